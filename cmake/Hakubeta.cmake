@@ -1,0 +1,58 @@
+# Helpers shared by the layers' CMake files.
+
+# The core (support, render, entries, settings) holds every text as code page 932 bytes,
+# the way the program stores and compares it. Sources are UTF-8; this makes the compiler
+# turn every narrow string literal of a core target into CP932, so that "エラー" in a core
+# source is the CP932 byte string at run time. Qt code (platform, app) keeps UTF-8 literals.
+function(hb_cp932_literals target)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+endfunction()
+
+function(hb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+endfunction()
+
+# hb_add_core_library(name SOURCES ... LIBS ...): a core layer library (never links Qt).
+function(hb_add_core_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  hb_cp932_literals(${name})
+  hb_warnings(${name})
+endfunction()
+
+# hb_add_gtest(name SOURCES ... LIBS ... [CP932]): one GoogleTest executable registered with CTest.
+function(hb_add_gtest name)
+  if(NOT HB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "CP932;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  if(ARG_CP932)
+    hb_cp932_literals(${name})
+  endif()
+  hb_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# hb_add_qttest(name SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
+# run on the offscreen platform.
+function(hb_add_qttest name)
+  if(NOT HB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  hb_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

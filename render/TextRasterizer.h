@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "render/ABitmap.h"
+
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// A font as the style settings describe it. Name is code page 932 text.
+struct TFont {
+  std::string Name;
+  int Size = 0;       // points; the rasteriser asks for round(Size * 96 / 72) pixels
+  uint8_t Style = 0;  // TFontStyle bits
+  TColor Color = 0;
+  bool operator==(const TFont&) const = default;
+};
+
+struct TSize {
+  int cx = 0;
+  int cy = 0;
+  bool operator==(const TSize&) const = default;
+};
+
+// The platform's text rasteriser. The core never renders glyphs itself: it asks for a
+// black-on-white raster of one line and supersamples that (DrawSmoothText).
+class ITextRasterizer {
+ public:
+  virtual ~ITextRasterizer() = default;
+
+  // Width of the text in pixels, and the font's full line height (ascent + descent) for
+  // every non-empty text. Font.Color is not used.
+  virtual TSize Measure(const TFont& font, const std::string& text) = 0;
+
+  // Draws the text in black with its top-left at (0, 0) onto the surface, painting only
+  // the glyphs (transparent background).
+  virtual void DrawBlack(TABitmap& surface, const TFont& font, const std::string& text) = 0;
+
+  // The font a new text layer starts with.
+  virtual TFont DefaultFont() = 0;
+};
+
+// The rasteriser used by DrawSmoothText and new layers. Until one is installed, a
+// rasteriser without ink that measures every text as 0 x 0 stands in.
+ITextRasterizer& TextRasterizer();
+// Installs a rasteriser (not owned; nullptr restores the stand-in). Returns the previous one.
+ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer);

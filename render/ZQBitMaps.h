@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "render/ABitmap.h"
+#include "render/TextRasterizer.h"
+#include "render/ZQStringRec.h"
+
+// One outline copy: drawn at the main text's position plus its offset, in its colour.
+struct TFrameRec {
+  TColor Color = 0;
+  int OffsetX = 0;
+  int OffsetY = 0;
+  bool Enabled = false;
+  bool operator==(const TFrameRec&) const = default;
+};
+
+// Index of an outline copy in Frames; also its drawing order.
+enum TFrameIndex : int {
+  LeftUp = 0,
+  Up = 1,
+  RightUp = 2,
+  Left = 3,
+  Right = 4,
+  LeftBottom = 5,
+  Bottom = 6,
+  RightBottom = 7,
+};
+
+// BlendStyle values; every value other than Negative draws as Multiply.
+enum TBlendStyle : uint8_t { Multiply = 0, Negative = 1 };
+
+// One styled text: lines, font, outline copies and a blurred drop shadow. The shadow is
+// rendered once into Mask (RenderMask) and composited by every DrawTo. All fields are
+// public: the settings panel, the entry conversions, the entry list and the drag on the
+// preview read and write them directly; set the style first, then SetText or SetBase.
+class TZQBitMaps {
+ public:
+  TZQBitMaps();
+  explicit TZQBitMaps(const TABitmap& base);
+
+  TABitmap WorkSurface;  // scratch copy of the mask for the negative shadow
+  TABitmap Mask;         // the shadow: all lines in ShadowColor on white, blurred
+  int HitX = 0;
+  int HitY = 0;
+  int BaseWidth = 0;
+  int BaseHeight = 0;
+  int MaskWidth = 0;
+  int MaskHeight = 0;
+  std::string Text;  // code page 932, lines separated by CR LF
+  TFont Font;        // its colour is the main text colour
+  int LineSpacing = 0;
+  bool Vertical = false;  // carried along; rendering ignores it
+  bool ShadowVisible = false;
+  TColor ShadowColor = 0;
+  int ShadowOffsetX = 0;
+  int ShadowOffsetY = 0;
+  int BlurLevel = 0;
+  uint8_t BlendStyle = Multiply;
+  std::array<TFrameRec, 8> Frames{};
+  int PosX = 0;
+  int PosY = 0;
+  TZQStringRec EntryRec;  // the layer's stored form, kept by the entry conversions
+
+  void SetBase(const TABitmap& picture);
+  void SetText(const std::string& text);
+  void RenderMask();
+  void DrawTo(TABitmap& destination, int x, int y);
+  bool HitTest(int x, int y);
+};
+
+// Takes the next line off the front of text: the part before the first CR; then drops
+// everything up to and including the next LF.
+void NextLine(std::string& text, std::string& line);

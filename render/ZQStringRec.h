@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+
+// One outline copy of an entry as text: colour, X offset, Y offset, on/off.
+struct TZQFrameStrings {
+  std::string Color;
+  std::string OffsetX;
+  std::string OffsetY;
+  std::string Enabled;
+};
+
+// The text mirror of a text layer's settings: 46 strings, one per setting, in the order
+// of the entry line. A plain value record; the conversions between record, entry line and
+// layer live with the entries (entries/ZQStringRec*.h).
+struct TZQStringRec {
+  static constexpr int kFieldCount = 46;
+
+  std::string Text;
+  std::string FontColor;
+  std::string FontSize;
+  std::string FontName;
+  std::string LineSpacing;
+  std::string Vertical;
+  std::string ShadowVisible;
+  std::string ShadowColor;
+  std::string ShadowOffsetX;
+  std::string ShadowOffsetY;
+  std::string BlurLevel;
+  std::string BlendStyle;
+  std::string PosX;
+  std::string PosY;
+  std::array<TZQFrameStrings, 8> Frames;  // fields 14 + 4k .. 17 + 4k
+
+  // Field i of the entry line, 0 <= i < kFieldCount.
+  std::string& Field(int i) { return const_cast<std::string&>(std::as_const(*this).Field(i)); }
+  const std::string& Field(int i) const {
+    static constexpr std::string TZQStringRec::*kHead[14] = {
+        &TZQStringRec::Text,          &TZQStringRec::FontColor,     &TZQStringRec::FontSize,
+        &TZQStringRec::FontName,      &TZQStringRec::LineSpacing,   &TZQStringRec::Vertical,
+        &TZQStringRec::ShadowVisible, &TZQStringRec::ShadowColor,   &TZQStringRec::ShadowOffsetX,
+        &TZQStringRec::ShadowOffsetY, &TZQStringRec::BlurLevel,     &TZQStringRec::BlendStyle,
+        &TZQStringRec::PosX,          &TZQStringRec::PosY};
+    static constexpr std::string TZQFrameStrings::*kFrame[4] = {
+        &TZQFrameStrings::Color, &TZQFrameStrings::OffsetX, &TZQFrameStrings::OffsetY,
+        &TZQFrameStrings::Enabled};
+    if (i < 14) return this->*kHead[i];
+    return Frames[(i - 14) / 4].*kFrame[(i - 14) % 4];
+  }
+
+  bool operator==(const TZQStringRec&) const = default;
+};
+
+inline bool operator==(const TZQFrameStrings& a, const TZQFrameStrings& b) {
+  return a.Color == b.Color && a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY &&
+         a.Enabled == b.Enabled;
+}
