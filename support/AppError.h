@@ -9,3 +9,10 @@ class EAppError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// An error raised where the program meets files and pictures. Its message is UTF-8, since
+// it can name a file whose path code page 932 cannot hold.
+class EPlatformError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
