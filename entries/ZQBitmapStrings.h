@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entries/ListView.h"
+#include "render/ABitmap.h"
+#include "render/ZQBitMaps.h"
+#include "support/LightStr.h"
+
+// Where Draw hands the finished composite (the preview's picture on the Qt side).
+class IPictureTarget {
+ public:
+  virtual ~IPictureTarget() = default;
+  virtual void ShowComposite(const TABitmap& composite) = 0;
+};
+
+// The registered text entries: owns one layer per entry in entry order, composites them
+// onto a copy of the base picture, picks the entry under a point, and mirrors the entries
+// as entry lines in a virtual list view.
+class TZQBitmapStrings {
+ public:
+  explicit TZQBitmapStrings(IListView* listView);  // the view may be null
+  ~TZQBitmapStrings();
+  TZQBitmapStrings(const TZQBitmapStrings&) = delete;
+  TZQBitmapStrings& operator=(const TZQBitmapStrings&) = delete;
+
+  TABitmap BaseCopy;
+  IListView* ListView = nullptr;  // not owned
+  std::vector<std::unique_ptr<TZQBitMaps>> Layers;
+  TLightStrings Lines{"="};
+  TABitmap Composite;
+  int Selected = -1;
+  bool Dragging = false;
+
+  int Count() const { return static_cast<int>(Layers.size()); }
+
+  void Clear();
+  void SetBase(const TABitmap& picture);
+  int Add(std::unique_ptr<TZQBitMaps> layer);
+  void Delete(int index);                                // an invalid index is ignored
+  void Change(int index, TZQBitMaps& layer, int x, int y);  // failures are ignored
+  void Draw(IPictureTarget* target);                     // target may be null
+  void PickAt(int x, int y);
+  TZQBitMaps& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
+  void RebuildLines();
+};
+
+// List-view operations.
+void SetupListView(IListView* view, TLightStrings& lines);
+void SetColumns(IListView* view, const std::string& specification);
+void AddColumn(IListView* view, const std::string& caption, int width);
+void RefreshListView(IListView* view, TLightStrings& lines);
+void KeepSelectionVisible(IListView* view);
+
+// The columns of the entry list view.
+inline constexpr const char* kEntryColumns = "No:40 文字列:200 X位置:45 Y位置:45 ";

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/ZQBitMaps.h"
+#include "render/ZQStringRec.h"
+#include "support/LightStr.h"
+
+// Conversions between a text layer, its record of 46 strings (TZQStringRec) and the entry
+// line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.
+// The record is the object these work on; it is passed first.
+
+// Fills all 46 fields from an entry line; missing fields stay empty, extra text is dropped.
+void FromLine(TZQStringRec& rec, const std::string& line);
+// The entry line of the record.
+std::string ToLine(const TZQStringRec& rec);
+// FromLine, then sets the layer from the record, the text last (which renders the layer).
+// A colour field that is no colour raises EAppError and stops there.
+void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer);
+// Fills the record from the layer and returns its entry line.
+std::string LayerToLine(TZQStringRec& rec, const TZQBitMaps& layer);
+
+// One row of the list view: caption and sub-items, CP932 text.
+struct TListItem {
+  int Index = 0;
+  std::string Caption;
+  std::vector<std::string> SubItems;
+};
+// Fills the item from line item.Index of lines (EAppError list index error past the end).
+void FillListItem(TZQStringRec& rec, const TLightStrings& lines, TListItem& item);
+
+// Escapes of the text field: CR LF -> "##CRLF##", TAB -> "##TAB##" with the default
+// template and number 0; leading and trailing CR LF pairs are dropped.
+std::string EscapeField(const std::string& text, const std::string& crlfTemplate = {},
+                        int number = 0);
+std::string UnescapeField(const std::string& text, const std::string& crlfTemplate = {},
+                          int number = 0);
+
+// Colour text: a colour identifier ("clWhite") when the value has one, else "$" and eight
+// upper-case hex digits.
+std::string ColorToString(TColor color);
+// Reads an identifier (any letter case) or an integer; anything else raises EAppError
+// "'%s' は整数ではありません".
+TColor StringToColor(const std::string& text);
+// The integer reading of the settings: leading blanks, optional sign, decimal digits or
+// hexadecimal after "$", "x", "X", "0x", "0X"; anything else (and values that do not fit
+// 32 bits) gives the default.
+int StrToIntDef(const std::string& text, int defaultValue);

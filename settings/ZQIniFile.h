@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "support/LightStr.h"
+
+// A window as the settings file sees it: its component name and its normal (restored)
+// rectangle. The Qt side implements this over a top-level widget.
+class IFormPlacement {
+ public:
+  virtual ~IFormPlacement() = default;
+  virtual std::string Name() const = 0;  // component name, e.g. "Form1"
+  virtual void NormalRect(int& left, int& top, int& width, int& height) const = 0;
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+};
+
+// Store of registered component properties. Nothing registers one in this program, so it
+// contributes an empty division and ignores a loaded one.
+class TZQComponentStocker {
+ public:
+  std::string GetText() const { return {}; }
+  void SetText(const std::string&) {}
+};
+
+// The settings file: key lines, tag blocks for values with line breaks, and the component
+// division, each closed by a fixed marker. Read once at start, written once at close.
+class TZQIniFile {
+ public:
+  TZQIniFile();  // bound to SettingsFilePath(); reads nothing
+  explicit TZQIniFile(std::string fileName);
+
+  TLightStrings KeyValues{"="};
+  std::string MultiLine;
+  TZQComponentStocker ComponentStore;
+  std::string FileName;
+
+  bool Load();
+  bool Save();
+  std::string ReadValue(const std::string& name);
+  void WriteValue(const std::string& name, const std::string& value);
+  void StoreFormPlacement(const IFormPlacement& window);
+  void RestoreFormPlacement(IFormPlacement& window);
+};
+
+// The executable's full path with ".ini" in place of its extension (the name plus ".ini"
+// when it has none); when that folder cannot be written, the same file name under
+// $XDG_CONFIG_HOME (default ~/.config) / the program name.
+std::string SettingsFilePath();
+std::string SettingsFilePathFor(const std::string& executablePath);
