@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QComboBox>
+
+#include "render/ABitmap.h"
+
+// The colour box: the standard colours with their names, plus an entry for a custom colour
+// that asks the colour dialog. Emits colorChanged when the user picks a colour.
+class TColorBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TColorBox(QWidget* parent = nullptr);
+  TColor Selected() const;
+  // Selects the entry of a colour (the custom entry takes colours without a name).
+  void Select(TColor color);
+
+ signals:
+  void colorChanged();
+};

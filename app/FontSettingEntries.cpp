@@ -1,0 +1,88 @@
+// Entry commands of the main window: register, change, move to the top-left, delete, load.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QVariant>
+#include <string>
+
+#include "app/AppGlobals.h"
+#include "app/FontSettingWindow.h"
+#include "app/ImageFrame.h"
+#include "app/SpinEdit.h"
+#include "app/ZQDialogPack.h"
+#include "entries/ZQBitmapStrings.h"
+#include "entries/ZQEntryLine.h"
+#include "platform/Cp932.h"
+#include "platform/QtListView.h"
+#include "support/ZQStringPack.h"
+
+namespace {
+const QString kSelectEntry = QStringLiteral("文字列を選択してください");
+}
+
+void TfrmFontSetting::btRegistClick() {
+  RunGuarded([&] { RegisterEntry(*Entries); });
+}
+
+int TfrmFontSetting::RegisterEntry(TZQBitmapStrings& list) {
+  auto layer = std::make_unique<TZQBitMaps>(*BasePicture);
+  const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
+  LineToLayer(layer->EntryRec, line, *layer);
+  layer->PosX = seStrPosX->value() + 10;
+  layer->PosY = seStrPosY->value() + 10;
+  layer->EntryRec.PosX = std::to_string(layer->PosX);
+  layer->EntryRec.PosY = std::to_string(layer->PosY);
+  const int index = list.Add(std::move(layer));
+  ImageFrame->RedrawEntries();
+  return index;
+}
+
+void TfrmFontSetting::btnChangeStringClick(QObject* sender) {
+  RunGuarded([&] {
+    const int index = lvStrs->SelectedIndex();
+    if (index < 0) {
+      ShowError(kSelectEntry);
+      return;
+    }
+    // "変更" keeps the entry's place; "左上に移動" also puts it 10 pixels in from the corner.
+    if (sender->property("Tag").toInt() == 0) {
+      Entries->Change(index, *EditLayer, 0, 0);
+    } else {
+      Entries->Change(index, *EditLayer, 10, 10);
+    }
+    ImageFrame->RedrawEntries();
+  });
+}
+
+void TfrmFontSetting::Button3Click() {
+  RunGuarded([&] {
+    const int index = lvStrs->SelectedIndex();
+    if (index < 0) {
+      ShowError(kSelectEntry);
+      return;
+    }
+    std::string line = Entries->Lines.Get(index);
+    const std::string text = CutToken(line, "\t");
+    if (ConfirmDeclined(QStringLiteral("登録した文字列を削除します\r\n\r\n[") + FromCp932(text) +
+                        QStringLiteral("]"))) {
+      return;
+    }
+    Entries->Delete(index);
+    ImageFrame->RedrawEntries();
+  });
+}
+
+void TfrmFontSetting::lvStrsDblClick() {
+  const bool autoChange = cbAutoChange->isChecked();
+  cbAutoChange->setChecked(false);
+  RunGuarded([&] {
+    const int index = lvStrs->SelectedIndex();
+    const std::string line = Entries->Lines.Get(index);
+    TZQStringRec rec;
+    LineToLayer(rec, line, *EditLayer);
+    LayerToControls(*EditLayer);
+    sePosX->setValue(StrToIntDef(rec.PosX, 0));
+    sePosY->setValue(StrToIntDef(rec.PosY, 0));
+    btPreviewClick();
+  });
+  cbAutoChange->setChecked(autoChange);
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "render/ZQBitMaps.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TColorBox;
+class TColorPanel;
+class TEditor;
+class TForm1;
+class TImageView;
+class TRadioGroup;
+class TSpinEdit;
+class TZQBitmapStrings;
+class TfrmImage;
+class TQtListView;
+class TOpenPictureDialog;
+
+// One cell of the frame settings: the controls of one outline copy.
+struct TFrameCell {
+  QFrame* Panel = nullptr;
+  QCheckBox* Check = nullptr;
+  TSpinEdit* OfsX = nullptr;
+  TSpinEdit* OfsY = nullptr;
+  TColorPanel* ColorPanel = nullptr;
+};
+
+// The main window: the entry list and the style controls on two tabs, the tool bar and the
+// style-preview pane. Closing it ends the program.
+class TfrmFontSetting : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmFontSetting(QWidget* parent = nullptr);  // the creation handler
+  ~TfrmFontSetting() override;
+
+  // Once, after both windows exist: settings, placements, the entry list and the references.
+  void StartUp(TForm1& previewWindow);
+
+  // --- Style (settings panel) ---
+  void ControlsToLayer(TZQBitMaps& layer);
+  void LayerToControls(TZQBitMaps& layer);
+  void AutoPreview();
+  void ApplySummaryColors();
+  void SyncFontName(const QString& name);
+  void SyncText(const QString& text);
+  void SyncFontSize(int value);
+  void SyncLineHeight(int value);
+  void SyncPosX(int value);
+  void SyncPosY(int value);
+  void SyncShadowOn(bool on);
+
+  void cbFontName2Change();
+  void cbFontNameChange();
+  void seFontSize2Change();
+  void seFontSizeChange();
+  void seLineHeight2Change();
+  void seLineHeightChange();
+  void seStrPosXChange();
+  void sePosXChange();
+  void seStrPosYChange();
+  void sePosYChange();
+  void cbUseBlurClick();
+  void cbBlurClick();
+  void edTestStrChange();
+  void StrFrame1edStrChange();
+  void cbFrameLeftUpClick();
+  void seBlurOfsXChange();
+  void pnBlurColorClick(TColorPanel* sender);
+  void pnStrColorClick(TColorPanel* sender);
+  void cbSelectColorChange();
+  void btPreviewClick();
+
+  // --- Entry commands ---
+  void btRegistClick();
+  int RegisterEntry(TZQBitmapStrings& list);
+  void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
+  void Button3Click();
+  void lvStrsDblClick();
+
+  // --- Tool bar commands ---
+  void tbNewFileClick();
+  void tbOpenImageClick();
+  void LoadBasePicture(const QString& name);
+  void tbSaveImageClick();
+  void tbDisplayPreviewClick();
+  void ToolButton5Click();
+
+  // The layer of the text being edited; owned.
+  std::unique_ptr<TZQBitMaps> EditLayer;
+
+  // Non-owning references, set once by StartUp.
+  TZQBitmapStrings* Entries = nullptr;
+  TABitmap* BasePicture = nullptr;
+  TfrmImage* ImageFrame = nullptr;
+  TOpenPictureDialog* OpenDialog = nullptr;
+  TForm1* PreviewWindow = nullptr;
+
+  // Tool bar.
+  QToolBar* ToolBar1 = nullptr;
+  QAction* tbNewFile = nullptr;
+  QAction* tbOpenImage = nullptr;
+  QAction* tbSaveImage = nullptr;
+  QAction* tbDisplayPreview = nullptr;
+  QAction* ToolButton5 = nullptr;
+
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet2 = nullptr;  // "文字設定", first
+  QWidget* TabSheet1 = nullptr;  // "詳細設定", second
+  QFrame* Panel2 = nullptr;
+  TImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
+
+  // "文字設定" tab.
+  TQtListView* lvStrs = nullptr;
+  QComboBox* cbFontName2 = nullptr;
+  TSpinEdit* seFontSize2 = nullptr;
+  TSpinEdit* seLineHeight2 = nullptr;
+  TSpinEdit* sePosX = nullptr;  // hidden
+  TSpinEdit* sePosY = nullptr;  // hidden
+  TColorPanel* pnStrColor = nullptr;
+  TColorPanel* pnBlurColor2 = nullptr;
+  TColorPanel* pnFrameColor = nullptr;
+  QCheckBox* cbBlur = nullptr;
+  TRadioGroup* rgColorSelector = nullptr;
+  TColorBox* cbSelectColor = nullptr;
+  QCheckBox* cbChangeMode = nullptr;
+  TEditor* edStr = nullptr;
+  QPushButton* btRegist = nullptr;
+  QPushButton* btnChangeString = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button1 = nullptr;
+
+  // "詳細設定" tab.
+  QComboBox* cbFontName = nullptr;
+  TSpinEdit* seStrPosX = nullptr;
+  TSpinEdit* seStrPosY = nullptr;
+  TSpinEdit* seFontSize = nullptr;
+  TSpinEdit* seLineHeight = nullptr;
+  TColorPanel* pnFontColor = nullptr;
+  QCheckBox* cbVertical = nullptr;
+  QPushButton* btPreview = nullptr;
+  QCheckBox* cbAutoChange = nullptr;
+  std::array<TFrameCell, 8> FrameCells;  // in TFrameIndex order
+  TSpinEdit* seBlurLevel = nullptr;
+  QComboBox* cbBlurStyle = nullptr;
+  TSpinEdit* seBlurOfsX = nullptr;
+  TSpinEdit* seBlurOfsY = nullptr;
+  TColorPanel* pnBlurColor = nullptr;
+  QCheckBox* cbUseBlur = nullptr;
+  TEditor* edTestStr = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+
+ private:
+  void CreateControls();
+  void CreateToolBar();
+  QWidget* CreateTextSettingsTab();
+  QWidget* CreateDetailSettingsTab();
+  void ConnectHandlers();
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFrame>
+
+#include "entries/ZQBitmapStrings.h"
+#include "render/ABitmap.h"
+
+class QScrollArea;
+class TImageView;
+
+// The image frame of the preview window: a scroll box with a 2-pixel sunken border holding
+// the picture, on which entries are picked and dragged with the mouse.
+class TfrmImage : public QFrame, public IPictureTarget {
+  Q_OBJECT
+ public:
+  explicit TfrmImage(QWidget* parent = nullptr);
+
+  void InitFrame();
+  void ShowPicture(const TABitmap& picture);
+  void RedrawEntries();
+
+  void Image1MouseDown(QPoint globalPos);
+  bool Image1DragOver(int x, int y);
+  void Image1EndDrag();
+
+  // IPictureTarget: the composite becomes Image1's bitmap.
+  void ShowComposite(const TABitmap& composite) override;
+
+  TZQBitmapStrings* Entries = nullptr;  // set by StartUp
+  int DragFixX = 0;
+  int DragFixY = 0;
+  QScrollArea* ScrollBox1 = nullptr;
+  TImageView* Image1 = nullptr;
+};

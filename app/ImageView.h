@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include "render/ABitmap.h"
+
+// Shows a 32-bit surface at its own size (the image control of the preview pane and of the
+// image frame). The surface is the control's bitmap: drawing goes into Bitmap(), then
+// update() or repaint().
+class TImageView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TImageView(QWidget* parent = nullptr);
+  TABitmap& Bitmap() { return bitmap_; }
+  const TABitmap& Bitmap() const { return bitmap_; }
+  // Sizes the bitmap (and the control) to width x height.
+  void SetBitmapSize(int width, int height);
+  QSize sizeHint() const override;
+
+ signals:
+  void mousePressed(QMouseEvent* event);
+  void mouseMoved(QMouseEvent* event);
+  void mouseReleased(QMouseEvent* event);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TABitmap bitmap_;
+};

@@ -1,0 +1,96 @@
+#include "app/PreviewWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/AppGlobals.h"
+#include "app/FontSettingWindow.h"
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/ZQDialogPack.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/DefaultPicture.h"
+#include "settings/ZQIniFile.h"
+
+TCPicture::TCPicture() : picture_(DefaultBasePicture()) {}
+
+bool TOpenPictureDialog::Execute() {
+  const std::optional<QString> chosen = UserDialogs().OpenPicture(FileName);
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
+    : QWidget(parent, Qt::Tool), mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("プレビュー画面"));
+  // Closing this window hides it; only the main window ends the program.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  frmImage1 = new TfrmImage(this);
+  layout->addWidget(frmImage1);
+  SetClientSize(650, 153);
+  move(0, 0);
+
+  // Creation handler.
+  BasePicture = TABitmap();
+  Settings = std::make_unique<TZQIniFile>();
+  setAcceptDrops(true);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetClientSize(int width, int height) { resize(width, height); }
+
+void TForm1::ResetBasePicture() {
+  BasePicture = CPicture1.Picture();
+  Entries->SetBase(BasePicture);
+  frmImage1->ShowPicture(BasePicture);
+  mainWindow_.Image1->repaint();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  }
+  event->acceptProposedAction();
+  RunGuarded([&] { FilesDropped(paths); });
+}
+
+void TForm1::FilesDropped(const QStringList& paths) {
+  if (paths.size() != 1) {
+    raise();
+    activateWindow();
+    ShowError(QStringLiteral("ファイルは１つだけドロップしてください"));
+    return;
+  }
+  // The path is used whole, whatever its length or characters.
+  const QString name = paths.front();
+  const QString fileName = QFileInfo(name).fileName();
+  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+  const QString ext = dot < 0 ? QString() : fileName.mid(dot).toLower();
+  // ".png" opens like the open command opens it.
+  if (ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg") &&
+      ext != QLatin1String(".bmp") && ext != QLatin1String(".png")) {
+    raise();
+    activateWindow();
+    if (ConfirmDeclined(QStringLiteral("画像ファイルではないかもしれません。このファイルを開きますか？"
+                                       "\r\n\r\n[%1]")
+                            .arg(name))) {
+      return;
+    }
+  }
+  mainWindow_.LoadBasePicture(name);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "render/ABitmap.h"
+
+class TZQBitmapStrings;
+class TZQIniFile;
+class TfrmImage;
+class TfrmFontSetting;
+
+// Holds the default base picture: a plain white 850 x 150 picture.
+class TCPicture {
+ public:
+  TCPicture();
+  const TABitmap& Picture() const { return picture_; }
+  void SetPicture(const TABitmap& picture) { picture_ = picture; }
+
+ private:
+  TABitmap picture_;
+};
+
+// The open-picture dialog: remembers the last picture chosen or dropped.
+class TOpenPictureDialog {
+ public:
+  QString FileName;
+  // Runs the dialog; false when cancelled.
+  bool Execute();
+};
+
+// The preview window: the base picture with every entry composited on it, in the image
+// frame. Closing it only hides it. Owns the base picture, the settings and the entry list.
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(TfrmFontSetting& mainWindow, QWidget* parent = nullptr);  // creation handler
+  ~TForm1() override;
+
+  void ResetBasePicture();
+  // The files-dropped handler.
+  void FilesDropped(const QStringList& paths);
+  // Makes the client area width x height (the image frame fills it).
+  void SetClientSize(int width, int height);
+
+  TABitmap BasePicture;
+  std::unique_ptr<TZQIniFile> Settings;
+  std::unique_ptr<TZQBitmapStrings> Entries;  // created by the main window's StartUp
+  TfrmImage* frmImage1 = nullptr;
+  TCPicture CPicture1;
+  TOpenPictureDialog OpenPictureDialog1;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  TfrmFontSetting& mainWindow_;
+};

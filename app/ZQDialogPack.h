@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "render/ABitmap.h"
+
+enum class TModalAnswer { Yes, No, Cancel };
+
+// Every message box, the colour dialog and the picture file dialogs of the program go
+// through this interface, so that tests can answer them. QtUserDialogs() is the real one.
+class IUserDialogs {
+ public:
+  virtual ~IUserDialogs() = default;
+
+  // "エラー" box: stop icon, one "OK" button.
+  virtual void ErrorBox(const QString& message) = 0;
+  // "確認" box: question icon, "はい(&Y)" and "いいえ(&N)", the focus on the second when
+  // focusNo. Escape answers No; closing the box with its title-bar button answers Cancel.
+  virtual TModalAnswer YesNoBox(const QString& message, bool focusNo) = 0;
+  // The plain message box of the about command: the caption and one "OK" button.
+  virtual void InfoBox(const QString& caption, const QString& message) = 0;
+
+  // The colour dialog with a colour preselected; nothing when cancelled.
+  virtual std::optional<TColor> PickColor(TColor initial) = 0;
+
+  // The open-picture dialog starting at the last name; nothing when cancelled.
+  virtual std::optional<QString> OpenPicture(const QString& lastName) = 0;
+  // The save-picture dialog: the chosen name as typed and the 1-based filter index
+  // (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)").
+  struct TSaveChoice {
+    QString FileName;
+    int FilterIndex = 1;
+  };
+  virtual std::optional<TSaveChoice> SavePicture() = 0;
+};
+
+IUserDialogs& UserDialogs();
+// Installs dialogs (not owned; nullptr restores the real ones). Returns the previous ones.
+IUserDialogs* InstallUserDialogs(IUserDialogs* dialogs);
+IUserDialogs& QtUserDialogs();
+
+// Shows the error box unless quiet.
+void ShowError(const QString& message, bool quiet = false);
+// Asks a yes/no question; true when the user declined (No or Cancel) and the caller stops.
+// With quiet nothing is shown and the answer is Yes; invert swaps a given answer.
+bool ConfirmDeclined(const QString& message, bool quiet = false, bool defaultNo = false,
+                     bool invert = false);
+// The confirmation box with the focus on "いいえ(&N)".
+TModalAnswer AskYesNoDefaultNo(const QString& message);
