@@ -1,0 +1,146 @@
+#include "settings/ZQIniFile.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "support/ZQFilePack.h"
+#include "support/ZQHTMLPack.h"
+#include "support/ZQStringPack.h"
+
+namespace {
+
+// Each division ends with its marker; the marker's TABs keep it from ever being taken
+// for a key line or a tag block.
+const std::string kEndOfKeyValues = "\t#_ZQDivKeyValues_#\t";
+const std::string kEndOfMultiLine = "\t#_ZQDivMultiLine_#\t";
+const std::string kEndOfComponents = "\t#_ZQDivComponent_#\t";
+
+// Suffix of a tag block's name, so that a value's block cannot clash with other comments.
+const std::string kTagSuffix = "\t_ZQTags_\t";
+const std::string kLineBreak = "\r\n";
+
+// A whole field of decimal digits with an optional sign, within the range of int;
+// anything else is not a number StoreFormPlacement could have written.
+bool ParseInt(const std::string& field, int& value) {
+  const bool signed_ = !field.empty() && (field[0] == '+' || field[0] == '-');
+  if (field.size() == (signed_ ? 1u : 0u)) return false;
+  for (std::size_t i = signed_ ? 1 : 0; i < field.size(); ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+  }
+  // from_chars takes a "-" but no "+".
+  const char* first = field.data() + (field[0] == '+' ? 1 : 0);
+  const char* last = field.data() + field.size();
+  int parsed = 0;
+  const auto [end, error] = std::from_chars(first, last, parsed);
+  if (error != std::errc() || end != last) return false;
+  value = parsed;
+  return true;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+    return user->pw_dir;
+  }
+  return {};
+}
+
+// The per-user configuration folder. A relative $XDG_CONFIG_HOME is ignored, as the
+// base directory rules ask, since it would move with the working folder.
+std::filesystem::path ConfigHome() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+    return config;
+  }
+  return std::filesystem::path(HomeFolder()) / ".config";
+}
+
+}  // namespace
+
+TZQIniFile::TZQIniFile() : FileName(SettingsFilePath()) {}
+
+TZQIniFile::TZQIniFile(std::string fileName) : FileName(std::move(fileName)) {}
+
+bool TZQIniFile::Load() {
+  std::error_code error;
+  // Something at the path that cannot be read (a folder, no access) still counts as a
+  // file: it empties the divisions below, as an unreadable settings file should.
+  if (!std::filesystem::exists(FileName, error)) return false;
+
+  std::string text = LoadTextFile(FileName);
+  std::string whole = text;
+  KeyValues.SetText(CutBeforeMarker(text, kEndOfKeyValues));
+  MultiLine = CutBeforeMarker(text, kEndOfMultiLine);
+  ComponentStore.SetText(CutBeforeMarker(whole, kEndOfComponents));
+  return true;
+}
+
+bool TZQIniFile::Save() {
+  // A settings file under the user's configuration folder may be the first in its folder.
+  const std::filesystem::path folder = std::filesystem::path(FileName).parent_path();
+  if (!folder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+  }
+  const std::string text = TrimLineBreaks(KeyValues.GetText()) + kEndOfKeyValues +
+                           TrimLineBreaks(MultiLine) + kEndOfMultiLine +
+                           TrimLineBreaks(ComponentStore.GetText()) + kEndOfComponents;
+  return SaveTextFile(FileName, text);
+}
+
+std::string TZQIniFile::ReadValue(const std::string& name) {
+  if (KeyValues.IndexOfName(name) >= 0) return KeyValues.GetValue(name);
+  return ReadTagBlock(MultiLine, name + kTagSuffix);
+}
+
+void TZQIniFile::WriteValue(const std::string& name, const std::string& value) {
+  if (const int index = KeyValues.IndexOfName(name); index >= 0) KeyValues.Delete(index);
+  if (CharPos(kLineBreak, value) > 0) {
+    const std::string tagName = name + kTagSuffix;
+    CutTagBlock(MultiLine, "<!--" + tagName + "-->", "<!--/" + tagName + "-->");
+    MultiLine += MakeTagBlock(tagName, value);
+  } else {
+    KeyValues.SetValue(name, value);
+  }
+}
+
+void TZQIniFile::StoreFormPlacement(const IFormPlacement& window) {
+  int left = 0, top = 0, width = 0, height = 0;
+  window.NormalRect(left, top, width, height);
+  WriteValue(window.Name() + ".Pos", std::to_string(left) + '\t' + std::to_string(top) + '\t' +
+                                         std::to_string(width) + '\t' + std::to_string(height));
+}
+
+void TZQIniFile::RestoreFormPlacement(IFormPlacement& window) {
+  std::string value = ReadValue(window.Name() + ".Pos");
+  // Without a stored placement the window keeps its design place untouched.
+  if (value.empty()) return;
+
+  int bounds[4] = {};
+  window.NormalRect(bounds[0], bounds[1], bounds[2], bounds[3]);
+  for (int& number : bounds) ParseInt(CutToken(value, "\t"), number);
+  window.SetBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+}
+
+std::string SettingsFilePathFor(const std::string& executablePath) {
+  std::filesystem::path path(executablePath);
+  path.replace_extension(".ini");
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (::access(folder.c_str(), W_OK) == 0) return path.string();
+
+  // Installed for the whole system: each user keeps their own placements.
+  const std::filesystem::path program = std::filesystem::path(executablePath).stem();
+  return (ConfigHome() / program / path.filename()).string();
+}
+
+std::string SettingsFilePath() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return SettingsFilePathFor(error ? std::string("hakubeta") : executable.string());
+}

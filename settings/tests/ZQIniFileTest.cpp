@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/ZQIniFile.h"
+#include "support/tests/TempFolder.h"
+
+namespace {
+
+const std::string kMarkers =
+    "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n";
+
+// The file of two windows: the preview window at 40, 620 (658 x 187) and the main window
+// at 200, 150 (560 x 479), as the program writes it when it closes.
+const std::string kTwoWindows =
+    "Form1.Pos=40\t620\t658\t187\r\n"
+    "frmFontSetting.Pos=200\t150\t560\t479" +
+    kMarkers;
+
+struct Rect {
+  int Left, Top, Width, Height;
+  bool operator==(const Rect&) const = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.Left << ", " << r.Top << ", " << r.Width << ", " << r.Height << ")";
+}
+
+// A window that remembers its rectangle and whether anything set it.
+class FakeWindow : public IFormPlacement {
+ public:
+  FakeWindow(std::string name, Rect rect) : FName(std::move(name)), FRect(rect) {}
+  std::string Name() const override { return FName; }
+  void NormalRect(int& left, int& top, int& width, int& height) const override {
+    left = FRect.Left, top = FRect.Top, width = FRect.Width, height = FRect.Height;
+  }
+  void SetBounds(int left, int top, int width, int height) override {
+    FRect = {left, top, width, height};
+    ++SetCount;
+  }
+  Rect Bounds() const { return FRect; }
+  int SetCount = 0;
+
+ private:
+  std::string FName;
+  Rect FRect;
+};
+
+class ZQIniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Folder.Valid()); }
+
+  // What the main window's close does: both placements, preview window first, then save.
+  static bool CloseWith(TZQIniFile& ini, Rect preview, Rect main) {
+    ini.StoreFormPlacement(FakeWindow("Form1", preview));
+    ini.StoreFormPlacement(FakeWindow("frmFontSetting", main));
+    return ini.Save();
+  }
+  // A fresh settings object over a file holding bytes, loaded.
+  std::unique_ptr<TZQIniFile> Loaded(const std::string& bytes) {
+    TempFolder::Write(Path, bytes);
+    auto ini = std::make_unique<TZQIniFile>(Path);
+    EXPECT_TRUE(ini->Load());
+    return ini;
+  }
+  // Load, close with the two example placements, and return the bytes on disk.
+  std::string ResaveWithTwoWindows(const std::string& bytes) {
+    EXPECT_TRUE(CloseWith(*Loaded(bytes), kPreview, kMain));
+    return TempFolder::Read(Path);
+  }
+
+  static constexpr Rect kPreview{40, 620, 658, 187};
+  static constexpr Rect kMain{200, 150, 560, 479};
+  TempFolder Folder;
+  std::string Path = Folder.Path("hakubeta.ini");
+};
+
+TEST_F(ZQIniFileTest, FirstCloseWritesTheTwoPlacementsAndMarkers) {
+  TZQIniFile ini(Path);
+  EXPECT_FALSE(ini.Load());
+  ASSERT_TRUE(CloseWith(ini, kPreview, kMain));
+  EXPECT_EQ(TempFolder::Read(Path), kTwoWindows);
+}
+
+TEST_F(ZQIniFileTest, NegativePlacementNumbersCarryAMinusSign) {
+  TZQIniFile ini(Path);
+  ASSERT_TRUE(CloseWith(ini, {-8, -1200, 0, 7}, {0, 0, 554, 450}));
+  EXPECT_EQ(TempFolder::Read(Path),
+            "Form1.Pos=-8\t-1200\t0\t7\r\nfrmFontSetting.Pos=0\t0\t554\t450" + kMarkers);
+}
+
+// Files the program or a user may have left, and what the next close makes of them.
+struct ResaveCase {
+  const char* Name;
+  std::string Before;
+  std::string After;
+};
+
+const ResaveCase kResaveCases[] = {
+    {"written by the program", kTwoWindows, kTwoWindows},
+    {"same placements, other numbers before",
+     "Form1.Pos=1\t2\t3\t4\r\nfrmFontSetting.Pos=5\t6\t7\t8" + kMarkers, kTwoWindows},
+    {"empty key division", kMarkers, kTwoWindows},
+    {"other keys keep their order, placements move behind, Form1 first",
+     "a=1\r\nfrmFontSetting.Pos=5\t6\t7\t8\r\nb=x=y\r\nForm1.Pos=1\t2\t3\t4\r\nno separator" +
+         kMarkers,
+     "a=1\r\nb=x=y\r\nno separator\r\nForm1.Pos=40\t620\t658\t187\r\n"
+     "frmFontSetting.Pos=200\t150\t560\t479" +
+         kMarkers},
+    {"lower-case name rewritten in the program's spelling",
+     "form1.pos=1\t2\t3\t4\r\nz=9" + kMarkers,
+     "z=9\r\nForm1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" + kMarkers},
+    {"tag blocks kept, the division's outer line breaks dropped",
+     "\t#_ZQDivKeyValues_#\t\r\n\r\n<!--note\t_ZQTags_\t-->\r\n一行目\r\n二行目\r\n"
+     "<!--/note\t_ZQTags_\t--><!--x\t_ZQTags_\t-->a<!--/x\t_ZQTags_\t-->\r\n"
+     "\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n",
+     "Form1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479"
+     "\t#_ZQDivKeyValues_#\t<!--note\t_ZQTags_\t-->\r\n一行目\r\n二行目\r\n"
+     "<!--/note\t_ZQTags_\t--><!--x\t_ZQTags_\t-->a<!--/x\t_ZQTags_\t-->"
+     "\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"},
+    {"component division dropped",
+     "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\tTForm1.Color=clRed\r\nmore"
+     "\t#_ZQDivComponent_#\t\r\n",
+     kTwoWindows},
+    {"no key marker: the text before the multi-line marker is multi-line",
+     "k=v\r\nstray\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n",
+     "Form1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479"
+     "\t#_ZQDivKeyValues_#\tk=v\r\nstray\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"},
+    {"no marker at all: the old content is lost", "Form1.Pos=1\t2\t3\t4\r\nk=v\r\n", kTwoWindows},
+    {"empty file", "", kTwoWindows},
+    {"lone LF and CR become CR LF", "a=1\nb=2\rc=3" + kMarkers,
+     "a=1\r\nb=2\r\nc=3\r\nForm1.Pos=40\t620\t658\t187\r\n"
+     "frmFontSetting.Pos=200\t150\t560\t479" +
+         kMarkers},
+};
+
+TEST_F(ZQIniFileTest, LoadThenCloseWritesTheExpectedFile) {
+  for (const auto& c : kResaveCases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ResaveWithTwoWindows(c.Before), c.After);
+  }
+}
+
+TEST_F(ZQIniFileTest, LoadThenSaveWithoutChangesKeepsTheBytes) {
+  const std::string file =
+      "a=1\r\nForm1.Pos=1\t2\t3\t4\t#_ZQDivKeyValues_#\t<!--m\t_ZQTags_\t-->"
+      "x\r\ny<!--/m\t_ZQTags_\t-->" +
+      kMarkers.substr(20);
+  ASSERT_TRUE(Loaded(file)->Save());
+  EXPECT_EQ(TempFolder::Read(Path), file);
+}
+
+// How a stored value moves a window whose normal rectangle is (10, 20, 300, 200).
+struct RestoreCase {
+  const char* Name;
+  std::string File;
+  std::optional<Rect> Expected;  // nullopt: the window is not touched at all
+};
+
+std::string KeyFile(const std::string& keyLines) { return keyLines + kMarkers; }
+
+std::string TagFile(const std::string& blocks) {
+  return "\t#_ZQDivKeyValues_#\t" + blocks + kMarkers.substr(20);
+}
+
+const RestoreCase kRestoreCases[] = {
+    {"four fields", KeyFile("Form1.Pos=40\t620\t658\t187"), Rect{40, 620, 658, 187}},
+    {"negative numbers", KeyFile("Form1.Pos=-1288\t-4\t658\t187"), Rect{-1288, -4, 658, 187}},
+    {"name in lower case", KeyFile("form1.pos=40\t620\t658\t187"), Rect{40, 620, 658, 187}},
+    {"two fields restore left and top only", KeyFile("Form1.Pos=40\t620"), Rect{40, 620, 300, 200}},
+    {"one field", KeyFile("Form1.Pos=40"), Rect{40, 20, 300, 200}},
+    {"fields after the fourth ignored", KeyFile("Form1.Pos=40\t620\t658\t187\t9\tjunk"),
+     Rect{40, 620, 658, 187}},
+    {"empty field keeps the current value", KeyFile("Form1.Pos=40\t\t658\t187"),
+     Rect{40, 20, 658, 187}},
+    {"word", KeyFile("Form1.Pos=left\t620\t658\t187"), Rect{10, 620, 658, 187}},
+    {"fraction", KeyFile("Form1.Pos=40\t620.5\t658\t187"), Rect{40, 20, 658, 187}},
+    {"trailing text", KeyFile("Form1.Pos=40\t620\t658px\t187"), Rect{40, 620, 300, 187}},
+    {"leading space", KeyFile("Form1.Pos=40\t620\t658\t 187"), Rect{40, 620, 658, 200}},
+    {"lone minus", KeyFile("Form1.Pos=-\t620\t658\t187"), Rect{10, 620, 658, 187}},
+    {"two signs", KeyFile("Form1.Pos=+-40\t620\t658\t187"), Rect{10, 620, 658, 187}},
+    {"beyond 32 bits", KeyFile("Form1.Pos=4294967336\t620\t658\t187"), Rect{10, 620, 658, 187}},
+    {"only tabs", KeyFile("Form1.Pos=\t\t\t"), Rect{10, 20, 300, 200}},
+    {"tag block when there is no key line",
+     TagFile(
+         "<!--Form1.Pos\t_ZQTags_\t-->\r\n\r\n40\t620\t658\t187\r\n<!--/Form1.Pos\t_ZQTags_\t-->"),
+     Rect{40, 620, 658, 187}},
+    {"key line before tag block",
+     "Form1.Pos=1\t2\t3\t4\t#_ZQDivKeyValues_#\t<!--Form1.Pos\t_ZQTags_\t-->40\t620\t658\t187"
+     "<!--/Form1.Pos\t_ZQTags_\t-->" +
+         kMarkers.substr(20),
+     Rect{1, 2, 3, 4}},
+    {"tag block names match letter case exactly",
+     TagFile("<!--form1.pos\t_ZQTags_\t-->40\t620\t658\t187<!--/form1.pos\t_ZQTags_\t-->"),
+     std::nullopt},
+    {"no value", KeyFile("frmFontSetting.Pos=200\t150\t560\t479"), std::nullopt},
+    {"empty value", KeyFile("Form1.Pos="), std::nullopt},
+    {"line without separator", KeyFile("Form1.Pos"), std::nullopt},
+};
+
+TEST_F(ZQIniFileTest, RestoreFormPlacementReadsFieldsOrKeepsCurrentOnes) {
+  for (const auto& c : kRestoreCases) {
+    SCOPED_TRACE(c.Name);
+    FakeWindow window("Form1", {10, 20, 300, 200});
+    Loaded(c.File)->RestoreFormPlacement(window);
+    if (c.Expected) {
+      EXPECT_EQ(window.SetCount, 1);  // left, top, width and height set together
+      EXPECT_EQ(window.Bounds(), *c.Expected);
+    } else {
+      EXPECT_EQ(window.SetCount, 0);
+    }
+  }
+}
+
+TEST_F(ZQIniFileTest, StoreThenRestoreGivesTheSameRectangle) {
+  TZQIniFile ini(Path);
+  ini.StoreFormPlacement(FakeWindow("Form1", {-3, 5, 1, 2}));
+  FakeWindow window("Form1", {10, 20, 300, 200});
+  ini.RestoreFormPlacement(window);
+  EXPECT_EQ(window.Bounds(), (Rect{-3, 5, 1, 2}));
+}
+
+TEST_F(ZQIniFileTest, ValuesWithLineBreaksGoToTagBlocks) {
+  TZQIniFile ini(Path);
+  ini.WriteValue("memo", "old");
+  ini.WriteValue("memo", "一行目\r\n二行目");
+  EXPECT_EQ(ini.KeyValues.IndexOfName("memo"), -1);
+  EXPECT_EQ(ini.ReadValue("memo"), "一行目\r\n二行目");
+
+  ini.WriteValue("memo", "\r\nthird\r\n");
+  EXPECT_EQ(ini.MultiLine, "<!--memo\t_ZQTags_\t-->\r\nthird\r\n<!--/memo\t_ZQTags_\t-->");
+  EXPECT_EQ(ini.ReadValue("memo"), "third");
+
+  // A single line goes to the key lines; the old block stays but is no longer read.
+  ini.WriteValue("memo", "one line");
+  EXPECT_EQ(ini.ReadValue("memo"), "one line");
+  EXPECT_EQ(ini.MultiLine, "<!--memo\t_ZQTags_\t-->\r\nthird\r\n<!--/memo\t_ZQTags_\t-->");
+
+  ASSERT_TRUE(ini.Save());
+  TZQIniFile again(Path);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.ReadValue("MEMO"), "one line");
+  EXPECT_EQ(again.ReadValue("absent"), "");
+}
+
+TEST_F(ZQIniFileTest, ADoubleByteTrailLikeABackslashIsAnOrdinaryByte) {
+  TZQIniFile ini(Path);
+  ini.WriteValue("表示", "ソ\t予");  // 0x95 0x5C, 0x83 0x5C, 0x97 0x5C
+  ASSERT_TRUE(ini.Save());
+  TZQIniFile again(Path);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.ReadValue("表示"), "ソ\t予");
+}
+
+TEST_F(ZQIniFileTest, MissingFileChangesNothing) {
+  TZQIniFile ini(Path);
+  ini.WriteValue("k", "v");
+  ini.MultiLine = "m";
+  EXPECT_FALSE(ini.Load());
+  EXPECT_EQ(ini.ReadValue("k"), "v");
+  EXPECT_EQ(ini.MultiLine, "m");
+  EXPECT_FALSE(std::filesystem::exists(Path));
+}
+
+// A folder where the file should be cannot be read: it leaves every division empty.
+TEST_F(ZQIniFileTest, UnreadableFileEmptiesTheDivisions) {
+  ASSERT_TRUE(std::filesystem::create_directory(Path));
+  TZQIniFile ini(Path);
+  ini.WriteValue("Form1.Pos", "1\t2\t3\t4");
+  ini.MultiLine = "m";
+  EXPECT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadValue("Form1.Pos"), "");
+  EXPECT_EQ(ini.MultiLine, "");
+
+  FakeWindow window("Form1", {10, 20, 300, 200});
+  ini.RestoreFormPlacement(window);
+  EXPECT_EQ(window.SetCount, 0);
+}
+
+TEST_F(ZQIniFileTest, SaveCreatesAMissingFolder) {
+  const std::string path = Folder.Path("config/hakubeta/hakubeta.ini");
+  TZQIniFile ini(path);
+  ASSERT_TRUE(CloseWith(ini, kPreview, kMain));
+  EXPECT_EQ(TempFolder::Read(path), kTwoWindows);
+}
+
+// Raises the file size limit's soft value for as long as it lives; the limit binds root
+// too, so a write fails half-way as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = FSaved;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    signal(SIGXFSZ, FHandler);
+  }
+
+ private:
+  rlimit FSaved{};
+  sighandler_t FHandler = SIG_DFL;
+};
+
+TEST_F(ZQIniFileTest, SaveThatFailsReturnsFalseAndKeepsWhatWasThere) {
+  struct Case {
+    const char* Name;
+    std::string Path;
+    std::optional<rlim_t> FileSizeLimit;
+  };
+  const std::string oldFile = Folder.Path("old.ini");
+  TempFolder::Write(oldFile, kTwoWindows);
+  TempFolder::Write(Folder.Path("plain"), "not a folder");
+  ASSERT_TRUE(std::filesystem::create_directory(Folder.Path("folder.ini")));
+  const Case cases[] = {
+      {"folder is a regular file", Folder.Path("plain/hakubeta.ini"), std::nullopt},
+      {"a folder stands at the path", Folder.Path("folder.ini"), std::nullopt},
+      {"write fails half-way", oldFile, rlim_t{40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZQIniFile ini(c.Path);
+    ini.Load();
+    ini.StoreFormPlacement(FakeWindow("Form1", {1, 2, 3, 4}));
+    bool saved = true;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.FileSizeLimit) limit.emplace(*c.FileSizeLimit);
+      saved = ini.Save();
+    }
+    EXPECT_FALSE(saved);
+  }
+  EXPECT_EQ(TempFolder::Read(oldFile), kTwoWindows);
+  EXPECT_EQ(TempFolder::Read(Folder.Path("plain")), "not a folder");
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path("folder.ini")));
+  EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"folder.ini", "old.ini", "plain"}));
+}
+
+// Where the file lives, for an executable in a folder that can or cannot be written.
+class SettingsFilePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Folder.Valid());
+    Save("HOME", FHome);
+    Save("XDG_CONFIG_HOME", FConfig);
+  }
+  void TearDown() override {
+    Restore("HOME", FHome);
+    Restore("XDG_CONFIG_HOME", FConfig);
+  }
+  static void Save(const char* name, std::optional<std::string>& slot) {
+    if (const char* v = getenv(name)) slot = v;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& slot) {
+    if (slot) {
+      setenv(name, slot->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  TempFolder Folder;
+
+ private:
+  std::optional<std::string> FHome, FConfig;
+};
+
+TEST_F(SettingsFilePathTest, ExtensionReplacedBesideTheExecutable) {
+  const std::string bin = Folder.Path("");
+  const std::pair<std::string, std::string> cases[] = {
+      {bin + "hakubeta", bin + "hakubeta.ini"},
+      {bin + "Hakubeta7.exe", bin + "Hakubeta7.ini"},
+      {bin + "hakubeta.v7.bin", bin + "hakubeta.v7.ini"},
+  };
+  for (const auto& [executable, expected] : cases) {
+    SCOPED_TRACE(executable);
+    EXPECT_EQ(SettingsFilePathFor(executable), expected);
+  }
+}
+
+TEST_F(SettingsFilePathTest, UnwritableFolderFallsBackToTheUserConfiguration) {
+  // A folder that does not exist cannot be written, for root as well.
+  const std::string executable = Folder.Path("no-such-folder/hakubeta.bin");
+  struct Case {
+    const char* Name;
+    std::optional<std::string> ConfigHome;
+    std::string Expected;
+  };
+  setenv("HOME", Folder.Path("home").c_str(), 1);
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME set", Folder.Path("cfg"), Folder.Path("cfg/hakubeta/hakubeta.ini")},
+      {"XDG_CONFIG_HOME unset", std::nullopt, Folder.Path("home/.config/hakubeta/hakubeta.ini")},
+      {"XDG_CONFIG_HOME empty", "", Folder.Path("home/.config/hakubeta/hakubeta.ini")},
+      {"XDG_CONFIG_HOME relative", "cfg", Folder.Path("home/.config/hakubeta/hakubeta.ini")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.ConfigHome) {
+      setenv("XDG_CONFIG_HOME", c.ConfigHome->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(SettingsFilePathFor(executable), c.Expected);
+  }
+}
+
+TEST_F(SettingsFilePathTest, DefaultPathBelongsToTheRunningExecutable) {
+  const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(SettingsFilePath(), SettingsFilePathFor(executable));
+  EXPECT_EQ(TZQIniFile().FileName, SettingsFilePath());
+}
+
+}  // namespace
