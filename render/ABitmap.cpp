@@ -1,0 +1,43 @@
+#include "render/ABitmap.h"
+
+#include <algorithm>
+#include <string>
+
+#include "support/AppError.h"
+
+TABitmap::TABitmap(int width, int height) { SetSize32(width, height); }
+
+void TABitmap::SetSize32(int width, int height) {
+  // Sizes reach here from picture files, settings and text measurement: refuse what would
+  // be a nonsense or a huge allocation before touching anything.
+  if (width < 0 || height < 0) {
+    throw EAppError("画像の大きさが不正です (" + std::to_string(width) + " x " +
+                    std::to_string(height) + ")");
+  }
+  // Each side is bounded too, so that a surface without pixels still has a row length in
+  // bytes that fits an int.
+  if (int64_t{width} * height > kMaxPixels || width > kMaxPixels || height > kMaxPixels) {
+    throw EAppError("画像が大きすぎます (" + std::to_string(width) + " x " +
+                    std::to_string(height) + ")");
+  }
+  if (width == width_ && height == height_) return;
+
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (width == width_) {
+    // Same row length: the kept rows stay where they are.
+    pixels_.resize(count, kWhitePixel);
+  } else {
+    std::vector<TPixel> resized(count, kWhitePixel);
+    const int keepWidth = std::min(width, width_);
+    const int keepHeight = std::min(height, height_);
+    for (int row = 0; row < keepHeight; ++row) {
+      const TPixel* from = pixels_.data() + static_cast<size_t>(row) * width_;
+      std::copy(from, from + keepWidth, resized.data() + static_cast<size_t>(row) * width);
+    }
+    pixels_.swap(resized);
+  }
+  width_ = width;
+  height_ = height;
+}
+
+void TABitmap::Fill(TPixel pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/ABitmap.h"
+#include "render/TextRasterizer.h"
+
+// Resolves a colour to its plain 0x00BBGGRR form. Plain colours pass through. A system
+// colour (0xFF000000 + index) takes the classic desktop's default for that index, black
+// for an index the desktop does not define. Any other high byte is ignored.
+TColor ColorToRGB(TColor color);
+
+// One line of text as the weights of its smooth drawing: the 2 x 2-supersampled
+// black-on-white raster of the line at twice the font size. The raster depends only on the
+// text and the font's name, size and style, never on a colour, so one raster serves every
+// copy of a line.
+struct TTextRaster {
+  int Width = 0;   // w: half the measured width at twice the size, truncated
+  int Height = 0;  // h: half the measured height, truncated
+  // Ink of each of the Width x Height pixels, rows top to bottom: 0 none .. 255 full, that
+  // is 256 - a for the blend weight a = 1..256.
+  std::vector<uint8_t> Ink;
+
+  // The room the line takes in the layout, whatever clipping removes: (w + 1, h + 1).
+  TSize Extent() const { return {Width + 1, Height + 1}; }
+};
+
+// Measures and draws the line with the installed text rasteriser (TextRasterizer()) at
+// twice the font's point size, and samples the raster into weights.
+TTextRaster MakeTextRaster(const TFont& font, const std::string& text);
+
+// Blends the raster onto the destination with its top-left at (x, y), in the colour:
+// d = (d * (256 - ink) + colour * ink) >> 8 for blue, green and red; the fourth byte stays.
+// Clipped to the destination on all four edges without moving the sampling. Positions are
+// 64-bit so that a far-off outline offset cannot wrap.
+void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& raster, TColor color);
+
+// Draws one line of text smoothly with its top-left at (x, y) in the font's colour and returns
+// the room it takes in the layout: MakeTextRaster, then BlendTextRaster.
+TSize DrawSmoothText(TABitmap& dest, int x, int y, const TFont& font, const std::string& text);

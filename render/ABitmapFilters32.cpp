@@ -1,0 +1,242 @@
+#include "render/ABitmapFilters32.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int ClampToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Clips both against the destination and, with the roles swapped, against the source, so
+// that a caller's rectangle reaching past the source is never read outside it.
+bool ClipBoth(const TABitmap& source, const TABitmap& dest, int& destX, int& destY, int& sourceX,
+              int& sourceY, int& width, int& height) {
+  if (!ClipBlendRect(sourceX, sourceY, width, height, destX, destY, dest.Width(), dest.Height())) {
+    return false;
+  }
+  return ClipBlendRect(destX, destY, width, height, sourceX, sourceY, source.Width(),
+                       source.Height());
+}
+
+void AddBlendRow(const TPixel* source, TPixel* dest, int count, int opacity) {
+  int p = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: widen the source bytes to 16 bits, multiply by the opacity, shift
+  // right by 8 (at most 254, so packing back to bytes loses nothing) and add to the
+  // destination with unsigned byte saturation: min(255, d + t).
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity));
+  for (; p + 4 <= count; p += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + p));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), factor), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), factor), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + p),
+                     _mm_adds_epu8(d, _mm_packus_epi16(lo, hi)));
+  }
+#endif
+  const auto* s = reinterpret_cast<const uint8_t*>(source + p);
+  auto* d = reinterpret_cast<uint8_t*>(dest + p);
+  for (int i = 0; i < (count - p) * 4; ++i) {
+    d[i] = static_cast<uint8_t>(std::min(255, d[i] + ((s[i] * opacity) >> 8)));
+  }
+}
+
+void MultiplyBlendRow(const TPixel* source, TPixel* dest, int count) {
+  int p = 0;
+#if defined(__SSE2__)
+  // Products of the widened bytes shifted right by 8 (at most 254); bytes whose source is
+  // 250 or more keep the destination. SSE2 has no unsigned byte compare: max(s, 250) == s
+  // is s >= 250.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i threshold = _mm_set1_epi8(static_cast<char>(250));
+  for (; p + 4 <= count; p += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + p));
+    const __m128i lo =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)), 8);
+    const __m128i hi =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)), 8);
+    const __m128i product = _mm_packus_epi16(lo, hi);
+    const __m128i keep = _mm_cmpeq_epi8(_mm_max_epu8(s, threshold), s);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + p),
+                     _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, product)));
+  }
+#endif
+  const auto* s = reinterpret_cast<const uint8_t*>(source + p);
+  auto* d = reinterpret_cast<uint8_t*>(dest + p);
+  for (int i = 0; i < (count - p) * 4; ++i) {
+    if (s[i] < 250) d[i] = static_cast<uint8_t>((s[i] * d[i]) >> 8);
+  }
+}
+
+}  // namespace
+
+bool ClipBlendRect(int& sourceX, int& sourceY, int& width, int& height, int& destX, int& destY,
+                   int destWidth, int destHeight) {
+  // Sums in 64 bits: positions far off the surface and very large sizes must not wrap.
+  const int64_t right = int64_t{destX} + width;
+  const int64_t bottom = int64_t{destY} + height;
+  if (destX >= destWidth || destY >= destHeight || right <= 0 || bottom <= 0 || width <= 0 ||
+      height <= 0) {
+    return false;
+  }
+  if (destX < 0) {
+    sourceX = ClampToInt(int64_t{sourceX} - destX);
+    width = static_cast<int>(right);
+    destX = 0;
+  }
+  if (destY < 0) {
+    sourceY = ClampToInt(int64_t{sourceY} - destY);
+    height = static_cast<int>(bottom);
+    destY = 0;
+  }
+  if (int64_t{destX} + width > destWidth) width = destWidth - destX;
+  if (int64_t{destY} + height > destHeight) height = destHeight - destY;
+  return true;
+}
+
+void AddBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+              int sourceY, int width, int height, int opacity) {
+  if (!ClipBoth(source, dest, destX, destY, sourceX, sourceY, width, height)) return;
+  opacity = std::clamp(opacity, 0, 255);
+  for (int r = 0; r < height; ++r) {
+    AddBlendRow(source.ScanLine(sourceY + r) + sourceX, dest.ScanLine(destY + r) + destX, width,
+                opacity);
+  }
+}
+
+void MultiplyBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+                   int sourceY, int width, int height, int /*opacity*/) {
+  if (source.Width() == 0) return;
+  if (!ClipBoth(source, dest, destX, destY, sourceX, sourceY, width, height)) return;
+  for (int r = 0; r < height; ++r) {
+    MultiplyBlendRow(source.ScanLine(sourceY + r) + sourceX, dest.ScanLine(destY + r) + destX,
+                     width);
+  }
+}
+
+void NegateRect(TABitmap& surface, int x, int y, int width, int height) {
+  const int64_t left = std::max(x, 0);
+  const int64_t top = std::max(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t{x} + width, surface.Width());
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + height, surface.Height());
+  for (int64_t r = top; r < bottom; ++r) {
+    TPixel* row = surface.ScanLine(static_cast<int>(r));
+    for (int64_t c = left; c < right; ++c) row[c] ^= 0x00FFFFFFu;
+  }
+}
+
+namespace {
+
+// floor(s / n) for 0 <= s <= 255 n and 2 <= n <= 2^28 as a multiply and a shift:
+// with m = floor((2^64 - 1) / n) + 1 = 2^64 / n + e / n, 0 <= e < n, the error s e / 2^64
+// stays below 1 / n, which cannot carry past the next multiple of n.
+__extension__ typedef unsigned __int128 TUint128;
+
+struct TReciprocal {
+  uint64_t m = 0;
+  static TReciprocal Of(uint64_t n) { return {UINT64_MAX / n + 1}; }
+  uint64_t Divide(uint64_t s) const {
+    return static_cast<uint64_t>((static_cast<TUint128>(s) * m) >> 64);
+  }
+};
+
+struct TSums {
+  uint64_t v[4] = {0, 0, 0, 0};
+};
+
+inline void AddPixel(TSums& sums, TPixel p) {
+  sums.v[0] += p & 0xFF;
+  sums.v[1] += (p >> 8) & 0xFF;
+  sums.v[2] += (p >> 16) & 0xFF;
+  sums.v[3] += p >> 24;
+}
+
+inline void SubtractPixel(TSums& sums, TPixel p) {
+  sums.v[0] -= p & 0xFF;
+  sums.v[1] -= (p >> 8) & 0xFF;
+  sums.v[2] -= (p >> 16) & 0xFF;
+  sums.v[3] -= p >> 24;
+}
+
+}  // namespace
+
+void BoxBlur(TABitmap& surface, int level) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  if (level <= 0 || width == 0 || height == 0) return;
+  // A window reaching past every edge already covers the whole surface.
+  const int radius = std::min(level, std::max(width, height) - 1);
+  if (radius == 0) return;  // a 1 x 1 surface is its own average
+
+  // The in-place result with O(1) work per pixel. Invariant while row r is visited: column
+  // sum c holds the current values of rows r - radius .. r + radius of column c, that is the
+  // blurred values of the rows above r, and of row r itself the blurred value once column c
+  // has been visited and the original value before. Writing a pixel adds its change to its
+  // column sum and to the running window sum at once, so every later window reads exactly
+  // what the pixel-by-pixel definition reads. Sums are 64-bit: any window of any surface fits.
+  std::vector<TSums> columns(static_cast<size_t>(width));
+  for (int r = 0; r <= std::min(radius, height - 1); ++r) {
+    const TPixel* row = surface.ScanLine(r);
+    for (int c = 0; c < width; ++c) AddPixel(columns[c], row[c]);
+  }
+
+  const int maxColumnsInWindow = std::min(2 * radius + 1, width);
+  std::vector<TReciprocal> reciprocals(static_cast<size_t>(maxColumnsInWindow) + 1);
+
+  for (int r = 0; r < height; ++r) {
+    const int rowsInWindow = std::min(r + radius, height - 1) - std::max(r - radius, 0) + 1;
+    for (int n = 1; n <= maxColumnsInWindow; ++n) {
+      reciprocals[n] = TReciprocal::Of(static_cast<uint64_t>(rowsInWindow) * n);
+    }
+
+    TSums window;
+    for (int c = 0; c <= std::min(radius, width - 1); ++c) {
+      for (int k = 0; k < 4; ++k) window.v[k] += columns[c].v[k];
+    }
+
+    TPixel* row = surface.ScanLine(r);
+    for (int c = 0; c < width; ++c) {
+      const int columnsInWindow = std::min(c + radius, width - 1) - std::max(c - radius, 0) + 1;
+      const TReciprocal& divide = reciprocals[columnsInWindow];
+      const TPixel old = row[c];
+      TPixel blurred = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint64_t value = divide.Divide(window.v[k]);
+        const uint64_t delta = value - ((old >> (8 * k)) & 0xFF);  // wraps; sums stay exact
+        columns[c].v[k] += delta;
+        window.v[k] += delta;
+        blurred |= static_cast<TPixel>(value) << (8 * k);
+      }
+      row[c] = blurred;
+
+      if (c - radius >= 0) {
+        for (int k = 0; k < 4; ++k) window.v[k] -= columns[c - radius].v[k];
+      }
+      if (c + radius + 1 < width) {
+        for (int k = 0; k < 4; ++k) window.v[k] += columns[c + radius + 1].v[k];
+      }
+    }
+
+    // Move the column sums down a row: the top row leaves blurred, the new bottom row comes
+    // in as it still is.
+    if (r - radius >= 0) {
+      const TPixel* leaving = surface.ScanLine(r - radius);
+      for (int c = 0; c < width; ++c) SubtractPixel(columns[c], leaving[c]);
+    }
+    if (r + radius + 1 < height) {
+      const TPixel* entering = surface.ScanLine(r + radius + 1);
+      for (int c = 0; c < width; ++c) AddPixel(columns[c], entering[c]);
+    }
+  }
+}

@@ -1,0 +1,147 @@
+#include "render/ZQBitMaps.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "render/ABitmapEtcs.h"
+#include "render/ABitmapFilters32.h"
+
+namespace {
+
+// The settings panel offers blur levels 0 to 7, and the mask's margins are sized for them.
+// A stored entry can carry any number; the layer renders it as the nearest level the panel
+// offers, so what the preview shows is what the panel shows after loading the entry back,
+// while BlurLevel keeps the stored value and the entry round-trips unchanged.
+constexpr int kMaxBlurLevel = 7;
+
+int RenderedBlurLevel(int level) { return std::clamp(level, 0, kMaxBlurLevel); }
+
+int SaturateToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+TZQBitMaps::TZQBitMaps() : Font(TextRasterizer().DefaultFont()) {}
+
+TZQBitMaps::TZQBitMaps(const TABitmap& base) : TZQBitMaps() { SetBase(base); }
+
+void TZQBitMaps::SetBase(const TABitmap& picture) {
+  BaseWidth = picture.Width();
+  BaseHeight = picture.Height();
+  RenderMask();
+}
+
+void TZQBitMaps::SetText(const std::string& text) {
+  Text = text;
+  RenderMask();
+}
+
+void TZQBitMaps::RenderMask() {
+  const int level = RenderedBlurLevel(BlurLevel);
+
+  // Lay the lines out first: the mask's size follows from their extents. Cursors are 64-bit
+  // because line spacings come from stored entries and can be anything.
+  struct TPlacedLine {
+    TTextRaster Raster;
+    int64_t Top;
+  };
+  std::vector<TPlacedLine> lines;
+  std::string rest = Text;
+  std::string line;
+  int64_t y = level;
+  int64_t widest = 0;
+  while (!rest.empty()) {
+    NextLine(rest, line);
+    TTextRaster raster = MakeTextRaster(Font, line);
+    const TSize extent = raster.Extent();
+    lines.push_back({std::move(raster), y});
+    y += extent.cy + int64_t{LineSpacing};
+    widest = std::max<int64_t>(widest, extent.cx);
+  }
+  const int maskWidth = SaturateToInt(widest + 2 * level);
+  const int maskHeight = SaturateToInt(y - LineSpacing + 2 * level);
+
+  // The text is drawn on a surface of the base picture's size and then cut or widened to the
+  // mask's size, keeping the top-left. Drawing on the part both sizes share and widening
+  // with white afterwards gives the same pixels without a surface of the picture's size.
+  const int surfaceWidth = std::max(maskWidth, 0);
+  const int surfaceHeight = std::max(maskHeight, 0);
+  TABitmap mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
+                std::min(surfaceHeight, std::max(BaseHeight, 0)));
+  for (const TPlacedLine& placed : lines) {
+    BlendTextRaster(mask, level, placed.Top, placed.Raster, ShadowColor);
+  }
+  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask before anything changes
+
+  Mask = std::move(mask);
+  MaskWidth = maskWidth;
+  MaskHeight = maskHeight;
+  if (level != 0) BoxBlur(Mask, level);
+}
+
+void TZQBitMaps::DrawTo(TABitmap& destination, int x, int y) {
+  PosX = x;
+  PosY = y;
+
+  if (ShadowVisible) {
+    const int shadowX = SaturateToInt(int64_t{x} + ShadowOffsetX);
+    const int shadowY = SaturateToInt(int64_t{y} + ShadowOffsetY);
+    if (BlendStyle == Negative) {
+      WorkSurface = Mask;
+      NegateRect(WorkSurface, 0, 0, WorkSurface.Width(), WorkSurface.Height());
+      AddBlend(WorkSurface, destination, shadowX, shadowY, 0, 0, MaskWidth, MaskHeight, 255);
+    } else {
+      MultiplyBlend(Mask, destination, shadowX, shadowY, 0, 0, MaskWidth, MaskHeight, 255);
+    }
+  }
+
+  // A line's black-on-white raster does not depend on the colour: it is made once and blended
+  // for each enabled outline copy and for the main text.
+  std::string rest = Text;
+  std::string line;
+  int64_t top = y;
+  while (!rest.empty()) {
+    NextLine(rest, line);
+    const TTextRaster raster = MakeTextRaster(Font, line);
+    for (const TFrameRec& frame : Frames) {
+      if (frame.Enabled) {
+        BlendTextRaster(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster,
+                        frame.Color);
+      }
+    }
+    BlendTextRaster(destination, x, top, raster, Font.Color);
+    top += raster.Extent().cy + int64_t{LineSpacing};
+  }
+}
+
+bool TZQBitMaps::HitTest(int x, int y) {
+  const int64_t dx = int64_t{x} - PosX;
+  const int64_t dy = int64_t{y} - PosY;
+  if (dx > 0 && dy > 0 && dx < MaskWidth && dy < MaskHeight) {
+    HitX = static_cast<int>(dx);
+    HitY = static_cast<int>(dy);
+    return true;
+  }
+  return false;
+}
+
+void NextLine(std::string& text, std::string& line) {
+  // CR and LF never occur as the second byte of a double-byte character, so plain byte
+  // searches cut at character boundaries.
+  const size_t cr = text.find('\r');
+  if (cr == std::string::npos) {
+    line = text;
+    text.clear();
+    return;
+  }
+  line = text.substr(0, cr);
+  text.erase(0, cr + 1);
+  const size_t lf = text.find('\n');
+  if (lf == std::string::npos) {
+    text.clear();
+  } else {
+    text.erase(0, lf + 1);
+  }
+}

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "render/ABitmapEtcs.h"
+#include "render/ABitmapFilters32.h"
+#include "render/ZQBitMaps.h"
+#include "render/tests/TestRasterizers.h"
+#include "support/AppError.h"
+
+namespace {
+
+// ---- NextLine ----
+
+TEST(NextLineTest, SplitsTextIntoLines) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"two lines", "A\r\nB", {"A", "B"}},
+      {"final CR LF adds no line", "A\r\nB\r\n", {"A", "B"}},
+      {"blank line between", "A\r\n\r\nB", {"A", "", "B"}},
+      {"only CR LF", "\r\n", {""}},
+      {"empty text has no lines", "", {}},
+      {"LF-only line ends are one line", "A\nB\n", {"A\nB\n"}},
+      {"lone CR drops up to the next LF", "A\rxy\nB", {"A", "B"}},
+      {"lone CR without LF drops the rest", "A\rxyz", {"A"}},
+      {"leading LF after CR LF stays", "A\r\n\nB", {"A", "\nB"}},
+      {"double-byte characters stay whole", "表示\r\n能", {"表示", "能"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string rest = c.text;
+    std::string line = "junk";
+    std::vector<std::string> lines;
+    while (!rest.empty()) {
+      NextLine(rest, line);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST(NextLineTest, SetsLineEvenForTheLastPiece) {
+  std::string text = "only";
+  std::string line = "old";
+  NextLine(text, line);
+  EXPECT_EQ(line, "only");
+  EXPECT_EQ(text, "");
+}
+
+// ---- Layers over the block font ----
+// At point size 10 the doubled font is 20: a byte is 20 wide, a line 30 high, so each line's
+// extent is (10 n + 1, 16) for n bytes and (1, 16) for the empty line.
+
+class LayerTest : public ::testing::Test {
+ protected:
+  TBlockRasterizer block_;
+  TScopedRasterizer installed_{block_};
+
+  static TZQBitMaps MakeLayer(const TABitmap& base) {
+    TZQBitMaps layer(base);
+    layer.Font = TFont{"Block", 10, 0, 0x00FFFFFF};
+    return layer;
+  }
+};
+
+// The mask as the layer's definition builds it: a base-sized white scratch, the lines in the
+// shadow colour with DrawSmoothText, cut or widened to the mask size, blurred.
+TABitmap ReferenceMask(const TZQBitMaps& layer) {
+  const int level = std::clamp(layer.BlurLevel, 0, 7);
+  TABitmap scratch(layer.BaseWidth, layer.BaseHeight);
+  TFont font = layer.Font;
+  font.Color = layer.ShadowColor;
+  std::string rest = layer.Text, line;
+  int y = level;
+  while (!rest.empty()) {
+    NextLine(rest, line);
+    y += DrawSmoothText(scratch, level, y, font, line).cy + layer.LineSpacing;
+  }
+  scratch.SetSize32(std::max(layer.MaskWidth, 0), std::max(layer.MaskHeight, 0));
+  if (level != 0) BoxBlur(scratch, level);
+  return scratch;
+}
+
+// DrawTo as the layer's definition builds it: the shadow blend, then for every line each
+// enabled copy and the main text with its own DrawSmoothText (nine rasterisations a line).
+void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int y) {
+  if (layer.ShadowVisible) {
+    const int sx = x + layer.ShadowOffsetX, sy = y + layer.ShadowOffsetY;
+    if (layer.BlendStyle == Negative) {
+      TABitmap work = layer.Mask;
+      NegateRect(work, 0, 0, work.Width(), work.Height());
+      AddBlend(work, dest, sx, sy, 0, 0, layer.MaskWidth, layer.MaskHeight, 255);
+    } else {
+      MultiplyBlend(layer.Mask, dest, sx, sy, 0, 0, layer.MaskWidth, layer.MaskHeight, 255);
+    }
+  }
+  std::string rest = layer.Text, line;
+  int c = y;
+  while (!rest.empty()) {
+    NextLine(rest, line);
+    for (const TFrameRec& frame : layer.Frames) {
+      if (!frame.Enabled) continue;
+      TFont copy = layer.Font;
+      copy.Color = frame.Color;
+      DrawSmoothText(dest, x + frame.OffsetX, c + frame.OffsetY, copy, line);
+    }
+    c += DrawSmoothText(dest, x, c, layer.Font, line).cy + layer.LineSpacing;
+  }
+}
+
+TEST_F(LayerTest, NewLayerDefaults) {
+  const TZQBitMaps layer;
+  EXPECT_EQ(layer.Font, block_.DefaultFont());
+  EXPECT_EQ(layer.Text, "");
+  EXPECT_EQ(layer.BaseWidth, 0);
+  EXPECT_EQ(layer.MaskWidth, 0);
+  EXPECT_EQ(layer.MaskHeight, 0);
+  EXPECT_EQ(layer.BlurLevel, 0);
+  EXPECT_EQ(layer.BlendStyle, Multiply);
+  EXPECT_FALSE(layer.ShadowVisible);
+  EXPECT_FALSE(layer.Vertical);
+  for (const TFrameRec& frame : layer.Frames) EXPECT_EQ(frame, (TFrameRec{0, 0, 0, false}));
+
+  const TZQBitMaps based(TABitmap(850, 150));
+  EXPECT_EQ(based.BaseWidth, 850);
+  EXPECT_EQ(based.BaseHeight, 150);
+  EXPECT_TRUE(based.Mask.Empty());  // rendered at once, for the empty text
+}
+
+struct MaskCase {
+  const char* name;
+  std::string text;
+  int blur, spacing;
+  int maskWidth, maskHeight;
+};
+
+TEST_F(LayerTest, MaskSizes) {
+  const MaskCase cases[] = {
+      {"one line, no blur", "AB", 0, 0, 21, 16},
+      {"one line, blur 2: margins 2 and 2, 2 and 4", "AB", 2, 0, 25, 22},
+      {"two lines with spacing", "A\r\nBCD", 0, 3, 31, 35},
+      {"two lines with negative spacing", "A\r\nBCD", 0, -5, 31, 27},
+      {"blank line advances like a line", "A\r\n\r\nB", 0, 0, 11, 48},
+      {"LF-only text is one line", "A\nB", 0, 0, 31, 16},
+      {"empty text, no blur", "", 0, 0, 0, 0},
+      {"empty text, blur 3", "", 3, 0, 6, 9},
+      {"empty text, blur 3, spacing 4", "", 3, 4, 6, 5},
+      {"empty text, spacing makes it negative", "", 0, 5, 0, -5},
+      {"overlapping lines make it negative", "A\r\nB", 0, -100, 11, -68},
+      {"blur 9 renders as 7", "AB", 9, 0, 35, 37},
+      {"negative blur renders as 0", "AB", -4, 0, 21, 16},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+    layer.BlurLevel = c.blur;
+    layer.LineSpacing = c.spacing;
+    layer.SetText(c.text);
+    EXPECT_EQ(layer.MaskWidth, c.maskWidth);
+    EXPECT_EQ(layer.MaskHeight, c.maskHeight);
+    EXPECT_EQ(layer.Mask.Width(), std::max(c.maskWidth, 0));
+    EXPECT_EQ(layer.Mask.Height(), std::max(c.maskHeight, 0));
+    EXPECT_EQ(layer.BlurLevel, c.blur);  // kept as given, so a stored entry round-trips
+  }
+}
+
+struct MaskContentCase {
+  const char* name;
+  int baseWidth, baseHeight;
+  std::string text;
+  int blur, spacing;
+};
+
+// The shadow colour on white, blurred, and cut at the base picture's edges.
+TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
+  const MaskContentCase cases[] = {
+      {"base larger", 200, 100, "AB\r\nxyz", 0, 2},
+      {"base larger, blurred", 200, 100, "AB\r\nxyz", 3, 2},
+      {"base narrower than the text", 15, 100, "ABC", 2, 0},
+      {"base shorter than the text", 200, 10, "AB\r\nC", 1, 0},
+      {"no base at all", 0, 0, "AB", 2, 0},
+      {"lines start above the mask", 200, 100, "AB\r\nCD\r\nEF", 0, -20},
+      {"blur 12 renders as 7", 200, 100, "Q", 12, 0},
+  };
+  for (const MaskContentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(c.baseWidth, c.baseHeight));
+    layer.ShadowColor = 0x00336699;
+    layer.BlurLevel = c.blur;
+    layer.LineSpacing = c.spacing;
+    layer.SetText(c.text);
+    EXPECT_EQ(layer.Mask, ReferenceMask(layer));
+  }
+}
+
+TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
+  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  layer.SetText("ABC");
+  layer.SetBase(TABitmap(12, 8));
+  EXPECT_EQ(layer.BaseWidth, 12);
+  EXPECT_EQ(layer.BaseHeight, 8);
+  EXPECT_EQ(layer.Mask, ReferenceMask(layer));
+}
+
+struct DrawCase {
+  const char* name;
+  std::string text;
+  int x, y;
+  int spacing;
+  bool shadow;
+  uint8_t blend;
+  int blur;
+  int shadowX, shadowY;
+  bool allFrames;
+};
+
+// One rasterisation a line, blended for every copy, gives the bytes of nine separate smooth
+// drawings a line.
+TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
+  const DrawCase cases[] = {
+      {"plain text", "AB", 10, 10, 0, false, Multiply, 0, 0, 0, false},
+      {"all copies, multiply shadow", "Ab\r\ncD", 10, 8, 2, true, Multiply, 2, 3, 3, true},
+      {"all copies, negative shadow", "Ab\r\ncD", 10, 8, 2, true, Negative, 3, -2, 4, true},
+      {"blend style 2 as multiply", "Ab", 5, 5, 0, true, 2, 1, 1, 1, true},
+      {"off the left and top", "ABCD\r\nEF", -15, -9, 0, true, Multiply, 2, -3, -3, true},
+      {"off the right and bottom", "ABCD\r\nEF", 60, 40, 0, true, Negative, 2, 5, 5, true},
+      {"overlapping lines", "AB\r\nCD\r\nEF", 4, 20, -10, true, Multiply, 1, 2, 2, true},
+      {"blank line", "AB\r\n\r\nCD", 4, 4, 1, false, Multiply, 0, 0, 0, true},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    layer.Font.Color = 0x0080FFFF;
+    layer.LineSpacing = c.spacing;
+    layer.ShadowVisible = c.shadow;
+    layer.ShadowColor = 0x00402010;
+    layer.ShadowOffsetX = c.shadowX;
+    layer.ShadowOffsetY = c.shadowY;
+    layer.BlendStyle = c.blend;
+    layer.BlurLevel = c.blur;
+    const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
+                               {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
+    for (int k = 0; k < 8; ++k) {
+      layer.Frames[k] = {static_cast<TColor>(0x00101010 * (k + 1)), offsets[k][0], offsets[k][1],
+                         c.allFrames || k == RightBottom};
+    }
+    layer.SetText(c.text);
+
+    const TABitmap picture = RandomSurface(90, 60, 17);
+    TABitmap drawn = picture;
+    TABitmap expected = picture;
+    layer.DrawTo(drawn, c.x, c.y);
+    ReferenceDrawTo(layer, expected, c.x, c.y);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(layer.PosX, c.x);
+    EXPECT_EQ(layer.PosY, c.y);
+  }
+}
+
+TEST_F(LayerTest, ShadowStylesOnThePicture) {
+  const struct {
+    const char* name;
+    uint8_t blend;
+    TColor shadow;
+    bool changesPicture;
+  } cases[] = {
+      {"white multiply shadow changes nothing", Multiply, 0x00FFFFFF, false},
+      {"white negative shadow changes nothing", Negative, 0x00FFFFFF, false},
+      {"black negative shadow lightens", Negative, 0x00000000, true},
+      {"black multiply shadow darkens", Multiply, 0x00000000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    layer.BlurLevel = 2;
+    layer.ShadowOffsetX = 3;
+    layer.ShadowOffsetY = 3;
+    layer.ShadowColor = c.shadow;
+    layer.BlendStyle = c.blend;
+    layer.SetText("AB");
+    const TABitmap picture = SolidSurface(90, 60, Grey(120));
+    TABitmap without = picture;
+    layer.DrawTo(without, 5, 5);
+    layer.ShadowVisible = true;
+    TABitmap with = picture;
+    layer.DrawTo(with, 5, 5);
+    EXPECT_EQ(with != without, c.changesPicture);
+    if (c.changesPicture) {
+      // Negative only ever adds, multiply only ever takes away.
+      for (int i = 0; i < 90 * 60 * 4; ++i) {
+        if (c.blend == Negative) {
+          ASSERT_GE(with.Bits()[i], without.Bits()[i]);
+        } else {
+          ASSERT_LE(with.Bits()[i], without.Bits()[i]);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(LayerTest, NegativeShadowLeavesTheMaskAndUsesTheWorkSurface) {
+  TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+  layer.BlurLevel = 1;
+  layer.ShadowVisible = true;
+  layer.BlendStyle = Negative;
+  layer.SetText("AB");
+  const TABitmap mask = layer.Mask;
+  TABitmap picture(90, 60);
+  layer.DrawTo(picture, 0, 0);
+  layer.DrawTo(picture, 0, 0);
+  EXPECT_EQ(layer.Mask, mask);
+  TABitmap negated = mask;
+  NegateRect(negated, 0, 0, negated.Width(), negated.Height());
+  EXPECT_EQ(layer.WorkSurface, negated);
+}
+
+// ---- HitTest ----
+
+TEST_F(LayerTest, HitTestEdgesAreStrict) {
+  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  layer.SetText("AB");  // mask 21 x 16
+  TABitmap picture(1, 1);
+  layer.DrawTo(picture, 40, 30);
+  const struct {
+    const char* name;
+    int dx, dy;
+    bool hit;
+  } cases[] = {
+      {"the corner itself", 0, 0, false},  {"one in", 1, 1, true},
+      {"left column", 0, 5, false},        {"top row", 5, 0, false},
+      {"last column", 20, 1, true},        {"past the last column", 21, 1, false},
+      {"last row", 1, 15, true},           {"past the last row", 1, 16, false},
+      {"far corner inside", 20, 15, true}, {"left of the layer", -3, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer.HitX = -7;
+    layer.HitY = -8;
+    EXPECT_EQ(layer.HitTest(40 + c.dx, 30 + c.dy), c.hit);
+    EXPECT_EQ(layer.HitX, c.hit ? c.dx : -7);
+    EXPECT_EQ(layer.HitY, c.hit ? c.dy : -8);
+  }
+}
+
+TEST_F(LayerTest, HitTestMissesEmptyAndNegativeMasksAndFarPoints) {
+  const struct {
+    const char* name;
+    std::string text;
+    int spacing;
+    int posX, posY, x, y;
+  } cases[] = {
+      {"empty mask", "", 0, 0, 0, 1, 1},
+      {"negative mask height", "A\r\nB", -100, 0, 0, 1, 1},
+      {"point far left of a far-right layer", "AB", 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+      {"point far right of a far-left layer", "AB", 0, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+    layer.LineSpacing = c.spacing;
+    layer.SetText(c.text);
+    layer.PosX = c.posX;
+    layer.PosY = c.posY;
+    EXPECT_FALSE(layer.HitTest(c.x, c.y));
+  }
+}
+
+// ---- Bad input ----
+
+TEST_F(LayerTest, FarPositionsAndOffsetsDrawNothingAndDoNotWrap) {
+  const struct {
+    const char* name;
+    int x, y, offset, shadowOffset;
+  } cases[] = {
+      {"far right", INT_MAX, 0, 0, 0},
+      {"far left", INT_MIN, 0, 0, 0},
+      {"far down", 0, INT_MAX, 0, 0},
+      {"far up", 0, INT_MIN, 0, 0},
+      {"far right, offsets wrap past the end", INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX},
+      {"far left, offsets wrap past the start", INT_MIN + 5, INT_MIN + 5, INT_MIN, INT_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    layer.ShadowVisible = true;
+    layer.ShadowColor = 0;
+    layer.ShadowOffsetX = c.shadowOffset;
+    layer.ShadowOffsetY = c.shadowOffset;
+    for (TFrameRec& frame : layer.Frames) frame = {0, c.offset, c.offset, true};
+    layer.SetText("AB\r\nCD");
+    const TABitmap picture = RandomSurface(90, 60, 5);
+    TABitmap drawn = picture;
+    layer.DrawTo(drawn, c.x, c.y);
+    EXPECT_EQ(drawn, picture);
+  }
+}
+
+// A stored entry can hold a line spacing or a font so large that the mask would be huge: the
+// layer refuses with an error and keeps the mask it had.
+TEST_F(LayerTest, HugeMaskIsRefusedAndTheOldMaskKept) {
+  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  layer.SetText("AB");
+  const TABitmap mask = layer.Mask;
+  layer.LineSpacing = INT_MAX;
+  EXPECT_THROW(layer.SetText("AB\r\nCD\r\nEF"), EAppError);
+  EXPECT_EQ(layer.Mask, mask);
+  EXPECT_EQ(layer.MaskWidth, 21);
+  EXPECT_EQ(layer.MaskHeight, 16);
+}
+
+TEST(LayerHugeFontTest, RasterTooLargeIsRefused) {
+  TPatternRasterizer huge;
+  huge.Size = {INT_MAX, INT_MAX};
+  TScopedRasterizer installed(huge);
+  TZQBitMaps layer(TABitmap(100, 100));
+  layer.Font.Size = INT_MAX;
+  EXPECT_THROW(layer.SetText("A"), EAppError);
+  TABitmap picture(10, 10);
+  EXPECT_THROW(DrawSmoothText(picture, 0, 0, layer.Font, "A"), EAppError);
+}
+
+}  // namespace
