@@ -1,0 +1,173 @@
+#include "entries/ZQBitmapStrings.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "entries/ZQEntryLine.h"
+#include "support/AppError.h"
+#include "support/ZQStringPack.h"
+
+TZQBitmapStrings::TZQBitmapStrings(IListView* listView) : ListView(listView) {
+  BaseCopy.Make32Bit();
+  Composite.Make32Bit();
+}
+
+TZQBitmapStrings::~TZQBitmapStrings() { Layers.clear(); }
+
+void TZQBitmapStrings::Clear() {
+  Layers.clear();
+  RebuildLines();
+  RefreshListView(ListView, Lines);
+}
+
+// The lines and the list view stay as they are: a new picture changes no entry's settings.
+void TZQBitmapStrings::SetBase(const TABitmap& picture) {
+  BaseCopy.Assign(picture);
+  BaseCopy.Make32Bit();
+  for (auto& layer : Layers) layer->SetBase(picture);
+}
+
+int TZQBitmapStrings::Add(std::unique_ptr<TZQBitMaps> layer) {
+  Layers.push_back(std::move(layer));
+  RebuildLines();
+  RefreshListView(ListView, Lines);
+  return Count() - 1;
+}
+
+void TZQBitmapStrings::Delete(int index) {
+  if (index >= 0 && index < Count()) Layers.erase(Layers.begin() + index);
+  RebuildLines();
+  RefreshListView(ListView, Lines);
+}
+
+// The given layer (normally the editing layer) is written into the entry's record and read
+// back into the entry, so the entry takes every setting while its mask is rendered once.
+// (0, 0) means "keep the entry where it is"; the given layer takes that position too.
+void TZQBitmapStrings::Change(int index, TZQBitMaps& layer, int x, int y) {
+  try {
+    TZQBitMaps& entry = GetLayer(index);
+    if (x != 0 || y != 0) {
+      layer.PosX = x;
+      layer.PosY = y;
+    } else {
+      layer.PosX = entry.PosX;
+      layer.PosY = entry.PosY;
+    }
+    const std::string line = LayerToLine(entry.EntryRec, layer);
+    LineToLayer(entry.EntryRec, line, entry);
+    RebuildLines();
+    RefreshListView(ListView, Lines);
+  } catch (const std::exception&) {
+    // The commands that change an entry report nothing; an invalid index changes nothing.
+  }
+}
+
+void TZQBitmapStrings::Draw(IPictureTarget* target) {
+  Composite.Assign(BaseCopy);
+  const bool dragging = Dragging && Selected != -1;
+  for (int i = 0; i < Count(); ++i) {
+    if (dragging && i == Selected) continue;
+    TZQBitMaps& layer = *Layers[i];
+    layer.DrawTo(Composite, layer.PosX, layer.PosY);
+  }
+  // The dragged entry lies on top of every other entry until it is dropped.
+  if (dragging && Selected < Count()) {
+    TZQBitMaps& layer = *Layers[Selected];
+    layer.DrawTo(Composite, layer.PosX, layer.PosY);
+  }
+  if (target != nullptr) target->ShowComposite(Composite);
+}
+
+void TZQBitmapStrings::PickAt(int x, int y) {
+  // The picked entry stays picked where later entries overlap it, so a second press on it
+  // keeps dragging the same entry.
+  if (Selected >= 0 && Selected < Count() && Layers[Selected]->HitTest(x, y)) return;
+  Selected = -1;
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (Layers[i]->HitTest(x, y)) {
+      Selected = i;
+      return;
+    }
+  }
+}
+
+TZQBitMaps& TZQBitmapStrings::GetLayer(int index) {
+  if (index < 0 || index >= Count()) {
+    throw EAppError("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
+  }
+  return *Layers[index];
+}
+
+void TZQBitmapStrings::RebuildLines() {
+  Lines.Clear();
+  for (auto& layer : Layers) {
+    Lines.Add(ToLine(layer->EntryRec));
+    layer->RenderMask();
+  }
+  RefreshListView(ListView, Lines);
+}
+
+void SetupListView(IListView* view, TLightStrings& lines) {
+  SetColumns(view, kEntryColumns);
+  RefreshListView(view, lines);
+}
+
+void SetColumns(IListView* view, const std::string& specification) {
+  if (view == nullptr) return;
+  view->ClearColumns();
+  view->SetReportOptions();
+  std::string rest = specification;
+  while (!rest.empty()) {
+    std::string token = CutToken(rest, " ");
+    const std::string caption = CutToken(token, ":");
+    AddColumn(view, caption, StrToIntDef(token, 100));
+  }
+}
+
+void AddColumn(IListView* view, const std::string& caption, int width) {
+  if (view != nullptr) view->AddColumn(caption, width);
+}
+
+namespace {
+
+// Ends the view's update however the refresh leaves.
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(IListView& view) : view_(view) { view_.BeginUpdate(); }
+  ~TUpdateScope() { view_.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  IListView& view_;
+};
+
+}  // namespace
+
+void RefreshListView(IListView* view, TLightStrings& lines) {
+  // A list that holds one empty element came from the text of an empty list; it shows no row.
+  if (lines.GetText() == "\r\n") lines.Clear();
+  if (view == nullptr) return;
+  TUpdateScope update(*view);
+  if (view->ItemCount() != lines.Count()) view->SetItemCount(lines.Count());
+  KeepSelectionVisible(view);
+  view->Invalidate();
+}
+
+void KeepSelectionVisible(IListView* view) {
+  if (view == nullptr) return;
+  try {
+    int top = view->TopIndex();
+    int selected = view->SelectedIndex();
+    if (top < 0 || selected < 0) {
+      top = 0;
+      selected = 0;
+    }
+    if (selected < top || selected > top + view->VisibleRowCount() - 1) {
+      view->SelectAndFocus(top);
+    }
+  } catch (const std::exception&) {
+    // A view that cannot tell or move its selection keeps it as it is.
+  }
+}

@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entries/ZQBitmapStrings.h"
+#include "entries/ZQEntryLine.h"
+#include "entries/tests/FakeRasterizer.h"
+#include "support/AppError.h"
+#include "support/ZQStringPack.h"
+
+namespace {
+
+// A list view that remembers what it was told, with a scroll position and a selection that a
+// test sets.
+class TFakeListView : public IListView {
+ public:
+  std::vector<std::pair<std::string, int>> Columns;
+  bool ReportOptions = false;
+  int Count = 0;
+  int UpdateDepth = 0;
+  int Top = -1;
+  int Selected = -1;
+  int VisibleRows = 10;
+  bool Fail = false;
+  std::vector<std::string> Events;
+
+  void ClearColumns() override {
+    Columns.clear();
+    Events.push_back("ClearColumns");
+  }
+  void AddColumn(const std::string& caption, int width) override {
+    Columns.emplace_back(caption, width);
+  }
+  void SetReportOptions() override { ReportOptions = true; }
+  void BeginUpdate() override {
+    ++UpdateDepth;
+    Events.push_back("BeginUpdate");
+  }
+  void EndUpdate() override {
+    --UpdateDepth;
+    Events.push_back("EndUpdate");
+  }
+  int ItemCount() const override { return Count; }
+  void SetItemCount(int count) override {
+    Count = count;
+    Events.push_back("SetItemCount " + std::to_string(count));
+  }
+  void Invalidate() override { Events.push_back("Invalidate"); }
+  int TopIndex() const override {
+    if (Fail) throw std::runtime_error("no view");
+    return Count == 0 ? -1 : Top;
+  }
+  int SelectedIndex() const override { return Selected; }
+  int VisibleRowCount() const override { return VisibleRows; }
+  void SelectAndFocus(int index) override {
+    Selected = index;
+    Events.push_back("SelectAndFocus " + std::to_string(index));
+  }
+};
+
+class TFakeTarget : public IPictureTarget {
+ public:
+  TABitmap Shown;
+  int Calls = 0;
+  void ShowComposite(const TABitmap& composite) override {
+    Shown = composite;
+    ++Calls;
+  }
+};
+
+constexpr TColor kRed = 0x000000FF;
+constexpr TColor kBlue = 0x00FF0000;
+constexpr TPixel kBasePixel = 0x00C0C0C0;
+
+// Channels of a pixel in memory (0xXXRRGGBB).
+int RedOf(TPixel p) { return (p >> 16) & 0xFF; }
+int BlueOf(TPixel p) { return p & 0xFF; }
+
+class EntryListTest : public testing::Test {
+ protected:
+  EntryListTest() {
+    base_.Fill(kBasePixel);
+    list_.SetBase(base_);
+  }
+
+  // An entry as the register command makes it: a layer over the base picture whose record
+  // mirrors it. With the block rasteriser a text of n bytes at size 10 covers 10n x 10 pixels.
+  std::unique_ptr<TZQBitMaps> MakeEntry(const std::string& text, int x, int y,
+                                        TColor color = kRed) {
+    auto layer = std::make_unique<TZQBitMaps>(base_);
+    layer->Font = {"Block", 10, 0, color};
+    layer->PosX = x;
+    layer->PosY = y;
+    layer->SetText(text);
+    LayerToLine(layer->EntryRec, *layer);
+    return layer;
+  }
+
+  std::string TextOfLine(int i) {
+    std::string line = list_.Lines.Get(i);
+    return CutToken(line, "\t");
+  }
+  std::vector<std::string> LineTexts() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list_.Lines.Count(); ++i) texts.push_back(TextOfLine(i));
+    return texts;
+  }
+
+  TBlockRasterizerScope rasterizer_;
+  TABitmap base_{120, 60};
+  TFakeListView view_;
+  TZQBitmapStrings list_{&view_};
+};
+
+TEST_F(EntryListTest, NewListIsEmpty) {
+  TZQBitmapStrings list(&view_);
+  SetupListView(&view_, list.Lines);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.Selected, -1);
+  EXPECT_FALSE(list.Dragging);
+  EXPECT_EQ(list.Lines.Count(), 0);
+  EXPECT_TRUE(view_.ReportOptions);
+  EXPECT_EQ(view_.Count, 0);
+  const std::vector<std::pair<std::string, int>> columns = {
+      {"No", 40}, {"文字列", 200}, {"X位置", 45}, {"Y位置", 45}};
+  EXPECT_EQ(view_.Columns, columns);
+}
+
+TEST_F(EntryListTest, EntriesKeepTheirOrderAndDeleteClosesTheGap) {
+  EXPECT_EQ(list_.Add(MakeEntry("one", 0, 0)), 0);
+  EXPECT_EQ(list_.Add(MakeEntry("two", 0, 0)), 1);
+  EXPECT_EQ(list_.Add(MakeEntry("three", 0, 0)), 2);
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(view_.Count, 3);
+
+  list_.Delete(1);
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(list_.GetLayer(1).Text, "three");
+  EXPECT_EQ(view_.Count, 2);
+
+  TListItem item;
+  item.Index = 1;
+  TZQStringRec rec;
+  FillListItem(rec, list_.Lines, item);
+  EXPECT_EQ(item.Caption, "2");
+  EXPECT_EQ(item.SubItems[0], "three");
+}
+
+TEST_F(EntryListTest, DeleteOfAnInvalidIndexChangesNothing) {
+  for (const char* text : {"a", "b", "c"}) list_.Add(MakeEntry(text, 0, 0));
+  for (int index : {-1, 3, 100}) {
+    SCOPED_TRACE(index);
+    view_.Events.clear();
+    list_.Delete(index);
+    EXPECT_EQ(LineTexts(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list_.Count(), 3);
+    EXPECT_NE(std::find(view_.Events.begin(), view_.Events.end(), "Invalidate"), view_.Events.end())
+        << "the view is refreshed all the same";
+  }
+}
+
+TEST_F(EntryListTest, GetLayerOutsideTheListRaisesTheIndexError) {
+  list_.Add(MakeEntry("a", 0, 0));
+  struct Case {
+    int index;
+    std::string message;
+  };
+  const Case cases[] = {
+      {-1, "リストのインデックスが範囲を超えています (-1)"},
+      {1, "リストのインデックスが範囲を超えています (1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    try {
+      list_.GetLayer(c.index);
+      ADD_FAILURE() << "no error";
+    } catch (const EAppError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(&list_.GetLayer(0), list_.Layers[0].get()) << "the layer itself, not a copy";
+}
+
+// Entry 0 "AB" at (10, 10) covers x 10..29, y 10..19; entry 1 "AB" at (20, 15) covers
+// x 20..39, y 15..24. Hit rectangles are the masks (21 x 11) with the strict edges.
+struct PickCase {
+  const char* name;
+  int selectedBefore;
+  int x, y;
+  int expected;
+};
+
+const PickCase kPickCases[] = {
+    {"overlap picks the later entry", -1, 25, 17, 1},
+    {"picked entry under the point stays picked", 0, 25, 17, 0},
+    {"picked later entry stays picked", 1, 25, 17, 1},
+    {"only the earlier entry under the point", 1, 12, 12, 0},
+    {"only the later entry under the point", 0, 35, 22, 1},
+    {"outside every entry", 0, 100, 50, -1},
+    {"top-left corner does not hit", -1, 10, 10, -1},
+    {"one inside the corner hits", -1, 11, 11, 0},
+};
+
+class PickAtTest : public EntryListTest, public testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickAtTest, PicksTheTopmostOrKeepsThePickedEntry) {
+  list_.Add(MakeEntry("AB", 10, 10));
+  list_.Add(MakeEntry("AB", 20, 15));
+  list_.Selected = GetParam().selectedBefore;
+  list_.PickAt(GetParam().x, GetParam().y);
+  EXPECT_EQ(list_.Selected, GetParam().expected);
+  if (GetParam().expected >= 0) {
+    const TZQBitMaps& layer = list_.GetLayer(GetParam().expected);
+    EXPECT_EQ(layer.HitX, GetParam().x - layer.PosX);
+    EXPECT_EQ(layer.HitY, GetParam().y - layer.PosY);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PickAtTest, testing::ValuesIn(kPickCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (ch == ' ') ch = '_';
+    if (ch == '-') ch = '_';
+  }
+  return name;
+});
+
+TEST_F(EntryListTest, PickAtOnAnEmptyListPicksNothing) {
+  list_.Selected = 3;  // stale
+  list_.PickAt(5, 5);
+  EXPECT_EQ(list_.Selected, -1);
+}
+
+// Red entry 0 and blue entry 1 overlap at (25, 17).
+struct DrawCase {
+  const char* name;
+  int selected;
+  bool dragging;
+  bool redOnTop;
+};
+
+const DrawCase kDrawCases[] = {
+    {"entry order", -1, false, false},
+    {"picked but not dragged", 0, false, false},
+    {"dragged earlier entry on top", 0, true, true},
+    {"dragged later entry on top", 1, true, false},
+};
+
+class DrawTest : public EntryListTest, public testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawTest, CompositesInEntryOrderWithTheDraggedEntryOnTop) {
+  list_.Add(MakeEntry("AB", 10, 10, kRed));
+  list_.Add(MakeEntry("AB", 20, 15, kBlue));
+  list_.Selected = GetParam().selected;
+  list_.Dragging = GetParam().dragging;
+  TFakeTarget target;
+  list_.Draw(&target);
+  ASSERT_EQ(target.Calls, 1);
+  ASSERT_EQ(target.Shown, list_.Composite);
+
+  const TPixel overlap = target.Shown.ScanLine(17)[25];
+  if (GetParam().redOnTop) {
+    EXPECT_GT(RedOf(overlap), 200);
+    EXPECT_LT(BlueOf(overlap), 50);
+  } else {
+    EXPECT_GT(BlueOf(overlap), 200);
+    EXPECT_LT(RedOf(overlap), 50);
+  }
+  EXPECT_GT(RedOf(target.Shown.ScanLine(12)[12]), 200) << "red alone";
+  EXPECT_GT(BlueOf(target.Shown.ScanLine(22)[35]), 200) << "blue alone";
+  EXPECT_EQ(target.Shown.ScanLine(50)[100], kBasePixel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DrawTest, testing::ValuesIn(kDrawCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (ch == ' ') ch = '_';
+  }
+  return name;
+});
+
+TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
+  list_.Add(MakeEntry("AB", 10, 10));
+  list_.Draw(nullptr);
+  EXPECT_GT(RedOf(list_.Composite.ScanLine(12)[12]), 200);
+  EXPECT_LT(BlueOf(list_.Composite.ScanLine(12)[12]), 50);
+
+  list_.GetLayer(0).PosX = 60;  // as a drag moves it
+  list_.Draw(nullptr);
+  EXPECT_EQ(list_.Composite.ScanLine(12)[12], kBasePixel) << "no trace of the old place";
+  EXPECT_LT(BlueOf(list_.Composite.ScanLine(12)[62]), 50);
+  EXPECT_EQ(list_.BaseCopy, base_) << "the base copy stays clean";
+}
+
+struct ChangeCase {
+  const char* name;
+  int x, y;
+  int expectedX, expectedY;
+};
+
+const ChangeCase kChangeCases[] = {
+    {"zero keeps the place", 0, 0, 30, 20},
+    {"move to top left", 10, 10, 10, 10},
+    {"only zero zero keeps the place", 0, 5, 0, 5},
+};
+
+class ChangeTest : public EntryListTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeTest, EntryTakesTheSettingsAndThePosition) {
+  list_.Add(MakeEntry("first", 0, 0));
+  list_.Add(MakeEntry("old", 30, 20));
+  auto editing = MakeEntry("new\r\ntext", 77, 88, kBlue);
+  editing->BlurLevel = 2;
+
+  list_.Change(1, *editing, GetParam().x, GetParam().y);
+
+  const TZQBitMaps& entry = list_.GetLayer(1);
+  EXPECT_EQ(entry.PosX, GetParam().expectedX);
+  EXPECT_EQ(entry.PosY, GetParam().expectedY);
+  EXPECT_EQ(editing->PosX, GetParam().expectedX) << "the editing layer follows the entry";
+  EXPECT_EQ(editing->PosY, GetParam().expectedY);
+  EXPECT_EQ(entry.Text, "new\r\ntext");
+  EXPECT_EQ(entry.Font.Color, kBlue);
+  EXPECT_EQ(entry.BlurLevel, 2);
+  EXPECT_EQ(entry.MaskWidth, 40 + 1 + 4) << "mask rendered with the new settings";
+
+  TListItem item;
+  item.Index = 1;
+  TZQStringRec rec;
+  FillListItem(rec, list_.Lines, item);
+  EXPECT_EQ(item.SubItems,
+            (std::vector<std::string>{"new\r\ntext", std::to_string(GetParam().expectedX),
+                                      std::to_string(GetParam().expectedY)}));
+  EXPECT_EQ(list_.GetLayer(0).Text, "first");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangeTest, testing::ValuesIn(kChangeCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (ch == ' ') ch = '_';
+  }
+  return name;
+});
+
+TEST_F(EntryListTest, ChangeOfAnInvalidIndexChangesNothing) {
+  list_.Add(MakeEntry("only", 30, 20));
+  const std::string line = list_.Lines.Get(0);
+  auto editing = MakeEntry("new", 77, 88, kBlue);
+  for (int index : {-1, 1}) {
+    SCOPED_TRACE(index);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{10, 10}}) {
+      EXPECT_NO_THROW(list_.Change(index, *editing, x, y));
+      EXPECT_EQ(list_.Lines.Get(0), line);
+      EXPECT_EQ(list_.GetLayer(0).Text, "only");
+      EXPECT_EQ(editing->PosX, 77);
+      EXPECT_EQ(editing->PosY, 88);
+    }
+  }
+}
+
+TEST_F(EntryListTest, SetBaseRebasesEveryEntryAndLeavesTheLines) {
+  list_.Add(MakeEntry("a", 0, 0));
+  list_.Add(MakeEntry("b", 5, 5));
+  const std::string lines = list_.Lines.GetText();
+  TABitmap larger(300, 200);
+  list_.SetBase(larger);
+  EXPECT_EQ(list_.BaseCopy, larger);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list_.GetLayer(i).BaseWidth, 300);
+    EXPECT_EQ(list_.GetLayer(i).BaseHeight, 200);
+  }
+  EXPECT_EQ(list_.Lines.GetText(), lines);
+}
+
+TEST_F(EntryListTest, ClearEmptiesTheListButKeepsThePick) {
+  list_.Add(MakeEntry("a", 0, 0));
+  list_.Add(MakeEntry("b", 0, 0));
+  list_.Selected = 1;
+  list_.Clear();
+  EXPECT_EQ(list_.Count(), 0);
+  EXPECT_EQ(list_.Lines.Count(), 0);
+  EXPECT_EQ(view_.Count, 0);
+  EXPECT_EQ(list_.Selected, 1);
+}
+
+TEST_F(EntryListTest, RebuildLinesShowsADraggedPosition) {
+  list_.Add(MakeEntry("a", 5, 6));
+  TZQBitMaps& layer = list_.GetLayer(0);
+  layer.PosX = 50;  // the drop writes both the layer and its record
+  layer.EntryRec.PosX = "50";
+  list_.RebuildLines();
+  TZQStringRec rec;
+  FromLine(rec, list_.Lines.Get(0));
+  EXPECT_EQ(rec.PosX, "50");
+  EXPECT_EQ(rec.PosY, "6");
+}
+
+// --- List-view operations ---------------------------------------------------------------
+
+struct ColumnCase {
+  const char* name;
+  std::string specification;
+  std::vector<std::pair<std::string, int>> columns;
+};
+
+const ColumnCase kColumnCases[] = {
+    {"entry columns",
+     "No:40 文字列:200 X位置:45 Y位置:45 ",
+     {{"No", 40}, {"文字列", 200}, {"X位置", 45}, {"Y位置", 45}}},
+    {"no colon", "Name", {{"Name", 100}}},
+    {"width not a number", "A:wide B:5", {{"A", 100}, {"B", 5}}},
+    {"empty width", "A: B:5", {{"A", 100}, {"B", 5}}},
+    {"two spaces in a row", "A:1  B:2", {{"A", 1}, {"", 100}, {"B", 2}}},
+    {"trailing space adds nothing", "A:1 ", {{"A", 1}}},
+    {"leading space", " A:1", {{"", 100}, {"A", 1}}},
+    {"second colon", "A:5:6", {{"A", 100}}},
+    {"hex width", "A:$10", {{"A", 16}}},
+    {"empty caption", ":30", {{"", 30}}},
+    {"empty", "", {}},
+};
+
+class SetColumnsTest : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(SetColumnsTest, ReplacesTheColumns) {
+  TFakeListView view;
+  view.Columns = {{"old", 1}};
+  SetColumns(&view, GetParam().specification);
+  EXPECT_TRUE(view.ReportOptions);
+  EXPECT_EQ(view.Columns, GetParam().columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetColumnsTest, testing::ValuesIn(kColumnCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
+
+struct RefreshCase {
+  const char* name;
+  std::vector<std::string> lines;  // empty: the text of an empty list read back
+  int expectedCount;
+};
+
+const RefreshCase kRefreshCases[] = {
+    {"one empty element from an empty text is no row", {}, 0},
+    {"one line", {"x"}, 1},
+    {"two empty elements stay", {"", ""}, 2},
+    {"a line and an empty element", {"x", ""}, 2},
+};
+
+class RefreshListViewTest : public testing::TestWithParam<RefreshCase> {};
+
+TEST_P(RefreshListViewTest, MatchesTheItemCountInOneUpdate) {
+  TLightStrings lines("=");
+  if (GetParam().lines.empty()) {
+    lines.SetText("");
+  } else {
+    for (const std::string& line : GetParam().lines) lines.Add(line);
+  }
+  TFakeListView view;
+  view.Count = 5;
+  RefreshListView(&view, lines);
+  EXPECT_EQ(lines.Count(), GetParam().expectedCount);
+  EXPECT_EQ(view.Count, GetParam().expectedCount);
+  ASSERT_FALSE(view.Events.empty());
+  EXPECT_EQ(view.Events.front(), "BeginUpdate");
+  EXPECT_EQ(view.Events.back(), "EndUpdate");
+  EXPECT_EQ(view.UpdateDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefreshListViewTest, testing::ValuesIn(kRefreshCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(RefreshListViewOrderTest, CountSelectionAndRepaintInsideTheUpdate) {
+  TLightStrings lines("=");
+  for (int i = 0; i < 30; ++i) lines.Add("line");
+  TFakeListView view;
+  view.Count = 20;
+  view.Top = 12;
+  view.Selected = 3;  // scrolled out of view above
+  RefreshListView(&view, lines);
+  EXPECT_EQ(view.Events,
+            (std::vector<std::string>{"BeginUpdate", "SetItemCount 30", "SelectAndFocus 12",
+                                      "Invalidate", "EndUpdate"}));
+
+  view.Events.clear();
+  RefreshListView(&view, lines);
+  EXPECT_EQ(view.Events, (std::vector<std::string>{"BeginUpdate", "Invalidate", "EndUpdate"}))
+      << "an unchanged count is not set again";
+}
+
+struct VisibleCase {
+  const char* name;
+  int count, top, selected, visibleRows;
+  int expectedSelected;
+};
+
+const VisibleCase kVisibleCases[] = {
+    {"above the view", 50, 10, 3, 5, 10},          {"first visible row", 50, 10, 10, 5, 10},
+    {"last fully visible row", 50, 10, 14, 5, 14}, {"below the view", 50, 10, 15, 5, 10},
+    {"nothing selected", 50, 10, -1, 5, -1},       {"no items", 0, -1, -1, 5, -1},
+};
+
+class KeepSelectionVisibleTest : public testing::TestWithParam<VisibleCase> {};
+
+TEST_P(KeepSelectionVisibleTest, MovesAnOutOfViewSelectionToTheTopRow) {
+  const VisibleCase& c = GetParam();
+  TFakeListView view;
+  view.Count = c.count;
+  view.Top = c.top;
+  view.Selected = c.selected;
+  view.VisibleRows = c.visibleRows;
+  KeepSelectionVisible(&view);
+  EXPECT_EQ(view.Selected, c.expectedSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeepSelectionVisibleTest, testing::ValuesIn(kVisibleCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
+
+TEST(KeepSelectionVisibleFailureTest, FailuresOfTheViewAreDropped) {
+  TFakeListView view;
+  view.Count = 3;
+  view.Fail = true;
+  EXPECT_NO_THROW(KeepSelectionVisible(&view));
+}
+
+TEST(ListViewOperationsTest, AcceptNoView) {
+  TLightStrings lines("=");
+  lines.Add("x");
+  EXPECT_NO_THROW(SetupListView(nullptr, lines));
+  EXPECT_NO_THROW(KeepSelectionVisible(nullptr));
+  EXPECT_EQ(lines.Count(), 1);
+}
+
+}  // namespace
