@@ -26,8 +26,8 @@ const std::string kEndOfComponents = "\t#_ZQDivComponent_#\t";
 const std::string kTagSuffix = "\t_ZQTags_\t";
 const std::string kLineBreak = "\r\n";
 
-// A whole field of decimal digits with an optional sign, within the range of int;
-// anything else is not a number StoreFormPlacement could have written.
+// A whole field of decimal digits with an optional sign, within the range of int. Spaces,
+// fractions and hexadecimal are not numbers here: the field keeps the window's own value.
 bool ParseInt(const std::string& field, int& value) {
   const bool signed_ = !field.empty() && (field[0] == '+' || field[0] == '-');
   if (field.size() == (signed_ ? 1u : 0u)) return false;
@@ -74,10 +74,9 @@ bool TZQIniFile::Load() {
   if (!std::filesystem::exists(FileName, error)) return false;
 
   std::string text = LoadTextFile(FileName);
-  std::string whole = text;
   KeyValues.SetText(CutBeforeMarker(text, kEndOfKeyValues));
   MultiLine = CutBeforeMarker(text, kEndOfMultiLine);
-  ComponentStore.SetText(CutBeforeMarker(whole, kEndOfComponents));
+  ComponentStore.SetText(CutBeforeMarker(text, kEndOfComponents));
   return true;
 }
 
