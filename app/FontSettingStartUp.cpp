@@ -28,7 +28,7 @@ void TfrmFontSetting::StartUp(TForm1& previewWindow) {
   Entries = previewWindow.Entries.get();
   ImageFrame = previewWindow.frmImage1;
 
-  lvStrs->SetLines(&Entries->Lines);
+  lvStrs->Model()->SetLines(&Entries->Lines);
   SetupListView(lvStrs, Entries->Lines);
   OpenDialog = &previewWindow.OpenPictureDialog1;
   previewWindow.ResetBasePicture();
