@@ -16,4 +16,10 @@ class TColorBox : public QComboBox {
 
  signals:
   void colorChanged();
+
+ private:
+  void ItemChosen(int index);
+  void SetCustomColor(TColor color);
+  TColor customColor_ = 0;
+  int lastIndex_ = 0;
 };

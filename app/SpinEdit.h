@@ -16,4 +16,7 @@ class TSpinEdit : public QSpinBox {
   QValidator::State validate(QString& input, int& pos) const override;
   int valueFromText(const QString& text) const override;
   void fixup(QString& input) const override;
+
+ private:
+  int declaredMinimum_ = 0;  // the minimum as given to SetRange (0 when unbounded)
 };
