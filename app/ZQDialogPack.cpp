@@ -1,0 +1,166 @@
+#include "app/ZQDialogPack.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+// A message box that tells apart a close by the title bar from a click on a button: both
+// end with the escape button as the clicked one, but only the close sends a close event
+// before any button was clicked.
+class TMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  bool ClosedByTitleBar() const { return closedByTitleBar_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (clickedButton() == nullptr) closedByTitleBar_ = true;
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool closedByTitleBar_ = false;
+};
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QColor ToQColor(TColor color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& color) {
+  return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
+         static_cast<TColor>(color.blue()) << 16;
+}
+
+// The filter of the open dialog: every picture type the program can be handed, each type
+// on its own, JPEG and bitmap first as the types it loads.
+QStringList OpenPictureFilters() {
+  QStringList patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                          QStringLiteral("*.bmp"), QStringLiteral("*.png")};
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    if (!patterns.contains(pattern)) patterns << pattern;
+  }
+  return {QStringLiteral("すべての画像 (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"),
+          QStringLiteral("JPEG イメージファイル (*.jpg *.jpeg)"),
+          QStringLiteral("ビットマップ (*.bmp)"), QStringLiteral("PNG イメージファイル (*.png)")};
+}
+
+const QStringList kSaveFilters = {QStringLiteral("JPEG イメージファイル (*.jpg)"),
+                                  QStringLiteral("ビットマップ (*.bmp)")};
+
+class TQtUserDialogs : public IUserDialogs {
+ public:
+  void ErrorBox(const QString& message) override {
+    TMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::NoButton,
+                    DialogParent());
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+  }
+
+  TModalAnswer YesNoBox(const QString& message, bool focusNo) override {
+    TMessageBox box(QMessageBox::Question, QStringLiteral("確認"), message, QMessageBox::NoButton,
+                    DialogParent());
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    // Escape answers No; without an escape button the box could not be closed at all.
+    box.setEscapeButton(no);
+    box.setDefaultButton(focusNo ? no : yes);
+    box.exec();
+    if (box.ClosedByTitleBar()) return TModalAnswer::Cancel;
+    if (box.clickedButton() == yes) return TModalAnswer::Yes;
+    if (box.clickedButton() == no) return TModalAnswer::No;
+    return TModalAnswer::Cancel;
+  }
+
+  void InfoBox(const QString& caption, const QString& message) override {
+    TMessageBox box(QMessageBox::NoIcon, caption, message, QMessageBox::NoButton, DialogParent());
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+  }
+
+  std::optional<TColor> PickColor(TColor initial) override {
+    QColorDialog dialog(ToQColor(initial), DialogParent());
+    dialog.setWindowTitle(QStringLiteral("色の設定"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return FromQColor(dialog.selectedColor());
+  }
+
+  std::optional<QString> OpenPicture(const QString& lastName) override {
+    QFileDialog dialog(DialogParent(), QStringLiteral("画像を開く"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(OpenPictureFilters());
+    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+  }
+
+  std::optional<TSaveChoice> SavePicture() override {
+    QFileDialog dialog(DialogParent(), QStringLiteral("名前を付けて保存"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(kSaveFilters);
+    // The save command adds the extension and asks about an existing file itself.
+    dialog.setDefaultSuffix(QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return std::nullopt;
+    }
+    TSaveChoice choice;
+    choice.FileName = dialog.selectedFiles().first();
+    choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
+    return choice;
+  }
+};
+
+IUserDialogs* installedDialogs = nullptr;
+
+}  // namespace
+
+IUserDialogs& QtUserDialogs() {
+  static TQtUserDialogs dialogs;
+  return dialogs;
+}
+
+IUserDialogs& UserDialogs() {
+  return installedDialogs != nullptr ? *installedDialogs : QtUserDialogs();
+}
+
+IUserDialogs* InstallUserDialogs(IUserDialogs* dialogs) {
+  IUserDialogs* previous = installedDialogs;
+  installedDialogs = dialogs;
+  return previous;
+}
+
+void ShowError(const QString& message, bool quiet) {
+  if (!quiet) UserDialogs().ErrorBox(message);
+}
+
+bool ConfirmDeclined(const QString& message, bool quiet, bool defaultNo, bool invert) {
+  TModalAnswer answer = TModalAnswer::Yes;
+  if (!quiet) {
+    answer = defaultNo ? AskYesNoDefaultNo(message) : UserDialogs().YesNoBox(message, false);
+    // Only an answer the user gave is inverted.
+    if (invert) answer = answer == TModalAnswer::Yes ? TModalAnswer::No : TModalAnswer::Yes;
+  }
+  return answer == TModalAnswer::No || answer == TModalAnswer::Cancel;
+}
+
+TModalAnswer AskYesNoDefaultNo(const QString& message) {
+  return UserDialogs().YesNoBox(message, true);
+}
