@@ -121,7 +121,7 @@ class TfrmFontSetting : public QMainWindow {
   TImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
 
   // "文字設定" tab.
-  TQtListView* lvStrs = nullptr;
+  TQtListView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
   QComboBox* cbFontName2 = nullptr;
   TSpinEdit* seFontSize2 = nullptr;
   TSpinEdit* seLineHeight2 = nullptr;
@@ -161,6 +161,8 @@ class TfrmFontSetting : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  // Double-clicks anywhere in lvStrs's view.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -168,4 +170,8 @@ class TfrmFontSetting : public QMainWindow {
   QWidget* CreateTextSettingsTab();
   QWidget* CreateDetailSettingsTab();
   void ConnectHandlers();
+  // Tells under both editors which characters of the text code page 932 cannot hold.
+  void ShowUnmappable(const QString& text);
+
+  std::unique_ptr<TQtListView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
 };

@@ -1,0 +1,316 @@
+// The style settings panel: copying between the controls and a text layer, keeping the twin
+// controls of the two tabs equal, the colour picks and the style preview.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>  // before QtListView.h, whose QPointer needs the whole class
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/ColorBox.h"
+#include "app/ColorPanel.h"
+#include "app/Editor.h"
+#include "app/FontSettingWindow.h"
+#include "app/ImageView.h"
+#include "app/RadioGroup.h"
+#include "app/SpinEdit.h"
+#include "app/ZQDialogPack.h"
+#include "platform/Cp932.h"
+#include "platform/QtListView.h"
+#include "support/ZQStringPack.h"
+
+namespace {
+
+// Items of rgColorSelector.
+enum TColorTarget { ctText = 0, ctFrame = 1, ctShadow = 2, ctOff = 3 };
+
+void SetSpin(TSpinEdit* spin, int value) {
+  if (spin->value() != value) spin->setValue(value);
+}
+
+void SetCheck(QCheckBox* box, bool checked) {
+  if (box->isChecked() != checked) box->setChecked(checked);
+}
+
+}  // namespace
+
+// --- Copies between the controls and a layer ---
+
+void TfrmFontSetting::ControlsToLayer(TZQBitMaps& layer) {
+  const QString fontName = cbFontName->currentText();
+  if (!fontName.isEmpty()) layer.Font.Name = ToCp932(fontName);
+  layer.Font.Size = seFontSize->value();
+  layer.Font.Color = pnFontColor->Color();
+  layer.LineSpacing = seLineHeight->value();
+  layer.Vertical = cbVertical->isChecked();
+  layer.ShadowVisible = cbUseBlur->isChecked();
+  layer.ShadowColor = pnBlurColor->Color();
+  layer.ShadowOffsetX = seBlurOfsX->value();
+  layer.ShadowOffsetY = seBlurOfsY->value();
+  layer.BlurLevel = seBlurLevel->value();
+  layer.BlendStyle = cbBlurStyle->currentIndex() == 1 ? Negative : Multiply;
+  for (int i = 0; i < 8; ++i) {
+    const TFrameCell& cell = FrameCells[i];
+    TFrameRec& frame = layer.Frames[i];
+    frame.Color = cell.ColorPanel->Color();
+    frame.OffsetX = cell.OfsX->value();
+    frame.OffsetY = cell.OfsY->value();
+    frame.Enabled = cell.Check->isChecked();
+  }
+  layer.PosX = 0;
+  layer.PosY = 0;
+  // A character code page 932 cannot hold is drawn as "?"; the editors point it out.
+  layer.SetText(TrimTrailingLineBreaks(ToCp932(edTestStr->WholeText())));
+}
+
+void TfrmFontSetting::LayerToControls(TZQBitMaps& layer) {
+  // Setting a control can run a preview that writes the editing layer, which may be the
+  // layer being read: the style is taken before any control changes.
+  const TFont font = layer.Font;
+  const int lineSpacing = layer.LineSpacing;
+  const bool vertical = layer.Vertical;
+  const bool shadowVisible = layer.ShadowVisible;
+  const TColor shadowColor = layer.ShadowColor;
+  const int shadowOffsetX = layer.ShadowOffsetX;
+  const int shadowOffsetY = layer.ShadowOffsetY;
+  const int blurLevel = layer.BlurLevel;
+  const uint8_t blendStyle = layer.BlendStyle;
+  const std::array<TFrameRec, 8> frames = layer.Frames;
+  const QString text = FromCp932(layer.Text);
+
+  const int fontIndex = cbFontName->findText(FromCp932(font.Name));
+  cbFontName->setCurrentIndex(fontIndex);
+  cbFontName2->setCurrentIndex(fontIndex);
+  SetSpin(seFontSize, font.Size);
+  pnFontColor->SetColor(font.Color);
+  pnStrColor->SetColor(font.Color);
+  SetSpin(seLineHeight, lineSpacing);
+  SetCheck(cbVertical, vertical);
+  SetCheck(cbUseBlur, shadowVisible);
+  pnBlurColor->SetColor(shadowColor);
+  SetSpin(seBlurOfsX, shadowOffsetX);
+  SetSpin(seBlurOfsY, shadowOffsetY);
+  SetSpin(seBlurLevel, blurLevel);
+  pnBlurColor2->SetColor(shadowColor);
+  cbBlurStyle->setCurrentIndex(blendStyle == Negative ? 1 : 0);
+  for (int i = 0; i < 8; ++i) {
+    const TFrameCell& cell = FrameCells[i];
+    cell.ColorPanel->SetColor(frames[i].Color);
+    SetSpin(cell.OfsX, frames[i].OffsetX);
+    SetSpin(cell.OfsY, frames[i].OffsetY);
+    SetCheck(cell.Check, frames[i].Enabled);
+  }
+  layer.PosX = 0;
+  layer.PosY = 0;
+  if (edTestStr->WholeText() != text) edTestStr->SetWholeText(text);
+  if (edStr->WholeText() != text) edStr->SetWholeText(text);
+
+  // The change handlers have synced the twins; these only make sure of it.
+  SyncFontSize(seFontSize->value());
+  SyncLineHeight(seLineHeight->value());
+  SyncShadowOn(cbUseBlur->isChecked());
+}
+
+// --- Twins ---
+
+void TfrmFontSetting::SyncFontName(const QString& name) {
+  for (QComboBox* box : {cbFontName, cbFontName2}) {
+    if (box->currentText() != name) box->setCurrentIndex(box->findText(name));
+  }
+}
+
+void TfrmFontSetting::SyncText(const QString& text) {
+  for (TEditor* editor : {edStr, edTestStr}) {
+    if (editor->WholeText() != text) editor->SetWholeText(text);
+  }
+  ShowUnmappable(text);
+}
+
+void TfrmFontSetting::SyncFontSize(int value) {
+  SetSpin(seFontSize2, value);
+  SetSpin(seFontSize, value);
+}
+
+void TfrmFontSetting::SyncLineHeight(int value) {
+  SetSpin(seLineHeight2, value);
+  SetSpin(seLineHeight, value);
+}
+
+void TfrmFontSetting::SyncPosX(int value) {
+  SetSpin(seStrPosX, value);
+  SetSpin(sePosX, value);
+}
+
+void TfrmFontSetting::SyncPosY(int value) {
+  SetSpin(seStrPosY, value);
+  SetSpin(sePosY, value);
+}
+
+void TfrmFontSetting::SyncShadowOn(bool on) {
+  SetCheck(cbUseBlur, on);
+  SetCheck(cbBlur, on);
+}
+
+void TfrmFontSetting::ShowUnmappable(const QString& text) {
+  std::vector<TUnmappableChar> unmappable;
+  ToCp932(text, &unmappable);
+  QString notice;
+  if (!unmappable.empty()) {
+    QStringList shown;
+    QSet<char32_t> seen;
+    for (const TUnmappableChar& c : unmappable) {
+      if (seen.contains(c.Code)) continue;
+      seen.insert(c.Code);
+      if (shown.size() == 8) {
+        shown << QStringLiteral("…");
+        break;
+      }
+      shown << QString::fromUcs4(&c.Code, 1);
+    }
+    notice = QStringLiteral("使えない文字があります（「?」で描かれます）: ") +
+             shown.join(QLatin1Char(' '));
+  }
+  edStr->SetNotice(notice);
+  edTestStr->SetNotice(notice);
+}
+
+// --- Change handlers ---
+
+void TfrmFontSetting::cbFontName2Change() {
+  SyncFontName(cbFontName2->currentText());
+  AutoPreview();
+}
+
+void TfrmFontSetting::cbFontNameChange() {
+  SyncFontName(cbFontName->currentText());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seFontSize2Change() {
+  SyncFontSize(seFontSize2->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seFontSizeChange() {
+  SyncFontSize(seFontSize->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seLineHeight2Change() {
+  SyncLineHeight(seLineHeight2->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seLineHeightChange() {
+  SyncLineHeight(seLineHeight->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seStrPosXChange() {
+  SyncPosX(seStrPosX->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::sePosXChange() {
+  SyncPosX(sePosX->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::seStrPosYChange() {
+  SyncPosY(seStrPosY->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::sePosYChange() {
+  SyncPosY(sePosY->value());
+  AutoPreview();
+}
+
+void TfrmFontSetting::cbUseBlurClick() {
+  SyncShadowOn(cbUseBlur->isChecked());
+  AutoPreview();
+}
+
+void TfrmFontSetting::cbBlurClick() {
+  SyncShadowOn(cbBlur->isChecked());
+  AutoPreview();
+}
+
+void TfrmFontSetting::edTestStrChange() {
+  SyncText(edTestStr->WholeText());
+  AutoPreview();
+}
+
+void TfrmFontSetting::StrFrame1edStrChange() {
+  SyncText(edStr->WholeText());
+  AutoPreview();
+}
+
+void TfrmFontSetting::cbFrameLeftUpClick() { AutoPreview(); }
+
+void TfrmFontSetting::seBlurOfsXChange() { AutoPreview(); }
+
+// --- Preview ---
+
+void TfrmFontSetting::AutoPreview() {
+  if (cbAutoChange->isChecked()) btPreviewClick();
+}
+
+void TfrmFontSetting::btPreviewClick() {
+  if (!EditLayer) return;
+  RunGuarded([&] {
+    ControlsToLayer(*EditLayer);
+    TABitmap& pane = Image1->Bitmap();
+    pane.Fill(kWhitePixel);
+    EditLayer->DrawTo(pane, 10, 10);
+    Image1->update();
+  });
+}
+
+// --- Colours ---
+
+void TfrmFontSetting::ApplySummaryColors() {
+  pnFontColor->SetColor(pnStrColor->Color());
+  pnBlurColor->SetColor(pnBlurColor2->Color());
+  for (TFrameCell& cell : FrameCells) cell.ColorPanel->SetColor(pnFrameColor->Color());
+  AutoPreview();
+}
+
+void TfrmFontSetting::pnStrColorClick(TColorPanel* sender) {
+  const std::optional<TColor> color = UserDialogs().PickColor(sender->Color());
+  if (!color) return;
+  sender->SetColor(*color);
+  ApplySummaryColors();
+}
+
+void TfrmFontSetting::pnBlurColorClick(TColorPanel* sender) {
+  const std::optional<TColor> color = UserDialogs().PickColor(sender->Color());
+  if (!color) return;
+  sender->SetColor(*color);
+  pnStrColor->SetColor(pnFontColor->Color());
+  pnBlurColor2->SetColor(pnBlurColor->Color());
+  AutoPreview();
+}
+
+void TfrmFontSetting::cbSelectColorChange() {
+  const TColor color = cbSelectColor->Selected();
+  switch (rgColorSelector->ItemIndex()) {
+    case ctText:
+      pnStrColor->SetColor(color);
+      break;
+    case ctFrame:
+      pnFrameColor->SetColor(color);
+      break;
+    case ctShadow:
+      pnBlurColor2->SetColor(color);
+      break;
+    default:  // "無効"
+      return;
+  }
+  ApplySummaryColors();
+  // The selected entry takes the style of the last preview at once.
+  if (lvStrs != nullptr && lvStrs->SelectedIndex() >= 0 && cbChangeMode->isChecked()) {
+    btnChangeStringClick(btnChangeString);
+  }
+}

@@ -1,0 +1,528 @@
+// The main window: its controls, their layout on the two tabs and the creation handler.
+#include "app/FontSettingWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/ColorBox.h"
+#include "app/ColorPanel.h"
+#include "app/Editor.h"
+#include "app/ImageView.h"
+#include "app/RadioGroup.h"
+#include "app/SpinEdit.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kBlack = 0x000000;
+constexpr TColor kSilver = 0xC0C0C0;
+
+const QString kDefaultFontName = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kSampleText = QStringLiteral("サンプル文字列");
+
+// One outline copy as the detailed tab shows it.
+struct TFrameCellDesign {
+  const char* Direction;  // the part of the component names after "cbFrame", "pnFrame", ...
+  const char* PanelName;
+  const char* Caption;  // the direction as the tool tips name it
+  int OffsetX;
+  int OffsetY;
+  int Row;  // place in the 3 x 3 grid and in the cluster of check boxes
+  int Column;
+};
+
+// In TFrameIndex order. The up copy starts one pixel down, like the bottom one.
+constexpr TFrameCellDesign kFrameCells[8] = {
+    {"LeftUp", "Panel1", "左上", -1, -1, 0, 0}, {"Up", "Panel3", "上", 0, 1, 0, 1},
+    {"RightUp", "Panel5", "右上", 1, -1, 0, 2}, {"Left", "Panel7", "左", -1, 0, 1, 0},
+    {"Right", "Panel9", "右", 1, 0, 1, 2},      {"LeftBottom", "Panel11", "左下", -1, 1, 2, 0},
+    {"Bottom", "Panel13", "下", 0, 1, 2, 1},    {"RightBottom", "Panel15", "右下", 1, 1, 2, 2},
+};
+
+// A spin edit just wide enough for the widest text of its range as the user types it.
+TSpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value,
+                    const QString& widest) {
+  auto* spin = new TSpinEdit(parent);
+  spin->setObjectName(QString::fromLatin1(name));
+  spin->SetRange(minimum, maximum);
+  spin->setValue(value);
+  // The frame and the arrows take what a one-digit box takes beyond its digit.
+  QSpinBox probe;
+  probe.setFont(spin->font());
+  probe.setRange(0, 9);
+  const int chrome =
+      probe.sizeHint().width() - probe.fontMetrics().horizontalAdvance(QLatin1Char('9'));
+  spin->setFixedWidth(chrome + spin->fontMetrics().horizontalAdvance(widest));
+  return spin;
+}
+
+TColorPanel* MakePanel(QWidget* parent, const char* name, TColor color, const QString& hint) {
+  auto* panel = new TColorPanel(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->SetColor(color);
+  panel->setFixedSize(22, 18);
+  panel->setToolTip(hint);
+  return panel;
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, buddy->parentWidget());
+  label->setBuddy(buddy);
+  return label;
+}
+
+QComboBox* MakeFontList(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setEditable(false);  // the user only picks from the installed fonts
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(12);
+  box->setMaxVisibleItems(20);
+  return box;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption) {
+  auto* group = new QGroupBox(caption, parent);
+  group->setObjectName(QString::fromLatin1(name));
+  return group;
+}
+
+template <class TLayout>
+TLayout* Tight(TLayout* layout, int margin = 4, int spacing = 4) {
+  layout->setContentsMargins(margin, margin, margin, margin);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+// Fills a font list with the installed font families and selects the program's design font
+// when it is installed; otherwise nothing is selected. Filling raises no change handler.
+void FillFontList(QComboBox* box) {
+  const QSignalBlocker blocker(box);
+  box->clear();
+  box->addItems(QFontDatabase::families());
+  box->setCurrentIndex(box->findText(kDefaultFontName));
+}
+
+}  // namespace
+
+TfrmFontSetting::TfrmFontSetting(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("frmFontSetting"));
+  setWindowTitle(QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
+  CreateControls();
+  ConnectHandlers();
+
+  FillFontList(cbFontName);
+  Image1->SetBitmapSize(550, 99);
+  EditLayer = std::make_unique<TZQBitMaps>(Image1->Bitmap());
+  btPreviewClick();
+  FillFontList(cbFontName2);
+}
+
+TfrmFontSetting::~TfrmFontSetting() {
+  // The view of the list goes with the window's children; its wrapper goes first.
+  lvStrs = nullptr;
+  lvStrsOwner_.reset();
+}
+
+void TfrmFontSetting::CreateControls() {
+  CreateToolBar();
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  auto* column = Tight(new QVBoxLayout(client), 0, 0);
+
+  PageControl1 = new QTabWidget(client);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setDocumentMode(true);
+  TabSheet2 = CreateTextSettingsTab();
+  TabSheet1 = CreateDetailSettingsTab();
+  PageControl1->addTab(TabSheet2, QStringLiteral("文字設定"));
+  PageControl1->addTab(TabSheet1, QStringLiteral("詳細設定"));
+  PageControl1->setCurrentIndex(0);
+  column->addWidget(PageControl1, 1);
+
+  // The style preview: the pane's bitmap inside a 2-pixel sunken bevel.
+  Panel2 = new QFrame(client);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel2->setLineWidth(2);
+  Panel2->setFixedHeight(99 + 4);
+  auto* paneLayout = Tight(new QHBoxLayout(Panel2), 0, 0);
+  Image1 = new TImageView(Panel2);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setFixedSize(550, 99);
+  paneLayout->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
+  column->addWidget(Panel2);
+
+  setCentralWidget(client);
+  // A fixed border: the window keeps its designed client size.
+  setFixedSize(554, 450);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+}
+
+void TfrmFontSetting::CreateToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setIconSize(QSize(16, 16));
+  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  ToolBar1->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+  auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+    QAction* created = ToolBar1->addAction(style()->standardIcon(icon), hint);
+    created->setObjectName(QString::fromLatin1(name));
+    created->setToolTip(hint);
+    return created;
+  };
+  tbNewFile = action("tbNewFile", QStyle::SP_FileIcon, QStringLiteral("新規作成"));
+  tbOpenImage = action("tbOpenImage", QStyle::SP_DialogOpenButton, QStringLiteral("画像を開く"));
+  tbSaveImage = action("tbSaveImage", QStyle::SP_DialogSaveButton, QStringLiteral("画像を保存"));
+  ToolBar1->addSeparator();
+  tbDisplayPreview = action("tbDisplayPreview", QStyle::SP_FileDialogContentsView,
+                            QStringLiteral("プレビュー画面を表示"));
+  ToolBar1->addSeparator();
+  ToolButton5 =
+      action("ToolButton5", QStyle::SP_MessageBoxInformation, QStringLiteral("このツールについて"));
+}
+
+QWidget* TfrmFontSetting::CreateTextSettingsTab() {
+  auto* tab = new QWidget;
+  tab->setObjectName(QStringLiteral("TabSheet2"));
+  auto* column = Tight(new QVBoxLayout(tab));
+
+  auto* listView = new QTableView(tab);
+  listView->setObjectName(QStringLiteral("lvStrs"));
+  listView->viewport()->installEventFilter(this);
+  lvStrsOwner_ = std::make_unique<TQtListView>(listView);
+  lvStrs = lvStrsOwner_.get();
+  column->addWidget(listView, 1);
+
+  QGroupBox* basic = MakeGroup(tab, "GroupBox3", QStringLiteral("基本設定"));
+  auto* basicRow = Tight(new QHBoxLayout(basic), 6, 10);
+  basicRow->setContentsMargins(6, 2, 6, 4);
+
+  // Font, size and line spacing, and the three summary colours.
+  auto* styleColumn = Tight(new QVBoxLayout, 0, 3);
+  cbFontName2 = MakeFontList(basic, "cbFontName2");
+  auto* fontRow = Tight(new QHBoxLayout, 0, 4);
+  fontRow->addWidget(MakeLabel(QStringLiteral("フォント名"), cbFontName2));
+  fontRow->addWidget(cbFontName2, 1);
+  styleColumn->addLayout(fontRow);
+
+  seFontSize2 = MakeSpin(basic, "seFontSize2", 0, 999, 30, QStringLiteral("999"));
+  seLineHeight2 = MakeSpin(basic, "seLineHeight2", 0, 0, 0, QStringLiteral("-999"));
+  auto* sizeRow = Tight(new QHBoxLayout, 0, 4);
+  sizeRow->addWidget(MakeLabel(QStringLiteral("文字サイズ"), seFontSize2));
+  sizeRow->addWidget(seFontSize2);
+  sizeRow->addSpacing(8);
+  sizeRow->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight2));
+  sizeRow->addWidget(seLineHeight2);
+  sizeRow->addStretch(1);
+  styleColumn->addLayout(sizeRow);
+
+  QGroupBox* colors = MakeGroup(basic, "GroupBox4", QStringLiteral("色設定"));
+  auto* colorGrid = Tight(new QGridLayout(colors), 6, 4);
+  colorGrid->setContentsMargins(6, 2, 6, 4);
+  pnStrColor = MakePanel(colors, "pnStrColor", kWhite, QStringLiteral("文字の色"));
+  pnBlurColor2 = MakePanel(colors, "pnBlurColor2", kBlack, QStringLiteral("影の色"));
+  pnFrameColor = MakePanel(colors, "pnFrameColor", kSilver, QStringLiteral("八方向すべての枠の色"));
+  int colorColumn = 0;
+  for (auto [caption, panel] : {std::pair{QStringLiteral("文字色"), pnStrColor},
+                                std::pair{QStringLiteral("影色"), pnBlurColor2},
+                                std::pair{QStringLiteral("枠色"), pnFrameColor}}) {
+    colorGrid->addWidget(new QLabel(caption, colors), 0, colorColumn++, Qt::AlignRight);
+    colorGrid->addWidget(panel, 0, colorColumn++);
+  }
+  cbBlur = new QCheckBox(QStringLiteral("影を表示する"), colors);
+  cbBlur->setObjectName(QStringLiteral("cbBlur"));
+  cbBlur->setChecked(true);
+  colorGrid->addWidget(cbBlur, 1, 0, 1, 6);
+  colorGrid->setColumnStretch(6, 1);
+  styleColumn->addWidget(colors);
+  styleColumn->addStretch(1);
+  basicRow->addLayout(styleColumn, 1);
+
+  // Picking a colour from the colour box for one of the summary colours.
+  auto* pickColumn = Tight(new QVBoxLayout, 0, 3);
+  rgColorSelector = new TRadioGroup(QStringLiteral("色変更ターゲット"),
+                                    {QStringLiteral("文字色"), QStringLiteral("枠色"),
+                                     QStringLiteral("影色"), QStringLiteral("無効")},
+                                    2, basic);
+  rgColorSelector->setObjectName(QStringLiteral("rgColorSelector"));
+  rgColorSelector->SetItemIndex(3);
+  pickColumn->addWidget(rgColorSelector);
+  cbSelectColor = new TColorBox(basic);
+  cbSelectColor->setObjectName(QStringLiteral("cbSelectColor"));
+  cbSelectColor->setToolTip(QStringLiteral("色変更ターゲットに選んだ色に設定します"));
+  pickColumn->addWidget(cbSelectColor);
+  cbChangeMode = new QCheckBox(QStringLiteral("自動変更"), basic);
+  cbChangeMode->setObjectName(QStringLiteral("cbChangeMode"));
+  cbChangeMode->setToolTip(QStringLiteral("選んだ色を選択中の文字列にすぐ反映します"));
+  pickColumn->addWidget(cbChangeMode);
+  pickColumn->addStretch(1);
+  basicRow->addLayout(pickColumn);
+
+  // The entry commands.
+  auto* commandColumn = Tight(new QVBoxLayout, 0, 3);
+  auto button = [&](const char* name, const QString& caption, int tag, int points) {
+    auto* created = new QPushButton(caption, basic);
+    created->setObjectName(QString::fromLatin1(name));
+    created->setProperty("Tag", tag);
+    if (points > 0) {
+      QFont font = created->font();
+      font.setPointSize(points);
+      created->setFont(font);
+    }
+    created->setAutoDefault(false);
+    commandColumn->addWidget(created);
+    return created;
+  };
+  btRegist = button("btRegist", QStringLiteral("登録"), 0, 12);
+  btnChangeString = button("btnChangeString", QStringLiteral("変更"), 0, 12);
+  Button3 = button("Button3", QStringLiteral("削除"), 0, 12);
+  Button1 = button("Button1", QStringLiteral("左上に移動"), 1, 0);
+  commandColumn->addStretch(1);
+  basicRow->addLayout(commandColumn);
+  column->addWidget(basic);
+
+  edStr = new TEditor(tab);
+  edStr->setObjectName(QStringLiteral("edStr"));
+  edStr->SetWholeText(kSampleText);
+  edStr->setFixedHeight(50);
+  column->addWidget(edStr);
+
+  // The display position is set on the detailed tab; these twins only carry it here.
+  sePosX = MakeSpin(tab, "sePosX", 0, 0, 0, QStringLiteral("-9999"));
+  sePosY = MakeSpin(tab, "sePosY", 0, 0, 0, QStringLiteral("-9999"));
+  sePosX->hide();
+  sePosY->hide();
+  return tab;
+}
+
+QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
+  auto* tab = new QWidget;
+  tab->setObjectName(QStringLiteral("TabSheet1"));
+  auto* column = Tight(new QVBoxLayout(tab));
+  auto* topRow = Tight(new QHBoxLayout, 0, 4);
+
+  // Font, size, line spacing, text colour and the display position.
+  QGroupBox* basic = MakeGroup(tab, "GroupBox1", QStringLiteral("基本設定"));
+  auto* basicGrid = Tight(new QGridLayout(basic), 6, 4);
+  basicGrid->setContentsMargins(6, 2, 6, 4);
+  basicGrid->setVerticalSpacing(3);
+  cbFontName = MakeFontList(basic, "cbFontName");
+  basicGrid->addWidget(MakeLabel(QStringLiteral("フォント名"), cbFontName), 0, 0);
+  basicGrid->addWidget(cbFontName, 0, 1, 1, 6);
+
+  seFontSize = MakeSpin(basic, "seFontSize", 0, 999, 30, QStringLiteral("999"));
+  seLineHeight = MakeSpin(basic, "seLineHeight", 0, 0, 0, QStringLiteral("-999"));
+  pnFontColor = MakePanel(basic, "pnFontColor", kWhite, QStringLiteral("文字の色"));
+  basicGrid->addWidget(MakeLabel(QStringLiteral("サイズ"), seFontSize), 1, 0);
+  basicGrid->addWidget(seFontSize, 1, 1, 1, 2);
+  basicGrid->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight), 1, 3, Qt::AlignRight);
+  basicGrid->addWidget(seLineHeight, 1, 4);
+  basicGrid->addWidget(new QLabel(QStringLiteral("文字色"), basic), 1, 5, Qt::AlignRight);
+  basicGrid->addWidget(pnFontColor, 1, 6);
+
+  seStrPosX = MakeSpin(basic, "seStrPosX", 0, 0, 0, QStringLiteral("-9999"));
+  seStrPosY = MakeSpin(basic, "seStrPosY", 0, 0, 0, QStringLiteral("-9999"));
+  seStrPosX->setToolTip(QStringLiteral("登録するときの X 位置"));
+  seStrPosY->setToolTip(QStringLiteral("登録するときの Y 位置"));
+  basicGrid->addWidget(new QLabel(QStringLiteral("表示位置"), basic), 2, 0);
+  auto* positionRow = Tight(new QHBoxLayout, 0, 4);
+  positionRow->addWidget(MakeLabel(QStringLiteral("X"), seStrPosX));
+  positionRow->addWidget(seStrPosX);
+  positionRow->addSpacing(6);
+  positionRow->addWidget(MakeLabel(QStringLiteral("Y"), seStrPosY));
+  positionRow->addWidget(seStrPosY);
+  positionRow->addStretch(1);
+  basicGrid->addLayout(positionRow, 2, 1, 1, 6);
+
+  cbVertical = new QCheckBox(QStringLiteral("90度回転（未実装）"), basic);
+  cbVertical->setObjectName(QStringLiteral("cbVertical"));
+  cbVertical->setEnabled(false);
+  cbVertical->hide();
+  basicGrid->setColumnStretch(2, 1);
+  topRow->addWidget(basic, 1);
+
+  // The shadow.
+  QGroupBox* shadow = MakeGroup(tab, "GroupBox2", QStringLiteral("影設定"));
+  auto* shadowGrid = Tight(new QGridLayout(shadow), 6, 4);
+  shadowGrid->setContentsMargins(6, 2, 6, 4);
+  shadowGrid->setVerticalSpacing(3);
+  seBlurLevel = MakeSpin(shadow, "seBlurLevel", 0, 7, 2, QStringLiteral("99"));
+  cbBlurStyle = new QComboBox(shadow);
+  cbBlurStyle->setObjectName(QStringLiteral("cbBlurStyle"));
+  cbBlurStyle->addItems({QStringLiteral("乗算"), QStringLiteral("ネガ")});
+  cbBlurStyle->setCurrentIndex(0);
+  cbBlurStyle->setToolTip(QStringLiteral("影の重ね方"));
+  seBlurOfsX = MakeSpin(shadow, "seBlurOfsX", 0, 0, 1, QStringLiteral("-999"));
+  seBlurOfsY = MakeSpin(shadow, "seBlurOfsY", 0, 0, 1, QStringLiteral("-999"));
+  pnBlurColor = MakePanel(shadow, "pnBlurColor", kBlack, QStringLiteral("影の色"));
+  cbUseBlur = new QCheckBox(QStringLiteral("表示する"), shadow);
+  cbUseBlur->setObjectName(QStringLiteral("cbUseBlur"));
+  cbUseBlur->setChecked(true);
+  shadowGrid->addWidget(MakeLabel(QStringLiteral("ブラーレベル"), seBlurLevel), 0, 0);
+  shadowGrid->addWidget(seBlurLevel, 0, 1);
+  shadowGrid->addWidget(cbBlurStyle, 0, 2);
+  shadowGrid->addWidget(MakeLabel(QStringLiteral("オフセットX"), seBlurOfsX), 1, 0);
+  shadowGrid->addWidget(seBlurOfsX, 1, 1);
+  shadowGrid->addWidget(pnBlurColor, 1, 2, Qt::AlignLeft);
+  shadowGrid->addWidget(MakeLabel(QStringLiteral("オフセットY"), seBlurOfsY), 2, 0);
+  shadowGrid->addWidget(seBlurOfsY, 2, 1);
+  shadowGrid->addWidget(cbUseBlur, 2, 2);
+  shadowGrid->setColumnStretch(3, 1);
+  topRow->addWidget(shadow);
+  column->addLayout(topRow);
+
+  // The outline: a cell per direction around a cluster of the eight on/off boxes.
+  auto* middleRow = Tight(new QHBoxLayout, 0, 6);
+  QGroupBox* frames = MakeGroup(tab, "GroupBox5", QStringLiteral("枠設定"));
+  auto* frameGrid = Tight(new QGridLayout(frames), 6, 4);
+  frameGrid->setContentsMargins(6, 2, 6, 4);
+  auto* cluster = new QWidget(frames);
+  cluster->setObjectName(QStringLiteral("FrameSwitches"));
+  auto* clusterGrid = Tight(new QGridLayout(cluster), 0, 0);
+  for (int i = 0; i < 8; ++i) {
+    const TFrameCellDesign& design = kFrameCells[i];
+    const QString direction = QString::fromLatin1(design.Direction);
+    const QString caption = QString::fromUtf8(design.Caption);
+    TFrameCell& cell = FrameCells[i];
+
+    cell.Panel = new QFrame(frames);
+    cell.Panel->setObjectName(QString::fromLatin1(design.PanelName));
+    cell.Panel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    cell.Panel->setToolTip(caption + QStringLiteral("の枠"));
+    auto* cellRow = Tight(new QHBoxLayout(cell.Panel), 3, 2);
+    cell.OfsX = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsX").toLatin1().constData(), -10,
+                         99, design.OffsetX, QStringLiteral("-10"));
+    cell.OfsY = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsY").toLatin1().constData(), -10,
+                         99, design.OffsetY, QStringLiteral("-10"));
+    cell.OfsX->setToolTip(caption + QStringLiteral("の枠の X 方向のずれ"));
+    cell.OfsY->setToolTip(caption + QStringLiteral("の枠の Y 方向のずれ"));
+    cell.ColorPanel = MakePanel(cell.Panel, ("pnFrame" + direction).toLatin1().constData(), kSilver,
+                                caption + QStringLiteral("の枠の色"));
+    cellRow->addWidget(MakeLabel(QStringLiteral("X"), cell.OfsX));
+    cellRow->addWidget(cell.OfsX);
+    cellRow->addSpacing(2);
+    cellRow->addWidget(MakeLabel(QStringLiteral("Y"), cell.OfsY));
+    cellRow->addWidget(cell.OfsY);
+    cellRow->addSpacing(2);
+    cellRow->addWidget(cell.ColorPanel);
+    frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignCenter);
+
+    cell.Check = new QCheckBox(cluster);
+    cell.Check->setObjectName("cbFrame" + direction);
+    cell.Check->setToolTip(caption + QStringLiteral("の枠を描く"));
+    cell.Check->setAccessibleName(caption + QStringLiteral("の枠"));
+    clusterGrid->addWidget(cell.Check, design.Row, design.Column, Qt::AlignCenter);
+  }
+  frameGrid->addWidget(cluster, 1, 1, Qt::AlignCenter);
+  middleRow->addWidget(frames);
+
+  auto* previewColumn = Tight(new QVBoxLayout, 0, 6);
+  previewColumn->addStretch(1);
+  btPreview = new QPushButton(QStringLiteral("プレビュー"), tab);
+  btPreview->setObjectName(QStringLiteral("btPreview"));
+  QFont previewFont = btPreview->font();
+  previewFont.setPointSize(11);
+  previewFont.setBold(true);
+  btPreview->setFont(previewFont);
+  btPreview->setAutoDefault(false);
+  btPreview->setMinimumHeight(32);
+  previewColumn->addWidget(btPreview);
+  cbAutoChange = new QCheckBox(QStringLiteral("自動変更"), tab);
+  cbAutoChange->setObjectName(QStringLiteral("cbAutoChange"));
+  cbAutoChange->setChecked(true);
+  cbAutoChange->setToolTip(QStringLiteral("設定を変えるたびにプレビューします"));
+  previewColumn->addWidget(cbAutoChange);
+  previewColumn->addStretch(1);
+  middleRow->addLayout(previewColumn, 1);
+  column->addLayout(middleRow);
+
+  edTestStr = new TEditor(tab);
+  edTestStr->setObjectName(QStringLiteral("edTestStr"));
+  edTestStr->SetWholeText(kSampleText);
+  column->addWidget(edTestStr, 1);
+  return tab;
+}
+
+void TfrmFontSetting::ConnectHandlers() {
+  connect(tbNewFile, &QAction::triggered, this, [this] { tbNewFileClick(); });
+  connect(tbOpenImage, &QAction::triggered, this, [this] { tbOpenImageClick(); });
+  connect(tbSaveImage, &QAction::triggered, this, [this] { tbSaveImageClick(); });
+  connect(tbDisplayPreview, &QAction::triggered, this, [this] { tbDisplayPreviewClick(); });
+  connect(ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
+
+  connect(btRegist, &QPushButton::clicked, this, [this] { btRegistClick(); });
+  connect(btnChangeString, &QPushButton::clicked, this,
+          [this] { btnChangeStringClick(btnChangeString); });
+  connect(Button1, &QPushButton::clicked, this, [this] { btnChangeStringClick(Button1); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+
+  connect(cbFontName2, &QComboBox::currentIndexChanged, this, [this] { cbFontName2Change(); });
+  connect(cbFontName, &QComboBox::currentIndexChanged, this, [this] { cbFontNameChange(); });
+  connect(seFontSize2, &QSpinBox::valueChanged, this, [this] { seFontSize2Change(); });
+  connect(seFontSize, &QSpinBox::valueChanged, this, [this] { seFontSizeChange(); });
+  connect(seLineHeight2, &QSpinBox::valueChanged, this, [this] { seLineHeight2Change(); });
+  connect(seLineHeight, &QSpinBox::valueChanged, this, [this] { seLineHeightChange(); });
+  connect(seStrPosX, &QSpinBox::valueChanged, this, [this] { seStrPosXChange(); });
+  connect(sePosX, &QSpinBox::valueChanged, this, [this] { sePosXChange(); });
+  connect(seStrPosY, &QSpinBox::valueChanged, this, [this] { seStrPosYChange(); });
+  connect(sePosY, &QSpinBox::valueChanged, this, [this] { sePosYChange(); });
+  // A check box reports a change made from code as well as a click, as the twins need.
+  connect(cbUseBlur, &QCheckBox::toggled, this, [this] { cbUseBlurClick(); });
+  connect(cbBlur, &QCheckBox::toggled, this, [this] { cbBlurClick(); });
+  connect(edTestStr, &QPlainTextEdit::textChanged, this, [this] { edTestStrChange(); });
+  connect(edStr, &QPlainTextEdit::textChanged, this, [this] { StrFrame1edStrChange(); });
+
+  for (TFrameCell& cell : FrameCells) {
+    connect(cell.Check, &QCheckBox::toggled, this, [this] { cbFrameLeftUpClick(); });
+    connect(cell.OfsX, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
+    connect(cell.OfsY, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
+    TColorPanel* panel = cell.ColorPanel;
+    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
+  }
+  for (TSpinEdit* spin : {seBlurOfsX, seBlurOfsY, seBlurLevel}) {
+    connect(spin, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
+  }
+  connect(cbBlurStyle, &QComboBox::currentIndexChanged, this, [this] { seBlurOfsXChange(); });
+
+  for (TColorPanel* panel : {pnFontColor, pnBlurColor}) {
+    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
+  }
+  for (TColorPanel* panel : {pnStrColor, pnBlurColor2, pnFrameColor}) {
+    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnStrColorClick(panel); });
+  }
+  connect(cbSelectColor, &TColorBox::colorChanged, this, [this] { cbSelectColorChange(); });
+  connect(btPreview, &QPushButton::clicked, this, [this] { btPreviewClick(); });
+}
+
+bool TfrmFontSetting::eventFilter(QObject* watched, QEvent* event) {
+  // A double-click anywhere in the list counts, also below the last row.
+  if (event->type() == QEvent::MouseButtonDblClick && lvStrs != nullptr &&
+      watched == lvStrs->View()->viewport()) {
+    lvStrsDblClick();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
