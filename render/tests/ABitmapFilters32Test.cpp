@@ -6,49 +6,10 @@
 #include <vector>
 
 #include "render/ABitmapFilters32.h"
+#include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
 namespace {
-
-// ---- Plain versions of the kernels, written straight from their definitions ----
-
-void ReferenceBytewise(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
-                       int sourceY, int width, int height, int (*formula)(int s, int d)) {
-  for (int r = 0; r < height; ++r) {
-    for (int p = 0; p < width; ++p) {
-      const int dx = destX + p, dy = destY + r;
-      if (dx < 0 || dy < 0 || dx >= dest.Width() || dy >= dest.Height()) continue;
-      const auto* s = reinterpret_cast<const uint8_t*>(&source.ScanLine(sourceY + r)[sourceX + p]);
-      auto* d = reinterpret_cast<uint8_t*>(&dest.ScanLine(dy)[dx]);
-      for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(formula(s[k], d[k]));
-    }
-  }
-}
-
-int AddFormula255(int s, int d) { return std::min(255, d + ((s * 255) >> 8)); }
-int MultiplyFormula(int s, int d) { return s < 250 ? (s * d) >> 8 : d; }
-
-// The blur as defined: every pixel in raster order becomes the average of its clipped window
-// as the surface holds it at that moment.
-void ReferenceBoxBlur(TABitmap& surface, int level) {
-  const int w = surface.Width(), h = surface.Height();
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int64_t sums[4] = {0, 0, 0, 0};
-      int64_t count = 0;
-      for (int yy = std::max(0, y - level); yy <= std::min(h - 1, y + level); ++yy) {
-        for (int xx = std::max(0, x - level); xx <= std::min(w - 1, x + level); ++xx) {
-          const TPixel p = surface.ScanLine(yy)[xx];
-          for (int k = 0; k < 4; ++k) sums[k] += (p >> (8 * k)) & 0xFF;
-          ++count;
-        }
-      }
-      TPixel result = 0;
-      for (int k = 0; k < 4; ++k) result |= static_cast<TPixel>(sums[k] / count) << (8 * k);
-      surface.ScanLine(y)[x] = result;
-    }
-  }
-}
 
 // White with dark strokes and a grey edge: the kind of surface the shadow mask is.
 TABitmap TextLikeMask(int width, int height, uint32_t seed) {

@@ -8,6 +8,7 @@
 #include "render/ABitmapEtcs.h"
 #include "render/ABitmapFilters32.h"
 #include "render/ZQBitMaps.h"
+#include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 #include "support/AppError.h"
 
@@ -68,51 +69,6 @@ class LayerTest : public ::testing::Test {
     return layer;
   }
 };
-
-// The mask as the layer's definition builds it: a base-sized white scratch, the lines in the
-// shadow colour with DrawSmoothText, cut or widened to the mask size, blurred.
-TABitmap ReferenceMask(const TZQBitMaps& layer) {
-  const int level = std::clamp(layer.BlurLevel, 0, 7);
-  TABitmap scratch(layer.BaseWidth, layer.BaseHeight);
-  TFont font = layer.Font;
-  font.Color = layer.ShadowColor;
-  std::string rest = layer.Text, line;
-  int y = level;
-  while (!rest.empty()) {
-    NextLine(rest, line);
-    y += DrawSmoothText(scratch, level, y, font, line).cy + layer.LineSpacing;
-  }
-  scratch.SetSize32(std::max(layer.MaskWidth, 0), std::max(layer.MaskHeight, 0));
-  if (level != 0) BoxBlur(scratch, level);
-  return scratch;
-}
-
-// DrawTo as the layer's definition builds it: the shadow blend, then for every line each
-// enabled copy and the main text with its own DrawSmoothText (nine rasterisations a line).
-void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int y) {
-  if (layer.ShadowVisible) {
-    const int sx = x + layer.ShadowOffsetX, sy = y + layer.ShadowOffsetY;
-    if (layer.BlendStyle == Negative) {
-      TABitmap work = layer.Mask;
-      NegateRect(work, 0, 0, work.Width(), work.Height());
-      AddBlend(work, dest, sx, sy, 0, 0, layer.MaskWidth, layer.MaskHeight, 255);
-    } else {
-      MultiplyBlend(layer.Mask, dest, sx, sy, 0, 0, layer.MaskWidth, layer.MaskHeight, 255);
-    }
-  }
-  std::string rest = layer.Text, line;
-  int c = y;
-  while (!rest.empty()) {
-    NextLine(rest, line);
-    for (const TFrameRec& frame : layer.Frames) {
-      if (!frame.Enabled) continue;
-      TFont copy = layer.Font;
-      copy.Color = frame.Color;
-      DrawSmoothText(dest, x + frame.OffsetX, c + frame.OffsetY, copy, line);
-    }
-    c += DrawSmoothText(dest, x, c, layer.Font, line).cy + layer.LineSpacing;
-  }
-}
 
 TEST_F(LayerTest, NewLayerDefaults) {
   const TZQBitMaps layer;
