@@ -1,0 +1,113 @@
+// Speed of the pixel kernels and the text layer on a full-HD picture, each fast path beside
+// the plain version the tests hold it to.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchLayers.h"
+#include "render/ABitmapFilters32.h"
+#include "render/tests/ReferenceKernels.h"
+#include "render/tests/TestRasterizers.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+const TABitmap& RandomPicture() {
+  static const TABitmap picture = RandomSurface(kWidth, kHeight, 42);
+  return picture;
+}
+
+void BM_BoxBlur(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  TABitmap surface = RandomPicture();
+  for (auto _ : state) {
+    BoxBlur(surface, level);
+    benchmark::DoNotOptimize(surface.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BoxBlur)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_BoxBlurReference(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  TABitmap surface = RandomPicture();
+  for (auto _ : state) {
+    ReferenceBoxBlur(surface, level);
+    benchmark::DoNotOptimize(surface.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BoxBlurReference)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+
+template <void (*Blend)(const TABitmap&, TABitmap&, int, int, int, int, int, int, int)>
+void BM_Blend(benchmark::State& state) {
+  const TABitmap source = RandomSurface(kWidth, kHeight, 7);
+  TABitmap dest = RandomPicture();
+  for (auto _ : state) {
+    Blend(source, dest, 0, 0, 0, 0, kWidth, kHeight, 255);
+    benchmark::DoNotOptimize(dest.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Blend<AddBlend>)->Name("BM_AddBlend")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blend<MultiplyBlend>)->Name("BM_MultiplyBlend")->Unit(benchmark::kMillisecond);
+
+template <int (*Formula)(int, int)>
+void BM_BlendReference(benchmark::State& state) {
+  const TABitmap source = RandomSurface(kWidth, kHeight, 7);
+  TABitmap dest = RandomPicture();
+  for (auto _ : state) {
+    ReferenceBytewise(source, dest, 0, 0, 0, 0, kWidth, kHeight, Formula);
+    benchmark::DoNotOptimize(dest.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BlendReference<AddFormula255>)
+    ->Name("BM_AddBlendPerByte")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlendReference<MultiplyFormula>)
+    ->Name("BM_MultiplyBlendPerByte")
+    ->Unit(benchmark::kMillisecond);
+
+// The sample caption with the Qt rasteriser: two lines, eight copies, level-7 shadow.
+void BM_LayerDrawTo(benchmark::State& state) {
+  TABitmap picture = RandomPicture();
+  TZQBitMaps layer = MakeSampleLayer(picture);
+  for (auto _ : state) {
+    layer.DrawTo(picture, 100, 100);
+    benchmark::DoNotOptimize(picture.Bits());
+  }
+}
+BENCHMARK(BM_LayerDrawTo)->Unit(benchmark::kMillisecond);
+
+// The same with one rasterisation per copy (nine a line), as a plain reading would do it.
+void BM_LayerDrawToNineRasters(benchmark::State& state) {
+  TABitmap picture = RandomPicture();
+  TZQBitMaps layer = MakeSampleLayer(picture);
+  for (auto _ : state) {
+    ReferenceDrawTo(layer, picture, 100, 100);
+    benchmark::DoNotOptimize(picture.Bits());
+  }
+}
+BENCHMARK(BM_LayerDrawToNineRasters)->Unit(benchmark::kMillisecond);
+
+void BM_LayerRenderMask(benchmark::State& state) {
+  TZQBitMaps layer = MakeSampleLayer(RandomPicture());
+  for (auto _ : state) {
+    layer.RenderMask();
+    benchmark::DoNotOptimize(layer.Mask.Bits());
+  }
+}
+BENCHMARK(BM_LayerRenderMask)->Unit(benchmark::kMillisecond);
+
+// RenderMask as defined, on a scratch of the picture's size.
+void BM_LayerRenderMaskOnPictureSizedScratch(benchmark::State& state) {
+  TZQBitMaps layer = MakeSampleLayer(RandomPicture());
+  for (auto _ : state) {
+    TABitmap mask = ReferenceMask(layer);
+    benchmark::DoNotOptimize(mask.Bits());
+  }
+}
+BENCHMARK(BM_LayerRenderMaskOnPictureSizedScratch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
