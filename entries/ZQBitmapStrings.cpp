@@ -16,6 +16,7 @@ TZQBitmapStrings::TZQBitmapStrings(IListView* listView) : ListView(listView) {
 TZQBitmapStrings::~TZQBitmapStrings() { Layers.clear(); }
 
 void TZQBitmapStrings::Clear() {
+  dragBackgroundValid_ = false;
   Layers.clear();
   RebuildLines();
   RefreshListView(ListView, Lines);
@@ -23,12 +24,14 @@ void TZQBitmapStrings::Clear() {
 
 // The lines and the list view stay as they are: a new picture changes no entry's settings.
 void TZQBitmapStrings::SetBase(const TABitmap& picture) {
+  dragBackgroundValid_ = false;
   BaseCopy.Assign(picture);
   BaseCopy.Make32Bit();
   for (auto& layer : Layers) layer->SetBase(picture);
 }
 
 int TZQBitmapStrings::Add(std::unique_ptr<TZQBitMaps> layer) {
+  dragBackgroundValid_ = false;
   Layers.push_back(std::move(layer));
   RebuildLines();
   RefreshListView(ListView, Lines);
@@ -36,6 +39,7 @@ int TZQBitmapStrings::Add(std::unique_ptr<TZQBitMaps> layer) {
 }
 
 void TZQBitmapStrings::Delete(int index) {
+  dragBackgroundValid_ = false;
   if (index >= 0 && index < Count()) Layers.erase(Layers.begin() + index);
   RebuildLines();
   RefreshListView(ListView, Lines);
@@ -45,6 +49,7 @@ void TZQBitmapStrings::Delete(int index) {
 // back into the entry, so the entry takes every setting while its mask is rendered once.
 // (0, 0) means "keep the entry where it is"; the given layer takes that position too.
 void TZQBitmapStrings::Change(int index, TZQBitMaps& layer, int x, int y) {
+  dragBackgroundValid_ = false;
   try {
     TZQBitMaps& entry = GetLayer(index);
     if (x != 0 || y != 0) {
@@ -64,22 +69,52 @@ void TZQBitmapStrings::Change(int index, TZQBitMaps& layer, int x, int y) {
 }
 
 void TZQBitmapStrings::Draw(IPictureTarget* target) {
-  Composite.Assign(BaseCopy);
-  const bool dragging = Dragging && Selected != -1;
-  for (int i = 0; i < Count(); ++i) {
-    if (dragging && i == Selected) continue;
-    TZQBitMaps& layer = *Layers[i];
-    layer.DrawTo(Composite, layer.PosX, layer.PosY);
-  }
-  // The dragged entry lies on top of every other entry until it is dropped.
-  if (dragging && Selected < Count()) {
+  const bool dragging = Dragging && Selected >= 0 && Selected < Count();
+  if (dragging) {
+    if (!DragBackgroundFits()) MakeDragBackground();
+    Composite.Assign(dragBackground_);
+    // The dragged entry lies on top of every other entry until it is dropped.
     TZQBitMaps& layer = *Layers[Selected];
     layer.DrawTo(Composite, layer.PosX, layer.PosY);
+  } else {
+    dragBackgroundValid_ = false;
+    Composite.Assign(BaseCopy);
+    for (auto& layer : Layers) layer->DrawTo(Composite, layer->PosX, layer->PosY);
   }
   if (target != nullptr) target->ShowComposite(Composite);
 }
 
+bool TZQBitmapStrings::DragBackgroundFits() const {
+  if (!dragBackgroundValid_ || dragBackgroundSelected_ != Selected ||
+      dragBackgroundLayers_.size() + 1 != Layers.size()) {
+    return false;
+  }
+  size_t placed = 0;
+  for (int i = 0; i < Count(); ++i) {
+    if (i == Selected) continue;
+    const TZQBitMaps& layer = *Layers[i];
+    if (!(dragBackgroundLayers_[placed++] == TPlacedLayer{&layer, layer.PosX, layer.PosY})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TZQBitmapStrings::MakeDragBackground() {
+  dragBackground_.Assign(BaseCopy);
+  dragBackgroundLayers_.clear();
+  for (int i = 0; i < Count(); ++i) {
+    if (i == Selected) continue;
+    TZQBitMaps& layer = *Layers[i];
+    layer.DrawTo(dragBackground_, layer.PosX, layer.PosY);
+    dragBackgroundLayers_.push_back({&layer, layer.PosX, layer.PosY});
+  }
+  dragBackgroundSelected_ = Selected;
+  dragBackgroundValid_ = true;
+}
+
 void TZQBitmapStrings::PickAt(int x, int y) {
+  dragBackgroundValid_ = false;  // a press starts a new drag
   // The picked entry stays picked where later entries overlap it, so a second press on it
   // keeps dragging the same entry.
   if (Selected >= 0 && Selected < Count() && Layers[Selected]->HitTest(x, y)) return;
@@ -100,6 +135,7 @@ TZQBitMaps& TZQBitmapStrings::GetLayer(int index) {
 }
 
 void TZQBitmapStrings::RebuildLines() {
+  dragBackgroundValid_ = false;
   Lines.Clear();
   for (auto& layer : Layers) {
     Lines.Add(ToLine(layer->EntryRec));

@@ -39,12 +39,31 @@ class TZQBitmapStrings {
   void Clear();
   void SetBase(const TABitmap& picture);
   int Add(std::unique_ptr<TZQBitMaps> layer);
-  void Delete(int index);                                // an invalid index is ignored
+  void Delete(int index);                                   // an invalid index is ignored
   void Change(int index, TZQBitMaps& layer, int x, int y);  // failures are ignored
-  void Draw(IPictureTarget* target);                     // target may be null
+  void Draw(IPictureTarget* target);                        // target may be null
   void PickAt(int x, int y);
   TZQBitMaps& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
   void RebuildLines();
+
+ private:
+  // A drag redraws on every mouse move while only the dragged entry moves: the other entries
+  // are composited onto the base once per drag and each redraw starts from that picture.
+  // The list's own operations drop it; so does a change of the picked entry or of any other
+  // entry's position.
+  bool DragBackgroundFits() const;
+  void MakeDragBackground();
+
+  struct TPlacedLayer {
+    const TZQBitMaps* Layer;
+    int PosX;
+    int PosY;
+    bool operator==(const TPlacedLayer&) const = default;
+  };
+  TABitmap dragBackground_;
+  bool dragBackgroundValid_ = false;
+  int dragBackgroundSelected_ = -1;
+  std::vector<TPlacedLayer> dragBackgroundLayers_;
 };
 
 // List-view operations.

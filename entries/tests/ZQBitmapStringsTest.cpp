@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -295,6 +296,72 @@ TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
   EXPECT_EQ(list_.Composite.ScanLine(12)[12], kBasePixel) << "no trace of the old place";
   EXPECT_LT(BlueOf(list_.Composite.ScanLine(12)[62]), 50);
   EXPECT_EQ(list_.BaseCopy, base_) << "the base copy stays clean";
+}
+
+// What Draw must show: the base, every entry in order but the dragged one, then that one.
+TABitmap ReferenceComposite(TZQBitmapStrings& list, int dragged) {
+  TABitmap composite = list.BaseCopy;
+  for (int i = 0; i < list.Count(); ++i) {
+    TZQBitMaps& layer = list.GetLayer(i);
+    if (i != dragged) layer.DrawTo(composite, layer.PosX, layer.PosY);
+  }
+  if (dragged >= 0) {
+    TZQBitMaps& layer = list.GetLayer(dragged);
+    layer.DrawTo(composite, layer.PosX, layer.PosY);
+  }
+  return composite;
+}
+
+TEST_F(EntryListTest, EveryRedrawOfADragShowsTheCurrentState) {
+  list_.Add(MakeEntry("AB", 10, 10, kRed));
+  list_.Add(MakeEntry("AB", 20, 15, kBlue));
+  list_.Add(MakeEntry("CD", 30, 12, kRed));
+  auto editing = MakeEntry("XYZ", 0, 0, kBlue);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int dragged;  // -1: not dragging
+  };
+  const Step steps[] = {
+      {"press on entry 2",
+       [&] {
+         list_.PickAt(35, 17);
+         list_.Dragging = list_.Selected != -1;
+       },
+       2},
+      {"move", [&] { list_.GetLayer(2).PosX = 12; }, 2},
+      {"move again", [&] { list_.GetLayer(2).PosY = 30; }, 2},
+      {"another entry changed", [&] { list_.Change(0, *editing, 40, 40); }, 2},
+      {"entry added", [&] { list_.Add(MakeEntry("Q", 0, 45, kBlue)); }, 2},
+      {"another entry moved directly", [&] { list_.GetLayer(0).PosX = 70; }, 2},
+      {"base changed",
+       [&] {
+         TABitmap base(120, 60);
+         base.Fill(0x00102030);
+         list_.SetBase(base);
+       },
+       2},
+      {"drop",
+       [&] {
+         list_.Dragging = false;
+         list_.Selected = -1;
+       },
+       -1},
+      {"press on another entry",
+       [&] {
+         list_.PickAt(list_.GetLayer(0).PosX + 1, list_.GetLayer(0).PosY + 1);
+         list_.Dragging = true;
+       },
+       0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_EQ(list_.Dragging ? list_.Selected : -1, step.dragged);
+    list_.Draw(nullptr);
+    EXPECT_TRUE(list_.Composite == ReferenceComposite(list_, step.dragged));
+  }
 }
 
 struct ChangeCase {
