@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "render/ABitmap.h"
+
+// JPEG pictures through libjpeg. Every failure throws EPlatformError and leaves the target
+// unchanged: a decode fills a surface of its own and hands it over only when it is complete.
+//
+// libjpeg's own failures carry the message "JPEG エラー #<n>", n being libjpeg's message
+// number. A file whose picture data is cut short or damaged fails the same way, with the
+// number of libjpeg's warning (premature end of the scan data or of a file of several scans,
+// bad Huffman code, lost restart marker): libjpeg would paint the lost part grey, and a user
+// would take the half-grey picture for the file's content. Flaws that cost no pixels (stray
+// bytes between markers, odd JFIF fields, a missing end marker) are passed over silently.
+
+// Reads a JPEG file. Grayscale, YCbCr, RGB, CMYK and YCCK files open; the surface gets the
+// picture at full size, blue, green and red from the file and the fourth byte 0.
+void LoadJpegFile(const QString& path, TABitmap& picture);
+
+// Decodes JPEG data held in memory, as LoadJpegFile does.
+void DecodeJpeg(const uint8_t* data, size_t size, TABitmap& picture);
+
+// Encodes the surface as a baseline JFIF 1.01 JPEG of three components: quality 100 with
+// every quantisation entry 1, the standard Huffman tables, floating-point DCT, density
+// unit 0 with density 1:1. The fourth byte of the pixels is not written.
+std::vector<uint8_t> EncodeJpeg(const TABitmap& picture);
+
+// Writes EncodeJpeg's bytes to a file; see SavePicture (PictureFiles.h) for how the file is
+// replaced.
+void SaveJpegFile(const TABitmap& picture, const QString& path);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "render/ABitmap.h"
+
+// Picture files other than JPEG go through Qt's image readers and writers. Every function
+// throws EPlatformError (UTF-8 message naming the file and the reason) and leaves its
+// target, surface or file, unchanged when it fails.
+
+enum class TPictureFormat { Jpeg, Bmp, Png };
+
+// Reads a bitmap file (every BMP variant Qt reads, and PNG) into the 32-bit surface.
+// Pictures with an alpha channel are laid on white, the colour of a new picture. Pictures
+// over TABitmap::kMaxPixels are refused before their pixels are read.
+void LoadBitmapFile(const QString& path, TABitmap& picture);
+
+// Opens a picture the way the open command does, by the file name's extension without
+// regard to case: ".jpg" and ".jpeg" as JPEG, ".bmp" as a bitmap. Any other extension
+// loads nothing and returns false.
+bool LoadPictureFile(const QString& path, TABitmap& picture);
+
+// The format a saved picture is written in: JPEG for the extension ".jpg" in any case,
+// BMP for every other extension (".jpeg" and ".png" included) and for none.
+TPictureFormat SaveFormatForPath(const QString& path);
+
+// Saves the picture in the format SaveFormatForPath chooses.
+void SavePicture(const TABitmap& picture, const QString& path);
+
+// Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
+void SavePictureAs(const TABitmap& picture, const QString& path, TPictureFormat format);
+
+// Replaces the file's contents. The bytes go to a temporary file in the same folder that is
+// renamed over the old file only when complete, so a failed save never destroys a file.
+void ReplaceFileContents(const QString& path, const QByteArray& bytes);
+
+// A copy of the surface for display: Format_RGB32, the fourth byte set to 0xFF as QImage
+// expects. An empty surface gives a null image.
+QImage ToQImage(const TABitmap& picture);
+
+// Copies an image of any format into the surface: blue, green and red, the fourth byte 0.
+// An alpha channel is laid on white. A null image gives an empty surface.
+void FromQImage(const QImage& image, TABitmap& picture);
