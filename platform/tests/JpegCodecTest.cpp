@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include "platform/JpegCodec.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/DefaultPicture.h"
+#include "support/AppError.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TPixel Bgr(int r, int g, int b) { return (TPixel(r) << 16) | (TPixel(g) << 8) | TPixel(b); }
+int Red(TPixel p) { return (p >> 16) & 0xFF; }
+int Green(TPixel p) { return (p >> 8) & 0xFF; }
+int Blue(TPixel p) { return p & 0xFF; }
+
+// A surface whose pixels come from f(x, y).
+template <typename F>
+TABitmap MakePicture(int width, int height, F f) {
+  TABitmap picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.ScanLine(y)[x] = f(x, y);
+    }
+  }
+  return picture;
+}
+
+// A small picture that a failed load must leave exactly as it was.
+TABitmap Sentinel() {
+  return MakePicture(3, 2, [](int x, int y) { return Bgr(10 * x, 20 * y, 77) | 0x5A000000u; });
+}
+
+::testing::AssertionResult NearColour(TPixel actual, TPixel expected, int tolerance) {
+  const int d =
+      std::max({std::abs(Red(actual) - Red(expected)), std::abs(Green(actual) - Green(expected)),
+                std::abs(Blue(actual) - Blue(expected))});
+  if (d <= tolerance && (actual >> 24) == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "got %08X, expected %06X within %d (fourth byte 0)", actual,
+                expected, tolerance);
+  return ::testing::AssertionFailure() << text;
+}
+
+// The marker segments of a JPEG up to and including the first start of scan.
+struct TSegment {
+  uint8_t marker;
+  Bytes payload;
+};
+
+std::vector<TSegment> SegmentsBeforeScan(const Bytes& jpeg) {
+  std::vector<TSegment> segments;
+  size_t p = 2;
+  while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
+    const uint8_t marker = jpeg[p + 1];
+    const size_t length = (size_t{jpeg[p + 2]} << 8) | jpeg[p + 3];
+    if (length < 2 || p + 2 + length > jpeg.size()) break;
+    segments.push_back({marker, Bytes(jpeg.begin() + p + 4, jpeg.begin() + p + 2 + length)});
+    if (marker == 0xDA) break;
+    p += 2 + length;
+  }
+  return segments;
+}
+
+// Writes a JPEG with libjpeg directly, for colour models the program itself never writes.
+// samples holds width * height * components bytes.
+struct TForeignJpeg {
+  J_COLOR_SPACE input;  // what the samples are
+  int components;
+  J_COLOR_SPACE stored;  // what the file holds
+  bool adobeMarker;
+  bool progressive = false;
+  J_DCT_METHOD dct = JDCT_ISLOW;
+};
+
+Bytes WriteForeignJpeg(const TForeignJpeg& kind, int width, int height, const Bytes& samples) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&c, &out, &outSize);
+  c.image_width = width;
+  c.image_height = height;
+  c.input_components = kind.components;
+  c.in_color_space = kind.input;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, kind.stored);
+  c.write_Adobe_marker = kind.adobeMarker ? TRUE : FALSE;
+  jpeg_set_quality(&c, 100, TRUE);
+  c.dct_method = kind.dct;
+  if (kind.progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row;
+  while (c.next_scanline < c.image_height) {
+    row.assign(samples.begin() + c.next_scanline * width * kind.components,
+               samples.begin() + (c.next_scanline + 1) * width * kind.components);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes bytes(out, out + outSize);
+  std::free(out);
+  return bytes;
+}
+
+// Decodes as plain libjpeg would with the given settings, 24-bit RGB rows.
+Bytes ReferenceDecode(const Bytes& jpeg, J_DCT_METHOD method, bool fancy) {
+  jpeg_decompress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_mem_src(&c, jpeg.data(), jpeg.size());
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_RGB;
+  c.dct_method = method;
+  c.do_fancy_upsampling = fancy ? TRUE : FALSE;
+  jpeg_start_decompress(&c);
+  Bytes rgb(size_t{c.output_width} * c.output_height * 3);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW rows[1] = {rgb.data() + size_t{c.output_scanline} * c.output_width * 3};
+    jpeg_read_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  return rgb;
+}
+
+Bytes Rgb24(const TABitmap& picture) {
+  Bytes rgb;
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TPixel p = picture.ScanLine(y)[x];
+      rgb.insert(rgb.end(), {uint8_t(Red(p)), uint8_t(Green(p)), uint8_t(Blue(p))});
+    }
+  }
+  return rgb;
+}
+
+// Colours that change from pixel to pixel, so that DCT and upsampling differences show.
+TABitmap Busy(int width, int height) {
+  return MakePicture(width, height, [](int x, int y) {
+    return Bgr((x * 37 + y * 11) & 0xFF, (x * x + 3 * y) & 0xFF, (x * y * 5 + 90) & 0xFF);
+  });
+}
+
+std::string JpegErrorText(int code) { return "JPEG エラー #" + std::to_string(code); }
+
+// ---- what the encoder writes ----
+
+TEST(EncodeJpeg, WritesBaselineJfif101WithUnitQuantisationAndStandardHuffmanTables) {
+  const Bytes jpeg = EncodeJpeg(Busy(40, 24));
+  ASSERT_GE(jpeg.size(), 4u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);  // SOI
+  EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+  EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);  // EOI
+
+  const std::vector<TSegment> segments = SegmentsBeforeScan(jpeg);
+  ASSERT_FALSE(segments.empty());
+  ASSERT_EQ(segments.back().marker, 0xDA) << "no start of scan found";
+
+  // JFIF APP0 first: identifier, version 1.01, density unit 0, density 1:1.
+  const TSegment& app0 = segments.front();
+  ASSERT_EQ(app0.marker, 0xE0);
+  ASSERT_GE(app0.payload.size(), 12u);
+  EXPECT_EQ(std::string(app0.payload.begin(), app0.payload.begin() + 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(app0.payload[5], 1);
+  EXPECT_EQ(app0.payload[6], 1);
+  EXPECT_EQ(app0.payload[7], 0);
+  EXPECT_EQ((app0.payload[8] << 8) | app0.payload[9], 1);
+  EXPECT_EQ((app0.payload[10] << 8) | app0.payload[11], 1);
+
+  int frames = 0;
+  int quantTables = 0;
+  int huffTables = 0;
+  for (const TSegment& s : segments) {
+    if (s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
+        s.marker != 0xCC) {
+      ++frames;
+      EXPECT_EQ(s.marker, 0xC0) << "frame is not baseline sequential";
+      ASSERT_GE(s.payload.size(), 6u);
+      EXPECT_EQ(s.payload[0], 8);                         // precision
+      EXPECT_EQ((s.payload[1] << 8) | s.payload[2], 24);  // height
+      EXPECT_EQ((s.payload[3] << 8) | s.payload[4], 40);  // width
+      EXPECT_EQ(s.payload[5], 3);                         // components
+    }
+    if (s.marker == 0xDB) {
+      // Each table: precision and id, then 64 entries of 8 bits (baseline).
+      for (size_t p = 0; p < s.payload.size(); p += 65) {
+        ++quantTables;
+        ASSERT_EQ(s.payload[p] >> 4, 0) << "16-bit quantisation table";
+        ASSERT_LE(p + 65, s.payload.size());
+        for (int i = 1; i <= 64; ++i) {
+          EXPECT_EQ(s.payload[p + i], 1) << "table " << (s.payload[p] & 15) << " entry " << i - 1;
+        }
+      }
+    }
+    if (s.marker == 0xC4) {
+      // The standard tables of the JPEG standard's annex K, not ones fitted to the picture.
+      static const uint8_t kLumaDcCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+      static const uint8_t kLumaAcCounts[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D};
+      size_t p = 0;
+      while (p + 17 <= s.payload.size()) {
+        ++huffTables;
+        const uint8_t classAndId = s.payload[p];
+        int count = 0;
+        for (int i = 0; i < 16; ++i) count += s.payload[p + 1 + i];
+        if (classAndId == 0x00 || classAndId == 0x10) {
+          const uint8_t* expected = classAndId == 0x00 ? kLumaDcCounts : kLumaAcCounts;
+          EXPECT_TRUE(std::equal(expected, expected + 16, s.payload.begin() + p + 1))
+              << "Huffman table " << int(classAndId) << " is not the standard one";
+        }
+        p += 17 + count;
+      }
+    }
+    EXPECT_NE(s.marker, 0xC2) << "progressive frame";
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(quantTables, 2);
+  EXPECT_EQ(huffTables, 4);
+}
+
+TEST(EncodeJpeg, UsesTheFloatingPointDct) {
+  const TABitmap busy = Busy(48, 40);
+  const Bytes rgb = Rgb24(busy);
+  const Bytes floating =
+      WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_FLOAT}, 48, 40, rgb);
+  EXPECT_EQ(EncodeJpeg(busy), floating);
+  // The integer DCT gives other bytes, so the comparison above means something.
+  EXPECT_NE(WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW}, 48, 40, rgb),
+            floating);
+}
+
+TEST(EncodeJpeg, RoundTripKeepsColoursAndClearsTheFourthByte) {
+  // 32 x 32 blocks of one colour each; chroma is halved and smoothly upsampled, so only the
+  // inner part of each block is expected to come back within a few levels.
+  const TPixel colours[] = {Bgr(255, 0, 0),  Bgr(0, 255, 0),    Bgr(0, 0, 255), Bgr(255, 255, 0),
+                            Bgr(12, 34, 56), Bgr(200, 100, 50), Bgr(0, 0, 0),   Bgr(255, 255, 255)};
+  const TABitmap original = MakePicture(
+      128, 64, [&](int x, int y) { return colours[(y / 32) * 4 + x / 32] | 0xC3000000u; });
+  TABitmap decoded;
+  const Bytes jpeg = EncodeJpeg(original);
+  DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+  ASSERT_EQ(decoded.Width(), 128);
+  ASSERT_EQ(decoded.Height(), 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      if (x % 32 < 4 || x % 32 > 27 || y % 32 < 4 || y % 32 > 27) {
+        EXPECT_EQ(decoded.ScanLine(y)[x] >> 24, 0u);
+        continue;
+      }
+      const TPixel expected = original.ScanLine(y)[x] & 0x00FFFFFFu;
+      ASSERT_TRUE(NearColour(decoded.ScanLine(y)[x], expected, 3)) << "at " << x << "," << y;
+    }
+  }
+}
+
+TEST(EncodeJpeg, EmptyPictureIsAJpegError) { EXPECT_THROW(EncodeJpeg(TABitmap()), EPlatformError); }
+
+// ---- what the decoder reads ----
+
+TEST(DecodeJpeg, UsesFloatingPointDctAndSmoothUpsampling) {
+  const Bytes jpeg = EncodeJpeg(Busy(48, 40));
+  TABitmap decoded;
+  DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+  EXPECT_EQ(Rgb24(decoded), ReferenceDecode(jpeg, JDCT_FLOAT, true));
+  // Without these the bytes would differ, so the comparison above means something.
+  EXPECT_NE(ReferenceDecode(jpeg, JDCT_ISLOW, true), ReferenceDecode(jpeg, JDCT_FLOAT, true));
+  EXPECT_NE(ReferenceDecode(jpeg, JDCT_FLOAT, false), ReferenceDecode(jpeg, JDCT_FLOAT, true));
+}
+
+struct TColourModelCase {
+  const char* name;
+  TForeignJpeg kind;
+  std::vector<uint8_t> sample;  // one pixel's samples, repeated over the picture
+  TPixel expected;
+};
+
+void PrintTo(const TColourModelCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeColourModel : public ::testing::TestWithParam<TColourModelCase> {};
+
+TEST_P(DecodeColourModel, OpensWithTheRightColours) {
+  const TColourModelCase& c = GetParam();
+  const int width = 24;
+  const int height = 16;
+  Bytes samples;
+  for (int i = 0; i < width * height; ++i) {
+    samples.insert(samples.end(), c.sample.begin(), c.sample.end());
+  }
+  const Bytes jpeg = WriteForeignJpeg(c.kind, width, height, samples);
+  TABitmap decoded;
+  DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+  ASSERT_EQ(decoded.Width(), width);
+  ASSERT_EQ(decoded.Height(), height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      ASSERT_TRUE(NearColour(decoded.ScanLine(y)[x], c.expected, 3)) << "at " << x << "," << y;
+    }
+  }
+}
+
+// Ink C 0 %, M 50 %, Y 100 %, K 20 % is an orange of red 204, green 102, blue 0.
+INSTANTIATE_TEST_SUITE_P(
+    Models, DecodeColourModel,
+    ::testing::Values(
+        TColourModelCase{
+            "Grayscale", {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false}, {77}, Bgr(77, 77, 77)},
+        TColourModelCase{"YCbCr", {JCS_RGB, 3, JCS_YCbCr, false}, {204, 102, 0}, Bgr(204, 102, 0)},
+        TColourModelCase{
+            "StoredAsRgb", {JCS_RGB, 3, JCS_RGB, true}, {204, 102, 0}, Bgr(204, 102, 0)},
+        TColourModelCase{
+            "PlainCmyk", {JCS_CMYK, 4, JCS_CMYK, false}, {0, 128, 255, 51}, Bgr(204, 102, 0)},
+        // Adobe's programs store 255 minus the ink, and say so with their marker.
+        TColourModelCase{
+            "AdobeCmyk", {JCS_CMYK, 4, JCS_CMYK, true}, {255, 127, 0, 204}, Bgr(204, 102, 0)},
+        TColourModelCase{
+            "AdobeYcck", {JCS_CMYK, 4, JCS_YCCK, true}, {255, 127, 0, 204}, Bgr(204, 102, 0)}),
+    [](const ::testing::TestParamInfo<TColourModelCase>& info) { return info.param.name; });
+
+// The offset of the SOF0 marker of a JPEG that the program wrote.
+size_t FrameHeaderOffset(const Bytes& jpeg) {
+  for (size_t p = 2; p + 4 < jpeg.size();) {
+    if (jpeg[p + 1] == 0xC0) return p;
+    p += 2 + ((size_t{jpeg[p + 2]} << 8) | jpeg[p + 3]);
+  }
+  ADD_FAILURE() << "no SOF0";
+  return 0;
+}
+
+// The JPEG with a frame header that claims another size.
+Bytes WithFrameSize(Bytes jpeg, int width, int height) {
+  const size_t p = FrameHeaderOffset(jpeg);
+  jpeg[p + 5] = uint8_t(height >> 8);
+  jpeg[p + 6] = uint8_t(height);
+  jpeg[p + 7] = uint8_t(width >> 8);
+  jpeg[p + 8] = uint8_t(width);
+  return jpeg;
+}
+
+struct TBadJpegCase {
+  const char* name;
+  Bytes (*make)();
+  std::string message;  // the exact message, or a part of it when partOnly
+  bool partOnly;
+};
+
+void PrintTo(const TBadJpegCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeBadJpeg : public ::testing::TestWithParam<TBadJpegCase> {};
+
+TEST_P(DecodeBadJpeg, RaisesAndLeavesThePictureAsItWas) {
+  const TBadJpegCase& c = GetParam();
+  const Bytes data = c.make();
+  TABitmap picture = Sentinel();
+  try {
+    DecodeJpeg(data.data(), data.size(), picture);
+    FAIL() << "no error";
+  } catch (const EPlatformError& e) {
+    if (c.partOnly) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    } else {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(picture, Sentinel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodeBadJpeg,
+    ::testing::Values(
+        TBadJpegCase{"ZeroBytes", [] { return Bytes(); }, JpegErrorText(JERR_INPUT_EMPTY), false},
+        TBadJpegCase{"NotAJpeg",
+                     [] { return Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}; },
+                     JpegErrorText(JERR_NO_SOI), false},
+        // Rows are missing: libjpeg would fill them with grey.
+        TBadJpegCase{"TruncatedInThePixels",
+                     [] {
+                       Bytes jpeg = EncodeJpeg(Busy(64, 64));
+                       jpeg.resize(jpeg.size() / 2);
+                       return jpeg;
+                     },
+                     JpegErrorText(JWRN_HIT_MARKER), false},
+        // Whole scans are missing: libjpeg would show a coarse or colourless picture.
+        TBadJpegCase{
+            "ProgressiveTruncatedBetweenScans",
+            [] {
+              const TABitmap busy = Busy(64, 64);
+              Bytes rgb;
+              for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                  const TPixel p = busy.ScanLine(y)[x];
+                  rgb.insert(rgb.end(), {uint8_t(Red(p)), uint8_t(Green(p)), uint8_t(Blue(p))});
+                }
+              }
+              Bytes jpeg = WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, true}, 64, 64, rgb);
+              // Cut just before the third start of scan.
+              int scans = 0;
+              for (size_t p = 0; p + 1 < jpeg.size(); ++p) {
+                if (jpeg[p] == 0xFF && jpeg[p + 1] == 0xDA && ++scans == 3) {
+                  jpeg.resize(p);
+                  break;
+                }
+              }
+              return jpeg;
+            },
+            JpegErrorText(JWRN_JPEG_EOF), false},
+        // Cut short but closed with an end marker, as some tools save broken uploads.
+        TBadJpegCase{"ScanDataCutShort",
+                     [] {
+                       Bytes jpeg = EncodeJpeg(Busy(64, 64));
+                       jpeg.resize(jpeg.size() / 2);
+                       jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+                       return jpeg;
+                     },
+                     JpegErrorText(JWRN_HIT_MARKER), false},
+        TBadJpegCase{"TruncatedInTheHeader",
+                     [] {
+                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
+                       jpeg.resize(100);
+                       return jpeg;
+                     },
+                     "JPEG エラー #", true},
+        TBadJpegCase{"TwelveBitSamples",
+                     [] {
+                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
+                       jpeg[FrameHeaderOffset(jpeg) + 4] = 12;
+                       return jpeg;
+                     },
+                     JpegErrorText(JERR_BAD_PRECISION), false},
+        TBadJpegCase{
+            "HugeDimensions", [] { return WithFrameSize(EncodeJpeg(Busy(16, 8)), 65000, 65000); },
+            "大きすぎて開けません（65000 × 65000 ピクセル、上限は 268435456 ピクセル）", true}),
+    [](const ::testing::TestParamInfo<TBadJpegCase>& info) { return info.param.name; });
+
+TEST(DecodeJpeg, OpensFilesWhoseFlawsCostNoPixels) {
+  const TABitmap original = Busy(32, 16);
+  const Bytes good = EncodeJpeg(original);
+  TABitmap expected;
+  DecodeJpeg(good.data(), good.size(), expected);
+
+  Bytes strayBytes = good;  // junk between two marker segments
+  strayBytes.insert(strayBytes.begin() + FrameHeaderOffset(good), {0x12, 0x34, 0x56});
+  const Bytes noEndMarker(good.begin(), good.end() - 2);
+  const struct {
+    const char* name;
+    const Bytes& file;
+  } cases[] = {{"StrayBytes", strayBytes}, {"NoEndMarker", noEndMarker}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TABitmap picture;
+    DecodeJpeg(c.file.data(), c.file.size(), picture);
+    EXPECT_EQ(picture, expected);
+  }
+}
+
+// ---- files ----
+
+TEST(JpegFile, SavesAndLoadsUnderANonAsciiName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("見出し画像.jpg"));
+  const TABitmap original = MakePicture(32, 16, [](int, int) { return Bgr(30, 60, 90); });
+  SaveJpegFile(original, path);
+  TABitmap loaded;
+  LoadJpegFile(path, loaded);
+  ASSERT_EQ(loaded.Width(), 32);
+  ASSERT_EQ(loaded.Height(), 16);
+  EXPECT_TRUE(NearColour(loaded.ScanLine(8)[16], Bgr(30, 60, 90), 2));
+}
+
+TEST(JpegFile, MissingFileNamesTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ない.jpg"));
+  TABitmap picture = Sentinel();
+  try {
+    LoadJpegFile(path, picture);
+    FAIL() << "no error";
+  } catch (const EPlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find("ない.jpg"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(picture, Sentinel());
+}
+
+// ---- the default picture ----
+
+// The C array of DefaultPicture.cpp for the given bytes.
+std::string AsCArray(const Bytes& bytes) {
+  std::string text;
+  char item[8];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(item, sizeof item, "0x%02X,", bytes[i]);
+    text += (i % 16 == 0) ? "\n    " : " ";
+    text += item;
+  }
+  return text + "\n";
+}
+
+TEST(DefaultPicture, IsTheEncoderOutputOfAWhite850x150Surface) {
+  const Bytes expected = EncodeJpeg(TABitmap(kDefaultPictureWidth, kDefaultPictureHeight));
+  const std::span<const uint8_t> embedded = DefaultPictureJpeg();
+  if (!std::equal(embedded.begin(), embedded.end(), expected.begin(), expected.end())) {
+    // Leave the array to paste into DefaultPicture.cpp when the encoder has changed on purpose.
+    const QString path = QDir::temp().filePath(QStringLiteral("DefaultPicture.array.txt"));
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly)) out.write(AsCArray(expected).c_str());
+    ADD_FAILURE() << "embedded " << embedded.size() << " bytes, the encoder writes "
+                  << expected.size() << "; new array in " << path.toStdString();
+  }
+}
+
+TEST(DefaultPicture, DecodesToPlainWhite850x150) {
+  const TABitmap picture = DefaultBasePicture();
+  ASSERT_EQ(picture.Width(), 850);
+  ASSERT_EQ(picture.Height(), 150);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      ASSERT_EQ(picture.ScanLine(y)[x], kWhitePixel) << "at " << x << "," << y;
+    }
+  }
+  const std::vector<TSegment> segments =
+      SegmentsBeforeScan(Bytes(DefaultPictureJpeg().begin(), DefaultPictureJpeg().end()));
+  const auto frame = std::find_if(segments.begin(), segments.end(),
+                                  [](const TSegment& s) { return s.marker == 0xC0; });
+  ASSERT_NE(frame, segments.end()) << "not baseline";
+  EXPECT_EQ(frame->payload[5], 3);
+}
+
+}  // namespace
