@@ -21,8 +21,8 @@ class IListView {
   virtual void SetItemCount(int count) = 0;
   virtual void Invalidate() = 0;
 
-  virtual int TopIndex() const = 0;          // first visible row, -1 when there is none
-  virtual int SelectedIndex() const = 0;     // -1 when no row is selected
-  virtual int VisibleRowCount() const = 0;   // rows fully visible
+  virtual int TopIndex() const = 0;         // first visible row, -1 when there is none
+  virtual int SelectedIndex() const = 0;    // -1 when no row is selected
+  virtual int VisibleRowCount() const = 0;  // rows fully visible
   virtual void SelectAndFocus(int index) = 0;
 };
