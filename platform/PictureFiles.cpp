@@ -134,7 +134,10 @@ bool LoadPictureFile(const QString& path, TABitmap& picture) {
 }
 
 TPictureFormat SaveFormatForPath(const QString& path) {
-  return LowerExtension(path) == QLatin1String("jpg") ? TPictureFormat::Jpeg : TPictureFormat::Bmp;
+  const QString ext = LowerExtension(path);
+  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return TPictureFormat::Jpeg;
+  if (ext == QLatin1String("png")) return TPictureFormat::Png;
+  return TPictureFormat::Bmp;
 }
 
 void SavePicture(const TABitmap& picture, const QString& path) {

@@ -22,8 +22,9 @@ void LoadBitmapFile(const QString& path, TABitmap& picture);
 // loads nothing and returns false.
 bool LoadPictureFile(const QString& path, TABitmap& picture);
 
-// The format a saved picture is written in: JPEG for the extension ".jpg" in any case,
-// BMP for every other extension (".jpeg" and ".png" included) and for none.
+// The format a saved picture is written in, by the extension without regard to case:
+// ".jpg" and ".jpeg" JPEG, ".png" PNG, every other extension (and none) BMP. So the file is
+// what its name says and other programs open it.
 TPictureFormat SaveFormatForPath(const QString& path);
 
 // Saves the picture in the format SaveFormatForPath chooses.

@@ -310,13 +310,14 @@ TKind KindOf(const QByteArray& bytes) {
 }
 
 TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
-  // Only ".jpg", in any case, writes JPEG; every other name gets BMP data, as typed.
+  // The bytes are what the extension says, in any case; unknown extensions get BMP data.
   const struct {
     const char* name;
     TKind kind;
   } cases[] = {
       {"banner.jpg", TKind::Jpeg}, {"banner.JPG", TKind::Jpeg}, {"banner.Jpg", TKind::Jpeg},
-      {"banner.jpeg", TKind::Bmp}, {"banner.png", TKind::Bmp},  {"banner.bmp", TKind::Bmp},
+      {"banner.jpeg", TKind::Jpeg}, {"banner.JPEG", TKind::Jpeg}, {"banner.png", TKind::Png},
+      {"banner.PNG", TKind::Png},   {"banner.bmp", TKind::Bmp},
       {"banner.txt", TKind::Bmp},  {"banner", TKind::Bmp},      {"banner.jpg.bak", TKind::Bmp},
   };
   const TABitmap picture = Banner();
@@ -326,8 +327,8 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
     SavePicture(picture, path);
     const QByteArray bytes = Read(path);
     EXPECT_EQ(KindOf(bytes), c.kind);
-    if (c.kind == TKind::Bmp) {
-      EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
+    if (c.kind == TKind::Bmp) EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
+    if (c.kind != TKind::Jpeg) {
       TABitmap loaded;
       LoadBitmapFile(path, loaded);
       EXPECT_EQ(loaded, WithoutFourthByte(picture));
