@@ -327,7 +327,9 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
     SavePicture(picture, path);
     const QByteArray bytes = Read(path);
     EXPECT_EQ(KindOf(bytes), c.kind);
-    if (c.kind == TKind::Bmp) EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
+    if (c.kind == TKind::Bmp) {
+      EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
+    }
     if (c.kind != TKind::Jpeg) {
       TABitmap loaded;
       LoadBitmapFile(path, loaded);
