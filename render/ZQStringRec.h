@@ -14,7 +14,7 @@ struct TZQFrameStrings {
 
 // The text mirror of a text layer's settings: 46 strings, one per setting, in the order
 // of the entry line. A plain value record; the conversions between record, entry line and
-// layer live with the entries (entries/ZQStringRec*.h).
+// layer live with the entries (entries/ZQEntryLine.h).
 struct TZQStringRec {
   static constexpr int kFieldCount = 46;
 
