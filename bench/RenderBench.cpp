@@ -2,6 +2,8 @@
 // the plain version the tests hold it to.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "bench/BenchLayers.h"
 #include "render/ABitmapFilters32.h"
 #include "render/tests/ReferenceKernels.h"
@@ -69,7 +71,8 @@ BENCHMARK(BM_BlendReference<MultiplyFormula>)
     ->Name("BM_MultiplyBlendPerByte")
     ->Unit(benchmark::kMillisecond);
 
-// The sample caption with the Qt rasteriser: two lines, eight copies, level-7 shadow.
+// The sample caption with the Qt rasteriser: two lines, eight copies, level-7 shadow; the
+// lines' rasters are kept from the last SetText, as when an entry is moved or dragged.
 void BM_LayerDrawTo(benchmark::State& state) {
   TABitmap picture = RandomPicture();
   TZQBitMaps layer = MakeSampleLayer(picture);
@@ -91,6 +94,7 @@ void BM_LayerDrawToNineRasters(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerDrawToNineRasters)->Unit(benchmark::kMillisecond);
 
+// The mask alone (lines already rasterised): the blur and the blend of the lines.
 void BM_LayerRenderMask(benchmark::State& state) {
   TZQBitMaps layer = MakeSampleLayer(RandomPicture());
   for (auto _ : state) {
@@ -99,6 +103,21 @@ void BM_LayerRenderMask(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayerRenderMask)->Unit(benchmark::kMillisecond);
+
+// A style change as the preview sees it: new text (rasterised anew, mask rendered and
+// blurred), then drawn.
+void BM_LayerSetTextThenDrawTo(benchmark::State& state) {
+  TABitmap picture = RandomPicture();
+  TZQBitMaps layer = MakeSampleLayer(picture);
+  const std::string texts[2] = {layer.Text, layer.Text + "!"};
+  int k = 0;
+  for (auto _ : state) {
+    layer.SetText(texts[k ^= 1]);
+    layer.DrawTo(picture, 100, 100);
+    benchmark::DoNotOptimize(picture.Bits());
+  }
+}
+BENCHMARK(BM_LayerSetTextThenDrawTo)->Unit(benchmark::kMillisecond);
 
 // RenderMask as defined, on a scratch of the picture's size.
 void BM_LayerRenderMaskOnPictureSizedScratch(benchmark::State& state) {

@@ -38,25 +38,41 @@ void TZQBitMaps::SetText(const std::string& text) {
   RenderMask();
 }
 
-void TZQBitMaps::RenderMask() {
-  const int level = RenderedBlurLevel(BlurLevel);
-
-  // Lay the lines out first: the mask's size follows from their extents. Cursors are 64-bit
-  // because line spacings come from stored entries and can be anything.
-  struct TPlacedLine {
-    TTextRaster Raster;
-    int64_t Top;
-  };
-  std::vector<TPlacedLine> lines;
+const std::vector<TTextRaster>& TZQBitMaps::LineRasters() {
+  const ITextRasterizer* rasterizer = &TextRasterizer();
+  const TFont font{Font.Name, Font.Size, Font.Style, 0};
+  if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer && lineRasters_.Text == Text &&
+      lineRasters_.Font == font) {
+    return lineRasters_.Lines;
+  }
+  lineRasters_.Valid = false;
+  std::vector<TTextRaster> lines;
   std::string rest = Text;
   std::string line;
-  int64_t y = level;
-  int64_t widest = 0;
   while (!rest.empty()) {
     NextLine(rest, line);
-    TTextRaster raster = MakeTextRaster(Font, line);
+    lines.push_back(MakeTextRaster(font, line));
+  }
+  lineRasters_.Lines = std::move(lines);
+  lineRasters_.Rasterizer = rasterizer;
+  lineRasters_.Text = Text;
+  lineRasters_.Font = font;
+  lineRasters_.Valid = true;
+  return lineRasters_.Lines;
+}
+
+void TZQBitMaps::RenderMask() {
+  const int level = RenderedBlurLevel(BlurLevel);
+  const std::vector<TTextRaster>& lines = LineRasters();
+
+  // The mask's size follows from the lines' extents. Cursors are 64-bit because line
+  // spacings come from stored entries and can be anything.
+  std::vector<int64_t> tops;
+  int64_t y = level;
+  int64_t widest = 0;
+  for (const TTextRaster& raster : lines) {
     const TSize extent = raster.Extent();
-    lines.push_back({std::move(raster), y});
+    tops.push_back(y);
     y += extent.cy + int64_t{LineSpacing};
     widest = std::max<int64_t>(widest, extent.cx);
   }
@@ -70,8 +86,8 @@ void TZQBitMaps::RenderMask() {
   const int surfaceHeight = std::max(maskHeight, 0);
   TABitmap mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
                 std::min(surfaceHeight, std::max(BaseHeight, 0)));
-  for (const TPlacedLine& placed : lines) {
-    BlendTextRaster(mask, level, placed.Top, placed.Raster, ShadowColor);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    BlendTextRaster(mask, level, tops[i], lines[i], ShadowColor);
   }
   mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask before anything changes
 
@@ -97,14 +113,9 @@ void TZQBitMaps::DrawTo(TABitmap& destination, int x, int y) {
     }
   }
 
-  // A line's black-on-white raster does not depend on the colour: it is made once and blended
-  // for each enabled outline copy and for the main text.
-  std::string rest = Text;
-  std::string line;
+  // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
-  while (!rest.empty()) {
-    NextLine(rest, line);
-    const TTextRaster raster = MakeTextRaster(Font, line);
+  for (const TTextRaster& raster : LineRasters()) {
     for (const TFrameRec& frame : Frames) {
       if (frame.Enabled) {
         BlendTextRaster(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster,

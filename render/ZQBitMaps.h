@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/ABitmap.h"
+#include "render/ABitmapEtcs.h"
 #include "render/TextRasterizer.h"
 #include "render/ZQStringRec.h"
 
@@ -69,6 +71,22 @@ class TZQBitMaps {
   void RenderMask();
   void DrawTo(TABitmap& destination, int x, int y);
   bool HitTest(int x, int y);
+
+ private:
+  // The weight rasters of Text's lines. They depend only on the text, the font's name, size
+  // and style and the rasteriser, not on any colour, so the mask, every outline copy and the
+  // main text share them, and moving or dragging the layer draws without asking the
+  // rasteriser again. Checked against the fields on every use, since those are public.
+  struct TLineRasters {
+    bool Valid = false;
+    const ITextRasterizer* Rasterizer = nullptr;
+    std::string Text;
+    TFont Font;  // colour 0
+    std::vector<TTextRaster> Lines;
+  };
+  const std::vector<TTextRaster>& LineRasters();
+
+  TLineRasters lineRasters_;
 };
 
 // Takes the next line off the front of text: the part before the first CR; then drops

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,43 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
     EXPECT_EQ(drawn, expected);
     EXPECT_EQ(layer.PosX, c.x);
     EXPECT_EQ(layer.PosY, c.y);
+  }
+}
+
+// Fields are public and change without SetText: what is drawn always follows them, never a
+// raster left from an earlier text, font or rasteriser.
+TEST_F(LayerTest, DrawsWhatTheFieldsSayAfterDirectChanges) {
+  TPatternRasterizer pattern;
+  pattern.Size = {30, 20};
+  pattern.Grey = [](int c, int r) { return static_cast<uint8_t>((c * 7 + r * 3) % 256); };
+  const struct {
+    const char* name;
+    std::function<void(TZQBitMaps&)> change;
+    bool patternRasterizer;
+  } cases[] = {
+      {"nothing changed", [](TZQBitMaps&) {}, false},
+      {"text set directly", [](TZQBitMaps& l) { l.Text = "XYZW\r\nQ"; }, false},
+      {"font size", [](TZQBitMaps& l) { l.Font.Size = 14; }, false},
+      {"font colour only", [](TZQBitMaps& l) { l.Font.Color = 0x000000FF; }, false},
+      {"another rasteriser", [](TZQBitMaps&) {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    for (TFrameRec& frame : layer.Frames) frame = {0x00102030, 1, 1, true};
+    layer.SetText("AB\r\nC");
+    TABitmap first(90, 60);
+    layer.DrawTo(first, 3, 3);
+
+    c.change(layer);
+    std::optional<TScopedRasterizer> swapped;
+    if (c.patternRasterizer) swapped.emplace(pattern);
+    const TABitmap picture = RandomSurface(90, 60, 23);
+    TABitmap drawn = picture;
+    TABitmap expected = picture;
+    layer.DrawTo(drawn, 3, 3);
+    ReferenceDrawTo(layer, expected, 3, 3);
+    EXPECT_EQ(drawn, expected);
   }
 }
 
