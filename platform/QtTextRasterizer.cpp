@@ -71,11 +71,13 @@ void TQtTextRasterizer::DrawBlack(TABitmap& surface, const TFont& font, const st
 }
 
 TFont TQtTextRasterizer::DefaultFont() {
+  if (defaultFont_) return *defaultFont_;
   // Captions are Japanese: a proportional gothic that holds Japanese, the one the program
   // was designed with first.
   static const char* const kPreferred[] = {
-      "IPAPGothic",         "IPA Pゴシック", "VL PGothic",  "TakaoPGothic", "Noto Sans CJK JP",
-      "Source Han Sans JP", "IPAGothic",     "IPAゴシック", "VL Gothic",    "TakaoGothic",
+      "IPAPGothic",   "IPAPゴシック",     "IPA Pゴシック",      "VL PGothic",
+      "TakaoPGothic", "Noto Sans CJK JP", "Source Han Sans JP", "IPAGothic",
+      "IPAゴシック",  "VL Gothic",        "TakaoGothic",
   };
   QString family;
   for (const char* name : kPreferred) {
@@ -95,5 +97,6 @@ TFont TQtTextRasterizer::DefaultFont() {
     }
   }
   if (family.isEmpty()) family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  return TFont{ToCp932(family), 9, 0, 0};
+  defaultFont_ = TFont{ToCp932(family), 9, 0, 0};
+  return *defaultFont_;
 }

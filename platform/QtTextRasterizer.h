@@ -41,4 +41,6 @@ class TQtTextRasterizer final : public ITextRasterizer {
 
   // A layer draws its lines with one font many times over: keep the last one.
   std::optional<TCached> cached_;
+  // Every new layer asks for it; the installed families do not change while the program runs.
+  std::optional<TFont> defaultFont_;
 };
