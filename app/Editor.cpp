@@ -40,7 +40,7 @@ void TEditor::SetWholeText(const QString& text) {
 }
 
 void TEditor::SetNotice(const QString& notice) {
-  if (notice == notice_->text() && notice_->isVisible() == !notice.isEmpty()) return;
+  if (notice == notice_->text() && notice_->isHidden() == notice.isEmpty()) return;
   notice_->setText(notice);
   notice_->setVisible(!notice.isEmpty());
   setToolTip(notice);
@@ -49,7 +49,7 @@ void TEditor::SetNotice(const QString& notice) {
   PlaceNotice();
 }
 
-QString TEditor::Notice() const { return notice_->isVisible() ? notice_->text() : QString(); }
+QString TEditor::Notice() const { return notice_->isHidden() ? QString() : notice_->text(); }
 
 void TEditor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);

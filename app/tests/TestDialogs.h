@@ -1,0 +1,86 @@
+#pragma once
+
+// Scripted dialogs for the application's tests: installed for as long as the object lives,
+// they answer every message box, colour dialog and file dialog from queues the test fills
+// beforehand, and record what they were asked.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/ZQDialogPack.h"
+
+class TTestDialogs : public IUserDialogs {
+ public:
+  TTestDialogs() : previous_(InstallUserDialogs(this)) {}
+  ~TTestDialogs() override { InstallUserDialogs(previous_); }
+  TTestDialogs(const TTestDialogs&) = delete;
+  TTestDialogs& operator=(const TTestDialogs&) = delete;
+
+  // Answers, used front first. An empty queue answers as a user who closes the dialog
+  // (Cancel, nothing chosen) and notes the call in Unscripted.
+  std::deque<TModalAnswer> YesNoAnswers;
+  std::deque<std::optional<TColor>> ColorAnswers;
+  std::deque<std::optional<QString>> OpenAnswers;
+  std::deque<std::optional<TSaveChoice>> SaveAnswers;
+
+  // What was asked, in order.
+  struct TQuestion {
+    QString Message;
+    bool FocusNo = false;
+  };
+  struct TInfo {
+    QString Caption;
+    QString Message;
+  };
+  QStringList Errors;
+  std::vector<TQuestion> Questions;
+  std::vector<TInfo> Infos;
+  std::vector<TColor> ColorRequests;  // the colour preselected in each colour dialog
+  QStringList OpenRequests;           // the last name each open dialog started at
+  int SaveRequests = 0;
+  QStringList Unscripted;
+
+  void ErrorBox(const QString& message) override { Errors << message; }
+
+  TModalAnswer YesNoBox(const QString& message, bool focusNo) override {
+    Questions.push_back({message, focusNo});
+    return Next(YesNoAnswers, TModalAnswer::Cancel, "YesNoBox");
+  }
+
+  void InfoBox(const QString& caption, const QString& message) override {
+    Infos.push_back({caption, message});
+  }
+
+  std::optional<TColor> PickColor(TColor initial) override {
+    ColorRequests.push_back(initial);
+    return Next(ColorAnswers, std::optional<TColor>(), "PickColor");
+  }
+
+  std::optional<QString> OpenPicture(const QString& lastName) override {
+    OpenRequests << lastName;
+    return Next(OpenAnswers, std::optional<QString>(), "OpenPicture");
+  }
+
+  std::optional<TSaveChoice> SavePicture() override {
+    ++SaveRequests;
+    return Next(SaveAnswers, std::optional<TSaveChoice>(), "SavePicture");
+  }
+
+ private:
+  template <class T>
+  T Next(std::deque<T>& answers, const T& closed, const char* what) {
+    if (answers.empty()) {
+      Unscripted << QString::fromLatin1(what);
+      answers.push_back(closed);
+    }
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+
+  IUserDialogs* previous_;
+};

@@ -1,0 +1,687 @@
+// The main window's style settings panel, driven like a user drives it: the first-start
+// state, the twin controls of the two tabs, the automatic preview, the spin edits' range,
+// the colour picks and the colour box, and text that code page 932 cannot hold.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+#include "app/ColorBox.h"
+#include "app/ColorPanel.h"
+#include "app/Editor.h"
+#include "app/FontSettingWindow.h"
+#include "app/ImageView.h"
+#include "app/RadioGroup.h"
+#include "app/SpinEdit.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/TestDialogs.h"
+#include "platform/Cp932.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kBlack = 0x000000;
+constexpr TColor kSilver = 0xC0C0C0;
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGreen = 0x00FF00;
+constexpr TColor kBlue = 0xFF0000;
+
+const char* const kFramePanels[8] = {"pnFrameLeftUp", "pnFrameUp",         "pnFrameRightUp",
+                                     "pnFrameLeft",   "pnFrameRight",      "pnFrameLeftBottom",
+                                     "pnFrameBottom", "pnFrameRightBottom"};
+
+// The bounds of the pixels that are not white, ignoring the fourth byte.
+QRect InkBounds(const TABitmap& bitmap) {
+  QRect bounds;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+// Types text as the keyboard or an input method delivers it, one character at a time;
+// unlike QTest::keyClicks it takes characters beyond Latin-1.
+void TypeText(QWidget* widget, const QString& text) {
+  for (const uint code : text.toUcs4()) {
+    const char32_t character = code;
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                        Qt::NoModifier);
+  }
+}
+
+}  // namespace
+
+class StylePanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TfrmFontSetting> window;
+  std::unique_ptr<TTestDialogs> dialogs;
+
+  template <class T>
+  T* Find(const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+  }
+
+  TABitmap Pane() { return window->Image1->Bitmap(); }
+
+  // Puts a text into a spin edit as typed, then leaves it as a user does, by moving on.
+  void TypeIntoSpin(TSpinEdit* spin, const QString& text) {
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QTest::keyClicks(spin, text);
+    window->btPreview->setFocus();
+    QVERIFY(!spin->hasFocus());
+  }
+
+  void ShowTab(QWidget* tab) {
+    window->PageControl1->setCurrentWidget(tab);
+    QVERIFY(tab->isVisible());
+  }
+
+ private slots:
+  void init() {
+    dialogs = std::make_unique<TTestDialogs>();
+    window = std::make_unique<TfrmFontSetting>();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  void cleanup() {
+    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(", ")));
+    QVERIFY(dialogs->Errors.isEmpty());
+    window.reset();
+    dialogs.reset();
+  }
+
+  void windowLayout() {
+    QCOMPARE(window->objectName(), QStringLiteral("frmFontSetting"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
+    QCOMPARE(window->size(), QSize(554, 450));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->Image1->size(), QSize(550, 99));
+    QCOMPARE(window->PageControl1->count(), 2);
+    QCOMPARE(window->PageControl1->tabText(0), QStringLiteral("文字設定"));
+    QCOMPARE(window->PageControl1->tabText(1), QStringLiteral("詳細設定"));
+    QCOMPARE(window->PageControl1->currentWidget(), window->TabSheet2);
+
+    QStringList tools;
+    for (QAction* action : window->ToolBar1->actions()) {
+      tools << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+      if (!action->isSeparator()) QVERIFY(!action->toolTip().isEmpty());
+      if (!action->isSeparator()) QVERIFY(!action->icon().isNull());
+    }
+    QCOMPARE(tools.join(QLatin1Char(' ')),
+             QStringLiteral("tbNewFile tbOpenImage tbSaveImage | tbDisplayPreview | ToolButton5"));
+    QCOMPARE(window->ToolButton5->toolTip(), QStringLiteral("このツールについて"));
+    QCOMPARE(window->ToolBar1->iconSize(), QSize(16, 16));
+
+    QVERIFY(!window->cbVertical->isVisible());
+    QVERIFY(!window->cbVertical->isEnabled());
+    QCOMPARE(window->cbVertical->text(), QStringLiteral("90度回転（未実装）"));
+    QVERIFY(!window->sePosX->isVisible());
+    QVERIFY(window->btPreview->font().bold());
+    QCOMPARE(window->btPreview->font().pointSize(), 11);
+    for (QPushButton* button : {window->btRegist, window->btnChangeString, window->Button3}) {
+      QCOMPARE(button->font().pointSize(), 12);
+      QCOMPARE(button->property("Tag").toInt(), 0);
+    }
+    QCOMPARE(window->Button1->property("Tag").toInt(), 1);
+    QCOMPARE(window->Button1->font().pointSize(), QApplication::font().pointSize());
+    QCOMPARE(window->lvStrs->View()->objectName(), QStringLiteral("lvStrs"));
+  }
+
+  // Every control of both tabs starts at its design value.
+  void designValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    const auto row = [](const char* name, QVariant value) {
+      QTest::newRow(name) << QString::fromLatin1(name) << value;
+    };
+    row("seFontSize", 30);
+    row("seFontSize2", 30);
+    row("seLineHeight", 0);
+    row("seLineHeight2", 0);
+    row("seStrPosX", 0);
+    row("seStrPosY", 0);
+    row("sePosX", 0);
+    row("sePosY", 0);
+    row("seBlurLevel", 2);
+    row("seBlurOfsX", 1);
+    row("seBlurOfsY", 1);
+    row("seFrameLeftUpOfsX", -1);
+    row("seFrameLeftUpOfsY", -1);
+    row("seFrameUpOfsX", 0);
+    row("seFrameUpOfsY", 1);
+    row("seFrameRightUpOfsX", 1);
+    row("seFrameRightUpOfsY", -1);
+    row("seFrameLeftOfsX", -1);
+    row("seFrameLeftOfsY", 0);
+    row("seFrameRightOfsX", 1);
+    row("seFrameRightOfsY", 0);
+    row("seFrameLeftBottomOfsX", -1);
+    row("seFrameLeftBottomOfsY", 1);
+    row("seFrameBottomOfsX", 0);
+    row("seFrameBottomOfsY", 1);
+    row("seFrameRightBottomOfsX", 1);
+    row("seFrameRightBottomOfsY", 1);
+    row("pnFontColor", kWhite);
+    row("pnStrColor", kWhite);
+    row("pnBlurColor", kBlack);
+    row("pnBlurColor2", kBlack);
+    row("pnFrameColor", kSilver);
+    for (const char* panel : kFramePanels) row(panel, kSilver);
+    row("cbAutoChange", true);
+    row("cbChangeMode", false);
+    row("cbUseBlur", true);
+    row("cbBlur", true);
+    row("cbVertical", false);
+    for (const char* check :
+         {"cbFrameLeftUp", "cbFrameUp", "cbFrameRightUp", "cbFrameLeft", "cbFrameRight",
+          "cbFrameLeftBottom", "cbFrameBottom", "cbFrameRightBottom"}) {
+      row(check, false);
+    }
+    row("cbBlurStyle", QStringLiteral("乗算"));
+    row("rgColorSelector", QStringLiteral("無効"));
+    row("edStr", QStringLiteral("サンプル文字列\r\n"));
+    row("edTestStr", QStringLiteral("サンプル文字列\r\n"));
+  }
+
+  void designValues() {
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QObject* control = window->findChild<QObject*>(name);
+    QVERIFY(control != nullptr);
+    QVariant actual;
+    if (auto* spin = qobject_cast<TSpinEdit*>(control)) actual = spin->value();
+    if (auto* panel = qobject_cast<TColorPanel*>(control)) actual = panel->Color();
+    if (auto* check = qobject_cast<QCheckBox*>(control)) actual = check->isChecked();
+    if (auto* box = qobject_cast<QComboBox*>(control)) actual = box->currentText();
+    if (auto* editor = qobject_cast<TEditor*>(control)) actual = editor->WholeText();
+    if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+      actual = group->findChildren<QRadioButton*>().value(group->ItemIndex())->text();
+    }
+    QCOMPARE(actual.toString(), value.toString());
+  }
+
+  void ranges_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("size") << "seFontSize" << 0 << 999;
+    QTest::newRow("size twin") << "seFontSize2" << 0 << 999;
+    QTest::newRow("blur level") << "seBlurLevel" << 0 << 7;
+    QTest::newRow("frame offset") << "seFrameRightBottomOfsY" << -10 << 99;
+    QTest::newRow("line spacing, no limit") << "seLineHeight" << INT_MIN << INT_MAX;
+    QTest::newRow("position, no limit") << "seStrPosX" << INT_MIN << INT_MAX;
+  }
+
+  void ranges() {
+    QFETCH(QString, name);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    auto* spin = window->findChild<TSpinEdit*>(name);
+    QVERIFY(spin != nullptr);
+    QCOMPARE(spin->minimum(), minimum);
+    QCOMPARE(spin->maximum(), maximum);
+  }
+
+  // Design values: white text with a black shadow blurred at level 2 and offset (1, 1), no
+  // outline. The white text leaves the white pane as it is, so only the shadow shows: its
+  // mask lies at (10 + 1, 10 + 1), the glyphs inside it at (2, 2), blurred by up to 2
+  // pixels. Nothing can be drawn above row 11 or left of column 11.
+  void firstStartPreview() {
+    const TZQBitMaps& layer = *window->EditLayer;
+    QCOMPARE(layer.Text, ToCp932(QStringLiteral("サンプル文字列")));
+    QCOMPARE(layer.PosX, 10);
+    QCOMPARE(layer.PosY, 10);
+    QCOMPARE(layer.Font.Size, 30);
+    QVERIFY(layer.MaskWidth > 100);
+
+    const TABitmap pane = Pane();
+    QCOMPARE(pane.Width(), 550);
+    QCOMPARE(pane.Height(), 99);
+    const QRect ink = InkBounds(pane);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.left() >= 11 && ink.top() >= 11,
+             qPrintable(QString::number(ink.left()) + "," + QString::number(ink.top())));
+    QVERIFY(ink.left() < 11 + 12);
+    QVERIFY(ink.top() < 11 + 16);
+    QVERIFY(ink.right() < 11 + layer.MaskWidth);
+    QVERIFY(ink.bottom() < 11 + layer.MaskHeight);
+    QVERIFY(ink.width() > 150);  // seven characters of a 40-pixel font
+  }
+
+  // The pane shows the surface as it is in memory; its fourth byte 0 is no transparency.
+  void paneShowsTheSurface() {
+    const QImage shown = window->Image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const TABitmap pane = Pane();
+    QCOMPARE(shown.size(), QSize(pane.Width(), pane.Height()));
+    const QRect ink = InkBounds(pane);
+    for (const QPoint& point : {QPoint(0, 0), QPoint(549, 98), ink.center(), ink.topLeft()}) {
+      const QRgb expected = 0xFF000000u | (pane.ScanLine(point.y())[point.x()] & 0xFFFFFF);
+      QCOMPARE(shown.pixel(point), expected);
+    }
+  }
+
+  // A change on either tab shows on the other one; the echo back stops after one pass.
+  void twinsStayEqual_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<bool>("redraws");  // the change shows in the preview
+    QTest::newRow("size, text tab") << "seFontSize2"
+                                    << "seFontSize" << true;
+    QTest::newRow("size, detailed tab") << "seFontSize"
+                                        << "seFontSize2" << true;
+    // One line: the spacing between lines does not show.
+    QTest::newRow("line spacing, text tab") << "seLineHeight2"
+                                            << "seLineHeight" << false;
+    QTest::newRow("line spacing, detailed tab") << "seLineHeight"
+                                                << "seLineHeight2" << false;
+    QTest::newRow("position X") << "seStrPosX"
+                                << "sePosX" << false;
+    QTest::newRow("position X, hidden twin") << "sePosX"
+                                             << "seStrPosX" << false;
+    QTest::newRow("position Y") << "seStrPosY"
+                                << "sePosY" << false;
+    QTest::newRow("position Y, hidden twin") << "sePosY"
+                                             << "seStrPosY" << false;
+    QTest::newRow("shadow on, text tab") << "cbBlur"
+                                         << "cbUseBlur" << true;
+    QTest::newRow("shadow on, detailed tab") << "cbUseBlur"
+                                             << "cbBlur" << true;
+    QTest::newRow("text, text tab") << "edStr"
+                                    << "edTestStr" << true;
+    QTest::newRow("text, detailed tab") << "edTestStr"
+                                        << "edStr" << true;
+    QTest::newRow("font, text tab") << "cbFontName2"
+                                    << "cbFontName" << true;
+    QTest::newRow("font, detailed tab") << "cbFontName"
+                                        << "cbFontName2" << true;
+  }
+
+  void twinsStayEqual() {
+    QFETCH(QString, source);
+    QFETCH(QString, twin);
+    QFETCH(bool, redraws);
+    QWidget* from = window->findChild<QWidget*>(source);
+    QWidget* to = window->findChild<QWidget*>(twin);
+    QVERIFY(from != nullptr && to != nullptr);
+    if (!from->isHidden()) {
+      ShowTab(window->TabSheet2->isAncestorOf(from) ? window->TabSheet2 : window->TabSheet1);
+    }
+
+    const auto valueOf = [](QWidget* control) -> QVariant {
+      if (auto* spin = qobject_cast<TSpinEdit*>(control)) return spin->value();
+      if (auto* check = qobject_cast<QCheckBox*>(control)) return check->isChecked();
+      if (auto* editor = qobject_cast<TEditor*>(control)) return editor->WholeText();
+      if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText();
+      return {};
+    };
+    const char* changeSignal = nullptr;
+    if (qobject_cast<TSpinEdit*>(to)) changeSignal = SIGNAL(valueChanged(int));
+    if (qobject_cast<QCheckBox*>(to)) changeSignal = SIGNAL(toggled(bool));
+    if (qobject_cast<TEditor*>(to)) changeSignal = SIGNAL(textChanged());
+    if (qobject_cast<QComboBox*>(to)) changeSignal = SIGNAL(currentIndexChanged(int));
+    QSignalSpy twinChanges(to, changeSignal);
+    QSignalSpy sourceChanges(from, changeSignal);
+    const TABitmap before = Pane();
+
+    if (auto* spin = qobject_cast<TSpinEdit*>(from)) {
+      if (spin->isVisible()) {
+        TypeIntoSpin(spin, QStringLiteral("44"));
+      } else {
+        spin->setValue(44);  // the hidden twin is set by the entry commands, never typed
+      }
+      QCOMPARE(spin->value(), 44);
+    } else if (auto* check = qobject_cast<QCheckBox*>(from)) {
+      QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+      QVERIFY(!check->isChecked());
+    } else if (auto* editor = qobject_cast<TEditor*>(from)) {
+      editor->setFocus();
+      editor->moveCursor(QTextCursor::End);
+      QTest::keyClick(editor, Qt::Key_Return);
+      TypeText(editor, QStringLiteral("二行目"));
+      QCOMPARE(editor->WholeText(), QStringLiteral("サンプル文字列\r\n二行目\r\n"));
+    } else if (auto* box = qobject_cast<QComboBox*>(from)) {
+      // A font other than the one the layer already draws with.
+      int index = -1;
+      for (const char* family : {"IPAMincho", "IPAPMincho", "DejaVu Serif", "DejaVu Sans"}) {
+        if (index < 0) index = box->findText(QString::fromLatin1(family));
+      }
+      QVERIFY(index >= 0);
+      box->setFocus();
+      box->setCurrentIndex(index);
+    }
+
+    QCOMPARE(valueOf(to), valueOf(from));
+    // Every change of the source reached the twin once, and the twin set nothing back.
+    QVERIFY(sourceChanges.count() >= 1);
+    QCOMPARE(twinChanges.count(), sourceChanges.count());
+    QCOMPARE(Pane() != before, redraws);
+  }
+
+  void textEndingInLineBreaksIsDrawnWithoutThem() {
+    ShowTab(window->TabSheet2);
+    window->edStr->setFocus();
+    window->edStr->moveCursor(QTextCursor::End);
+    QTest::keyClick(window->edStr, Qt::Key_Return);
+    QTest::keyClick(window->edStr, Qt::Key_Return);
+    QCOMPARE(window->edTestStr->WholeText(), QStringLiteral("サンプル文字列\r\n\r\n\r\n"));
+    QCOMPARE(window->EditLayer->Text, ToCp932(QStringLiteral("サンプル文字列")));
+  }
+
+  void automaticPreview() {
+    ShowTab(window->TabSheet2);
+    const int firstHeight = InkBounds(Pane()).height();
+
+    TypeIntoSpin(window->seFontSize2, QStringLiteral("20"));
+    const TABitmap smaller = Pane();
+    QVERIFY(InkBounds(smaller).height() < firstHeight);
+    QCOMPARE(window->EditLayer->Font.Size, 20);
+
+    // Without automatic change the pane keeps the old drawing until the button is pressed.
+    ShowTab(window->TabSheet1);
+    QTest::mouseClick(window->cbAutoChange, Qt::LeftButton, {},
+                      QPoint(8, window->cbAutoChange->height() / 2));
+    QVERIFY(!window->cbAutoChange->isChecked());
+    QVERIFY(Pane() == smaller);
+    TypeIntoSpin(window->seFontSize, QStringLiteral("50"));
+    QCOMPARE(window->seFontSize2->value(), 50);
+    window->FrameCells[Bottom].Check->setChecked(true);
+    QVERIFY(Pane() == smaller);
+    QCOMPARE(window->EditLayer->Font.Size, 20);
+
+    QTest::mouseClick(window->btPreview, Qt::LeftButton);
+    QCOMPARE(window->EditLayer->Font.Size, 50);
+    QVERIFY(InkBounds(Pane()).height() > firstHeight);
+  }
+
+  // A value outside the range ends at the nearest bound once the box is left; a text that
+  // is no number reads as the minimum.
+  void spinValueHeldToRange_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1000 into 0..999") << "seFontSize"
+                                      << "1000" << 999;
+    QTest::newRow("1000 into the twin") << "seFontSize2"
+                                        << "1000" << 999;
+    QTest::newRow("below the minimum") << "seFontSize"
+                                       << "-5" << 0;
+    QTest::newRow("blur level 9") << "seBlurLevel"
+                                  << "9" << 7;
+    QTest::newRow("frame offset -20") << "seFrameUpOfsX"
+                                      << "-20" << -10;
+    QTest::newRow("frame offset 100") << "seFrameUpOfsY"
+                                      << "100" << 99;
+    QTest::newRow("no number, frame offset") << "seFrameLeftOfsX"
+                                             << "-" << -10;
+    QTest::newRow("no number, size") << "seFontSize"
+                                     << "-" << 0;
+    QTest::newRow("empty, size") << "seFontSize"
+                                 << "" << 0;
+    QTest::newRow("no limit") << "seLineHeight"
+                              << "123456" << 123456;
+    QTest::newRow("no limit, negative") << "seStrPosX"
+                                        << "-4000" << -4000;
+    QTest::newRow("letters are not taken") << "seBlurOfsX"
+                                           << "a5" << 5;
+  }
+
+  void spinValueHeldToRange() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(int, value);
+    auto* spin = window->findChild<TSpinEdit*>(name);
+    QVERIFY(spin != nullptr);
+    ShowTab(name.endsWith(QLatin1Char('2')) ? window->TabSheet2 : window->TabSheet1);
+    TypeIntoSpin(spin, typed);
+    QCOMPARE(spin->value(), value);
+    QCOMPARE(spin->text(), QString::number(value));
+    if (name.startsWith(QLatin1String("seFontSize"))) {
+      QCOMPARE(window->seFontSize->value(), value);
+      QCOMPARE(window->seFontSize2->value(), value);
+    }
+  }
+
+  // The colour dialog answers; which panels take the colour.
+  void colourPicks_data() {
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<bool>("framesReset");  // the eight frame panels go back to pnFrameColor
+    const QStringList allFrames = {kFramePanels, kFramePanels + 8};
+    QTest::newRow("frame colour, text tab")
+        << "pnFrameColor" << (QStringList{"pnFrameColor"} + allFrames) << false;
+    QTest::newRow("one frame, detailed tab") << "pnFrameUp" << QStringList{"pnFrameUp"} << false;
+    QTest::newRow("text colour, text tab")
+        << "pnStrColor" << QStringList{"pnStrColor", "pnFontColor"} << true;
+    QTest::newRow("shadow colour, text tab")
+        << "pnBlurColor2" << QStringList{"pnBlurColor2", "pnBlurColor"} << true;
+    QTest::newRow("text colour, detailed tab")
+        << "pnFontColor" << QStringList{"pnFontColor", "pnStrColor"} << false;
+    QTest::newRow("shadow colour, detailed tab")
+        << "pnBlurColor" << QStringList{"pnBlurColor", "pnBlurColor2"} << false;
+  }
+
+  void colourPicks() {
+    QFETCH(QString, clicked);
+    QFETCH(QStringList, changed);
+    QFETCH(bool, framesReset);
+    // A colour of its own on one frame first, as the detailed tab allows.
+    ShowTab(window->TabSheet1);
+    dialogs->ColorAnswers = {kBlue};
+    QTest::mouseClick(Find<TColorPanel>("pnFrameLeft"), Qt::LeftButton);
+    QCOMPARE(Find<TColorPanel>("pnFrameLeft")->Color(), kBlue);
+    QCOMPARE(window->pnFrameColor->Color(), kSilver);
+
+    QMap<QString, TColor> before;
+    for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
+      before[panel->objectName()] = panel->Color();
+    }
+    auto* target = Find<TColorPanel>(clicked.toLatin1().constData());
+    ShowTab(target->window() == window.get() && window->TabSheet2->isAncestorOf(target)
+                ? window->TabSheet2
+                : window->TabSheet1);
+    const TColor preselected = target->Color();
+    const TABitmap pane = Pane();
+    dialogs->ColorAnswers = {kRed};
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(dialogs->ColorRequests.back(), preselected);
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      TColor expected = it.value();
+      if (changed.contains(it.key())) {
+        expected = kRed;
+      } else if (framesReset && it.key().startsWith(QLatin1String("pnFrame")) &&
+                 it.key() != QLatin1String("pnFrameColor")) {
+        expected = window->pnFrameColor->Color();
+      }
+      QVERIFY2(Find<TColorPanel>(it.key().toLatin1().constData())->Color() == expected,
+               qPrintable(it.key()));
+    }
+    if (clicked != QLatin1String("pnFrameColor") && clicked != QLatin1String("pnFrameUp")) {
+      QVERIFY(Pane() != pane);  // the frames are off: only text and shadow colours show
+    }
+    // A cancelled dialog changes nothing.
+    dialogs->ColorAnswers = {std::nullopt};
+    QTest::mouseClick(target, Qt::LeftButton);
+    QCOMPARE(target->Color(), kRed);
+  }
+
+  // The colour box sets the summary colour chosen by the radio group, or nothing.
+  void colourBox_data() {
+    QTest::addColumn<QString>("targetItem");
+    QTest::addColumn<QStringList>("changed");
+    const QStringList allFrames = {kFramePanels, kFramePanels + 8};
+    QTest::newRow("無効") << "無効" << QStringList{};
+    QTest::newRow("文字色") << "文字色" << QStringList{"pnStrColor", "pnFontColor"};
+    QTest::newRow("枠色") << "枠色" << (QStringList{"pnFrameColor"} + allFrames);
+    QTest::newRow("影色") << "影色" << QStringList{"pnBlurColor2", "pnBlurColor"};
+  }
+
+  void colourBox() {
+    QFETCH(QString, targetItem);
+    QFETCH(QStringList, changed);
+    ShowTab(window->TabSheet2);
+    for (QRadioButton* item : window->rgColorSelector->findChildren<QRadioButton*>()) {
+      if (item->text() == targetItem) QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, 6));
+    }
+    QCOMPARE(window->rgColorSelector->findChildren<QRadioButton*>()
+                 .value(window->rgColorSelector->ItemIndex())
+                 ->text(),
+             targetItem);
+    QMap<QString, TColor> before;
+    for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
+      before[panel->objectName()] = panel->Color();
+    }
+    const TABitmap pane = Pane();
+
+    // From black, the entry below is the second standard colour.
+    window->cbSelectColor->setFocus();
+    QCOMPARE(window->cbSelectColor->Selected(), kBlack);
+    QTest::keyClick(window->cbSelectColor, Qt::Key_Down);
+    const TColor chosen = window->cbSelectColor->Selected();
+    QCOMPARE(chosen, TColor{0x000080});
+
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+      const TColor expected = changed.contains(it.key()) ? chosen : it.value();
+      QVERIFY2(Find<TColorPanel>(it.key().toLatin1().constData())->Color() == expected,
+               qPrintable(it.key()));
+    }
+    QCOMPARE(Pane() == pane, changed.isEmpty() || targetItem == QStringLiteral("枠色"));
+    QVERIFY(dialogs->ColorRequests.empty());
+  }
+
+  void colourBoxCustomEntry() {
+    ShowTab(window->TabSheet2);
+    window->rgColorSelector->SetItemIndex(0);
+    window->cbSelectColor->setFocus();
+    // The custom entry is the first one; choosing it asks the colour dialog.
+    dialogs->ColorAnswers = {TColor{0x123456}};
+    QTest::keyClick(window->cbSelectColor, Qt::Key_Up);
+    QCOMPARE(dialogs->ColorRequests.size(), size_t{1});
+    QCOMPARE(window->cbSelectColor->Selected(), TColor{0x123456});
+    QCOMPARE(window->pnStrColor->Color(), TColor{0x123456});
+    QCOMPARE(window->pnFontColor->Color(), TColor{0x123456});
+
+    // Cancelled: the box goes back to the entry it had, and nothing changes.
+    window->cbSelectColor->Select(kGreen);
+    dialogs->ColorAnswers = {std::nullopt};
+    QTest::keyClick(window->cbSelectColor, Qt::Key_Home);
+    QCOMPARE(window->cbSelectColor->Selected(), kGreen);
+    QCOMPARE(window->pnStrColor->Color(), TColor{0x123456});
+  }
+
+  // A layer's style goes into the controls of both tabs and comes back out unchanged; the
+  // text tab's frame colour stays as it was.
+  void layerRoundTrip_data() {
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QString>("listed");  // what both font lists show afterwards
+    QTest::newRow("installed font") << "IPAPGothic"
+                                    << "IPAPGothic";
+    QTest::newRow("font not installed") << "ＭＳ 明朝"
+                                        << "";
+  }
+
+  void layerRoundTrip() {
+    QFETCH(QString, fontName);
+    QFETCH(QString, listed);
+    if (!listed.isEmpty() && window->cbFontName->findText(listed) < 0) {
+      QSKIP("the font is not installed here");
+    }
+    window->cbAutoChange->setChecked(false);
+    TZQBitMaps layer(window->Image1->Bitmap());
+    layer.Font.Name = ToCp932(fontName);
+    layer.Font.Size = 24;
+    layer.Font.Color = kRed;
+    layer.LineSpacing = -3;
+    layer.ShadowVisible = false;
+    layer.ShadowColor = kGreen;
+    layer.ShadowOffsetX = 4;
+    layer.ShadowOffsetY = -2;
+    layer.BlurLevel = 5;
+    layer.BlendStyle = Negative;
+    for (int i = 0; i < 8; ++i)
+      layer.Frames[i] = {TColor(0x010101 * (i + 1)), i - 3, 3 - i, i % 2 == 0};
+    layer.SetText(ToCp932(QStringLiteral("一行目\r\n二行目")));
+    layer.PosX = 30;
+    layer.PosY = 40;
+
+    window->LayerToControls(layer);
+    QCOMPARE(layer.PosX, 0);
+    QCOMPARE(layer.PosY, 0);
+    QCOMPARE(window->cbFontName->currentText(), listed);
+    QCOMPARE(window->cbFontName2->currentText(), listed);
+    QCOMPARE(window->seFontSize2->value(), 24);
+    QCOMPARE(window->seLineHeight2->value(), -3);
+    QVERIFY(!window->cbBlur->isChecked());
+    QCOMPARE(window->pnStrColor->Color(), kRed);
+    QCOMPARE(window->pnBlurColor2->Color(), kGreen);
+    QCOMPARE(window->pnFrameColor->Color(), kSilver);
+    QCOMPARE(window->edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(window->cbBlurStyle->currentText(), QStringLiteral("ネガ"));
+
+    TZQBitMaps copy(window->Image1->Bitmap());
+    copy.Font.Name = "unchanged";
+    window->ControlsToLayer(copy);
+    QCOMPARE(copy.Font.Name, listed.isEmpty() ? std::string("unchanged") : layer.Font.Name);
+    QCOMPARE(copy.Font.Size, layer.Font.Size);
+    QCOMPARE(copy.Font.Color, layer.Font.Color);
+    QCOMPARE(copy.LineSpacing, layer.LineSpacing);
+    QCOMPARE(copy.ShadowVisible, layer.ShadowVisible);
+    QCOMPARE(copy.ShadowColor, layer.ShadowColor);
+    QCOMPARE(copy.ShadowOffsetX, layer.ShadowOffsetX);
+    QCOMPARE(copy.ShadowOffsetY, layer.ShadowOffsetY);
+    QCOMPARE(copy.BlurLevel, layer.BlurLevel);
+    QCOMPARE(copy.BlendStyle, layer.BlendStyle);
+    QVERIFY(copy.Frames == layer.Frames);
+    QCOMPARE(copy.Text, layer.Text);
+  }
+
+  // A character code page 932 cannot hold is pointed out under both editors and drawn as
+  // "?"; the editors keep it, and the remark goes once it is deleted.
+  void unmappableCharacterIsPointedOut() {
+    ShowTab(window->TabSheet2);
+    window->edStr->setFocus();
+    window->edStr->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window->edStr, QStringLiteral("A"));
+    TypeText(window->edStr, QStringLiteral("😀"));
+    QCOMPARE(window->edStr->WholeText(), QStringLiteral("サンプル文字列A😀\r\n"));
+    QCOMPARE(window->edTestStr->WholeText(), window->edStr->WholeText());
+    QCOMPARE(window->EditLayer->Text, ToCp932(QStringLiteral("サンプル文字列A?")));
+    for (TEditor* editor : {window->edStr, window->edTestStr}) {
+      QVERIFY(editor->Notice().contains(QStringLiteral("😀")));
+      QVERIFY(!editor->Notice().contains(QStringLiteral("A")));
+    }
+    QVERIFY(window->edStr->findChild<QLabel*>(QStringLiteral("notice"))->isVisible());
+    QVERIFY(window->edStr->hasFocus());
+
+    QTest::keyClick(window->edStr, Qt::Key_Backspace);
+    QCOMPARE(window->edStr->WholeText(), QStringLiteral("サンプル文字列A\r\n"));
+    QVERIFY(window->edStr->Notice().isEmpty());
+    QVERIFY(window->edTestStr->Notice().isEmpty());
+  }
+};
+
+HB_APP_TEST_MAIN(StylePanelTest)
+#include "style_panel_test.moc"
