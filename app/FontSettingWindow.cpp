@@ -63,13 +63,12 @@ TSpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum,
   spin->setObjectName(QString::fromLatin1(name));
   spin->SetRange(minimum, maximum);
   spin->setValue(value);
-  // The frame and the arrows take what a one-digit box takes beyond its digit.
+  // As wide as a box whose whole range is that text: its digits, frame and arrows.
   QSpinBox probe;
   probe.setFont(spin->font());
-  probe.setRange(0, 9);
-  const int chrome =
-      probe.sizeHint().width() - probe.fontMetrics().horizontalAdvance(QLatin1Char('9'));
-  spin->setFixedWidth(chrome + spin->fontMetrics().horizontalAdvance(widest));
+  const int widestValue = widest.toInt();
+  probe.setRange(widestValue, widestValue);
+  spin->setFixedWidth(probe.sizeHint().width());
   return spin;
 }
 
@@ -186,6 +185,8 @@ void TfrmFontSetting::CreateToolBar() {
   ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
   ToolBar1->toggleViewAction()->setVisible(false);
+  // A slim bar, as the window's fixed height has room for little more than the buttons.
+  ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 1px; spacing: 1px; }"));
   addToolBar(Qt::TopToolBarArea, ToolBar1);
 
   auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
@@ -322,7 +323,9 @@ QWidget* TfrmFontSetting::CreateTextSettingsTab() {
 QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("TabSheet1"));
-  auto* column = Tight(new QVBoxLayout(tab));
+  // Three groups and the editor share the page's height to the pixel: slim margins.
+  auto* column = Tight(new QVBoxLayout(tab), 4, 3);
+  column->setContentsMargins(4, 2, 4, 2);
   auto* topRow = Tight(new QHBoxLayout, 0, 4);
 
   // Font, size, line spacing, text colour and the display position.
@@ -338,11 +341,16 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   seLineHeight = MakeSpin(basic, "seLineHeight", 0, 0, 0, QStringLiteral("-999"));
   pnFontColor = MakePanel(basic, "pnFontColor", kWhite, QStringLiteral("文字の色"));
   basicGrid->addWidget(MakeLabel(QStringLiteral("サイズ"), seFontSize), 1, 0);
-  basicGrid->addWidget(seFontSize, 1, 1, 1, 2);
-  basicGrid->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight), 1, 3, Qt::AlignRight);
-  basicGrid->addWidget(seLineHeight, 1, 4);
-  basicGrid->addWidget(new QLabel(QStringLiteral("文字色"), basic), 1, 5, Qt::AlignRight);
-  basicGrid->addWidget(pnFontColor, 1, 6);
+  auto* sizeRow = Tight(new QHBoxLayout, 0, 4);
+  sizeRow->addWidget(seFontSize);
+  sizeRow->addSpacing(10);
+  sizeRow->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight));
+  sizeRow->addWidget(seLineHeight);
+  sizeRow->addSpacing(10);
+  sizeRow->addWidget(new QLabel(QStringLiteral("文字色"), basic));
+  sizeRow->addWidget(pnFontColor);
+  sizeRow->addStretch(1);
+  basicGrid->addLayout(sizeRow, 1, 1, 1, 6);
 
   seStrPosX = MakeSpin(basic, "seStrPosX", 0, 0, 0, QStringLiteral("-9999"));
   seStrPosY = MakeSpin(basic, "seStrPosY", 0, 0, 0, QStringLiteral("-9999"));
@@ -362,7 +370,7 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   cbVertical->setObjectName(QStringLiteral("cbVertical"));
   cbVertical->setEnabled(false);
   cbVertical->hide();
-  basicGrid->setColumnStretch(2, 1);
+  basicGrid->setColumnStretch(1, 1);
   topRow->addWidget(basic, 1);
 
   // The shadow.
@@ -396,10 +404,10 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   column->addLayout(topRow);
 
   // The outline: a cell per direction around a cluster of the eight on/off boxes.
-  auto* middleRow = Tight(new QHBoxLayout, 0, 6);
   QGroupBox* frames = MakeGroup(tab, "GroupBox5", QStringLiteral("枠設定"));
-  auto* frameGrid = Tight(new QGridLayout(frames), 6, 4);
+  auto* frameGrid = Tight(new QGridLayout(frames), 6, 2);
   frameGrid->setContentsMargins(6, 2, 6, 4);
+  frameGrid->setHorizontalSpacing(6);
   auto* cluster = new QWidget(frames);
   cluster->setObjectName(QStringLiteral("FrameSwitches"));
   auto* clusterGrid = Tight(new QGridLayout(cluster), 0, 0);
@@ -413,7 +421,8 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
     cell.Panel->setObjectName(QString::fromLatin1(design.PanelName));
     cell.Panel->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     cell.Panel->setToolTip(caption + QStringLiteral("の枠"));
-    auto* cellRow = Tight(new QHBoxLayout(cell.Panel), 3, 2);
+    auto* cellRow = Tight(new QHBoxLayout(cell.Panel), 1, 2);
+    cellRow->setContentsMargins(4, 1, 4, 1);
     cell.OfsX = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsX").toLatin1().constData(), -10,
                          99, design.OffsetX, QStringLiteral("-10"));
     cell.OfsY = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsY").toLatin1().constData(), -10,
@@ -424,12 +433,12 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
                                 caption + QStringLiteral("の枠の色"));
     cellRow->addWidget(MakeLabel(QStringLiteral("X"), cell.OfsX));
     cellRow->addWidget(cell.OfsX);
-    cellRow->addSpacing(2);
+    cellRow->addSpacing(6);
     cellRow->addWidget(MakeLabel(QStringLiteral("Y"), cell.OfsY));
     cellRow->addWidget(cell.OfsY);
-    cellRow->addSpacing(2);
+    cellRow->addSpacing(6);
     cellRow->addWidget(cell.ColorPanel);
-    frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignCenter);
+    frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignVCenter);
 
     cell.Check = new QCheckBox(cluster);
     cell.Check->setObjectName("cbFrame" + direction);
@@ -438,10 +447,17 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
     clusterGrid->addWidget(cell.Check, design.Row, design.Column, Qt::AlignCenter);
   }
   frameGrid->addWidget(cluster, 1, 1, Qt::AlignCenter);
-  middleRow->addWidget(frames);
+  column->addWidget(frames);
 
-  auto* previewColumn = Tight(new QVBoxLayout, 0, 6);
-  previewColumn->addStretch(1);
+  // The text, with the preview commands beside it.
+  auto* bottomRow = Tight(new QHBoxLayout, 0, 6);
+  edTestStr = new TEditor(tab);
+  edTestStr->setObjectName(QStringLiteral("edTestStr"));
+  edTestStr->SetWholeText(kSampleText);
+  edTestStr->setMinimumHeight(40);
+  bottomRow->addWidget(edTestStr, 1);
+
+  auto* previewColumn = Tight(new QVBoxLayout, 0, 4);
   btPreview = new QPushButton(QStringLiteral("プレビュー"), tab);
   btPreview->setObjectName(QStringLiteral("btPreview"));
   QFont previewFont = btPreview->font();
@@ -449,7 +465,6 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   previewFont.setBold(true);
   btPreview->setFont(previewFont);
   btPreview->setAutoDefault(false);
-  btPreview->setMinimumHeight(32);
   previewColumn->addWidget(btPreview);
   cbAutoChange = new QCheckBox(QStringLiteral("自動変更"), tab);
   cbAutoChange->setObjectName(QStringLiteral("cbAutoChange"));
@@ -457,13 +472,8 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   cbAutoChange->setToolTip(QStringLiteral("設定を変えるたびにプレビューします"));
   previewColumn->addWidget(cbAutoChange);
   previewColumn->addStretch(1);
-  middleRow->addLayout(previewColumn, 1);
-  column->addLayout(middleRow);
-
-  edTestStr = new TEditor(tab);
-  edTestStr->setObjectName(QStringLiteral("edTestStr"));
-  edTestStr->SetWholeText(kSampleText);
-  column->addWidget(edTestStr, 1);
+  bottomRow->addLayout(previewColumn);
+  column->addLayout(bottomRow, 1);
   return tab;
 }
 
