@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <functional>
 
 #include "entries/ListView.h"
 #include "entries/ZQEntryLine.h"
 #include "support/LightStr.h"
 
-class QTableView;
 
 // The rows of the entry list view. Like a virtual list view it stores only the number of rows
 // and the columns; every cell is asked for when the view paints it, and answered by filling
