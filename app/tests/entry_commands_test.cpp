@@ -1,0 +1,221 @@
+// The entry commands of the main window: register, change, move to the top-left, delete,
+// and loading an entry back into the controls by double-click.
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/Editor.h"
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/SpinEdit.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/Cp932.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+bool AllWhite(const TABitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+class EntryCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir;
+  std::unique_ptr<TTestDialogs> dialogs;
+  std::unique_ptr<TAppWindows> app;
+
+  TfrmFontSetting& Main() { return *app->Main; }
+  QTableView* View() { return Main().lvStrs->View(); }
+  int Rows() { return View()->model()->rowCount(); }
+  QString Cell(int row, int column) {
+    return View()->model()->index(row, column).data().toString();
+  }
+  void SelectRow(int row) { View()->selectRow(row); }
+  void ClearSelection() { View()->selectionModel()->clearSelection(); }
+  void SetText(const QString& text) { Main().edTestStr->SetWholeText(text); }
+  void Register(int x, int y) {
+    Main().seStrPosX->setValue(x);
+    Main().seStrPosY->setValue(y);
+    QTest::mouseClick(Main().btRegist, Qt::LeftButton);
+  }
+  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
+  const TABitmap& Shown() { return app->Preview->frmImage1->Image1->Bitmap(); }
+
+ private slots:
+  void init() {
+    dialogs = std::make_unique<TTestDialogs>();
+    app = std::make_unique<TAppWindows>(dir.filePath(QStringLiteral("hakubeta.ini")));
+  }
+  void cleanup() {
+    app.reset();
+    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
+    dialogs.reset();
+  }
+
+  void registerPlacesTheEntryTenPixelsInFromTheDisplayPosition_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("entryX");
+    QTest::addColumn<int>("entryY");
+    QTest::newRow("origin") << 0 << 0 << 10 << 10;
+    QTest::newRow("50, 20") << 50 << 20 << 60 << 30;
+    QTest::newRow("negative") << -30 << -5 << -20 << 5;
+  }
+  void registerPlacesTheEntryTenPixelsInFromTheDisplayPosition() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, entryX);
+    QFETCH(int, entryY);
+    Register(x, y);
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Entry(0).PosX, entryX);
+    QCOMPARE(Entry(0).PosY, entryY);
+    QCOMPARE(Cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(Cell(0, 1), QStringLiteral("サンプル文字列"));
+    QCOMPARE(Cell(0, 2), QString::number(entryX));
+    QCOMPARE(Cell(0, 3), QString::number(entryY));
+    QVERIFY(!AllWhite(Shown()));
+  }
+
+  void loadingAnEntryAndRegisteringAgainMakesACopyTenPixelsFurther() {
+    Register(50, 20);
+    SelectRow(0);
+    QVERIFY(Main().cbAutoChange->isChecked());
+    Main().lvStrsDblClick();
+    QVERIFY(Main().cbAutoChange->isChecked());
+    QCOMPARE(Main().seStrPosX->value(), 60);
+    QCOMPARE(Main().seStrPosY->value(), 30);
+    QCOMPARE(Main().sePosX->value(), 60);
+    QTest::mouseClick(Main().btRegist, Qt::LeftButton);
+    QCOMPARE(Rows(), 2);
+    QCOMPARE(Entry(1).PosX, 70);
+    QCOMPARE(Entry(1).PosY, 40);
+    QCOMPARE(Cell(1, 2), QStringLiteral("70"));
+  }
+
+  void doubleClickLoadsTheEntrysStyleAndText() {
+    SetText(QStringLiteral("一行目\r\n二行目\r\n"));
+    Main().seFontSize->setValue(24);
+    Register(5, 5);
+    SetText(QStringLiteral("別の文字"));
+    Main().seFontSize->setValue(40);
+    Main().cbAutoChange->setChecked(false);
+    SelectRow(0);
+    Main().lvStrsDblClick();
+    QVERIFY(!Main().cbAutoChange->isChecked());
+    QCOMPARE(Main().edTestStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(Main().edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(Main().seFontSize->value(), 24);
+    QCOMPARE(Main().seFontSize2->value(), 24);
+    QCOMPARE(Main().EditLayer->Text, ToCp932(QStringLiteral("一行目\r\n二行目")));
+  }
+
+  void changeKeepsThePlaceAndMoveGoesToTheTopLeft() {
+    Register(50, 20);
+    SetText(QStringLiteral("変更後"));
+    SelectRow(0);
+    QTest::mouseClick(Main().btnChangeString, Qt::LeftButton);
+    QCOMPARE(Entry(0).Text, ToCp932(QStringLiteral("変更後")));
+    QCOMPARE(Entry(0).PosX, 60);
+    QCOMPARE(Entry(0).PosY, 30);
+    QCOMPARE(Cell(0, 1), QStringLiteral("変更後"));
+    QCOMPARE(Cell(0, 2), QStringLiteral("60"));
+
+    SetText(QStringLiteral("移動後"));
+    SelectRow(0);
+    QTest::mouseClick(Main().Button1, Qt::LeftButton);
+    QCOMPARE(Entry(0).Text, ToCp932(QStringLiteral("移動後")));
+    QCOMPARE(Entry(0).PosX, 10);
+    QCOMPARE(Entry(0).PosY, 10);
+    QCOMPARE(Cell(0, 2), QStringLiteral("10"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("10"));
+    QVERIFY(dialogs->Errors.isEmpty());
+  }
+
+  void deleteAsksWithTheEscapedTextAndNoKeepsTheEntry() {
+    SetText(QStringLiteral("A\r\nB\tC"));
+    Register(0, 0);
+    SelectRow(0);
+    dialogs->YesNoAnswers = {TModalAnswer::No};
+    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QCOMPARE(dialogs->Questions.size(), size_t(1));
+    QCOMPARE(dialogs->Questions[0].Message,
+             QStringLiteral("登録した文字列を削除します\r\n\r\n[A##CRLF##B##TAB##C]"));
+    QCOMPARE(Rows(), 1);
+
+    dialogs->YesNoAnswers = {TModalAnswer::Cancel};
+    SelectRow(0);
+    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QCOMPARE(Rows(), 1);
+  }
+
+  void deletingTheLastEntryLeavesAnEmptyListAndTheBarePicture() {
+    Register(0, 0);
+    Register(100, 40);
+    SelectRow(0);
+    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Entry(0).PosX, 110);  // the former second entry
+    SelectRow(0);
+    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QCOMPARE(Rows(), 0);
+    QVERIFY(AllWhite(Shown()));
+  }
+
+  void commandsWithoutASelectedRowSayWhatIsMissing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("change") << QStringLiteral("btnChangeString");
+    QTest::newRow("move") << QStringLiteral("Button1");
+    QTest::newRow("delete") << QStringLiteral("Button3");
+  }
+  void commandsWithoutASelectedRowSayWhatIsMissing() {
+    QFETCH(QString, button);
+    Register(50, 20);
+    ClearSelection();
+    auto* pushButton = Main().findChild<QPushButton*>(button);
+    QVERIFY(pushButton != nullptr);
+    QTest::mouseClick(pushButton, Qt::LeftButton);
+    QCOMPARE(dialogs->Errors, QStringList{QStringLiteral("文字列を選択してください")});
+    QVERIFY(dialogs->Questions.empty());
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(Entry(0).PosX, 60);
+  }
+
+  void doubleClickWithoutARowReportsTheListErrorAndRestoresAutoChange_data() {
+    QTest::addColumn<bool>("autoChange");
+    QTest::newRow("checked") << true;
+    QTest::newRow("unchecked") << false;
+  }
+  void doubleClickWithoutARowReportsTheListErrorAndRestoresAutoChange() {
+    QFETCH(bool, autoChange);
+    Register(0, 0);
+    ClearSelection();
+    Main().cbAutoChange->setChecked(autoChange);
+    const std::string text = Main().EditLayer->Text;
+    Main().lvStrsDblClick();
+    QCOMPARE(dialogs->Errors,
+             QStringList{QStringLiteral("インデックスがリストの範囲を超えています")});
+    QCOMPARE(Main().cbAutoChange->isChecked(), autoChange);
+    QCOMPARE(Main().EditLayer->Text, text);
+  }
+};
+
+HB_APP_TEST_MAIN(EntryCommandsTest)
+#include "entry_commands_test.moc"

@@ -1,0 +1,242 @@
+// The preview window: picking and dragging entries with the mouse, and pictures dropped on
+// the window from the desktop.
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTableView>
+#include <QUrl>
+#include <QtTest>
+
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/SpinEdit.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/JpegCodec.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+TABitmap Filled(int width, int height, TPixel pixel) {
+  TABitmap picture(width, height);
+  picture.Fill(pixel);
+  return picture;
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir;
+  std::unique_ptr<TTestDialogs> dialogs;
+  std::unique_ptr<TAppWindows> app;
+
+  TfrmFontSetting& Main() { return *app->Main; }
+  TForm1& Preview() { return *app->Preview; }
+  TImageView* Picture() { return Preview().frmImage1->Image1; }
+  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
+  QString Cell(int row, int column) {
+    return Main().lvStrs->View()->model()->index(row, column).data().toString();
+  }
+  void Register(int x, int y) {
+    Main().seStrPosX->setValue(x);
+    Main().seStrPosY->setValue(y);
+    Main().btRegistClick();
+  }
+  void Press(QPoint p, Qt::MouseButton button = Qt::LeftButton,
+             Qt::MouseButtons held = Qt::NoButton) {
+    SendMouse(Picture(), QEvent::MouseButtonPress, p, button, held | button);
+  }
+  void Move(QPoint p, Qt::MouseButtons held = Qt::LeftButton) {
+    SendMouse(Picture(), QEvent::MouseMove, p, Qt::NoButton, held);
+  }
+  void Release(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    SendMouse(Picture(), QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+  }
+  QString WriteJpeg(const QString& path, int width, int height) {
+    SaveJpegFile(Filled(width, height, 0x00336699), path);
+    return path;
+  }
+  void Drop(const QStringList& paths) {
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Preview(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Preview(), &drop);
+  }
+
+ private slots:
+  void init() {
+    dialogs = std::make_unique<TTestDialogs>();
+    app = std::make_unique<TAppWindows>(dir.filePath(QStringLiteral("hakubeta.ini")));
+    Main().tbDisplayPreviewClick();
+  }
+  void cleanup() {
+    app.reset();
+    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
+    dialogs.reset();
+  }
+
+  void anEntryMovesByExactlyTheMouseMovement_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("left button") << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::RightButton);
+  }
+  void anEntryMovesByExactlyTheMouseMovement() {
+    QFETCH(int, button);
+    const auto mouseButton = Qt::MouseButton(button);
+    Register(50, 20);  // at (60, 30)
+    Press(QPoint(80, 50), mouseButton);
+    QVERIFY(Main().Entries->Dragging);
+    QCOMPARE(Main().Entries->Selected, 0);
+    Move(QPoint(130, 70), mouseButton);
+    QCOMPARE(Entry(0).PosX, 110);
+    QCOMPARE(Entry(0).PosY, 50);
+    QCOMPARE(Entry(0).EntryRec.PosX, std::string("110"));
+    // The list view shows the new place only at the drop.
+    QCOMPARE(Cell(0, 2), QStringLiteral("60"));
+    Move(QPoint(100, 95), mouseButton);
+    QCOMPARE(Entry(0).PosX, 80);
+    QCOMPARE(Entry(0).PosY, 75);
+    Release(QPoint(100, 95), mouseButton);
+    QVERIFY(!Main().Entries->Dragging);
+    QCOMPARE(Main().Entries->Selected, -1);
+    QCOMPARE(Cell(0, 2), QStringLiteral("80"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("75"));
+  }
+
+  void theDraggedEntryIsDrawnAndShownWhereItMoved() {
+    Register(50, 20);
+    const TABitmap before = Picture()->Bitmap();
+    Press(QPoint(80, 50));
+    Move(QPoint(380, 50));
+    QVERIFY(!(Picture()->Bitmap() == before));
+    Release(QPoint(380, 50));
+    // The same entry drawn at its new place by a fresh composite.
+    TZQBitmapStrings& entries = *Main().Entries;
+    entries.Draw(nullptr);
+    QVERIFY(Picture()->Bitmap() == entries.Composite);
+  }
+
+  void aSlowDragToTheTopLeftStopsAtThree() {
+    Register(50, 20);
+    Press(QPoint(80, 50));
+    for (int step = 1; step <= 80; ++step) Move(QPoint(80 - step, std::max(0, 50 - step)));
+    Release(QPoint(0, 0));
+    QCOMPARE(Entry(0).PosX, 3);
+    QCOMPARE(Entry(0).PosY, 3);
+  }
+
+  void dragsStopThirtyPixelsBeforeTheRightAndBottomEdges() {
+    Register(50, 20);
+    Press(QPoint(80, 50));
+    Move(QPoint(849, 149));
+    Release(QPoint(849, 149));
+    QCOMPARE(Entry(0).PosX, 820);
+    QCOMPARE(Entry(0).PosY, 120);
+  }
+
+  void onAPictureNarrowerThan33PixelsTheEdgeRuleGivesANegativePlace() {
+    const QString path = WriteJpeg(dir.filePath(QStringLiteral("narrow.jpg")), 20, 20);
+    Main().LoadBasePicture(path);
+    Register(-10, -10);  // at (0, 0)
+    Press(QPoint(5, 5));
+    QCOMPARE(Main().Entries->Selected, 0);
+    Move(QPoint(6, 6));
+    Release(QPoint(6, 6));
+    QCOMPARE(Entry(0).PosX, -10);
+    QCOMPARE(Entry(0).PosY, -10);
+  }
+
+  void aPressInAnOverlapPicksTheLaterEntryUnlessTheOtherIsPicked() {
+    Register(0, 0);   // entry 0 at (10, 10)
+    Register(40, 0);  // entry 1 at (50, 10), overlapping entry 0
+    Press(QPoint(70, 30));
+    QCOMPARE(Main().Entries->Selected, 1);
+    Release(QPoint(70, 30));
+    QCOMPARE(Main().Entries->Selected, -1);
+
+    // Left button on entry 0 alone, then the right button in the overlap while the left is
+    // still held: entry 0 stays picked.
+    Press(QPoint(20, 30));
+    QCOMPARE(Main().Entries->Selected, 0);
+    Press(QPoint(70, 30), Qt::RightButton, Qt::LeftButton);
+    QCOMPARE(Main().Entries->Selected, 0);
+    Release(QPoint(70, 30));
+  }
+
+  void aPressBesideEveryEntryPicksNothing() {
+    Register(0, 0);
+    Press(QPoint(800, 140));
+    QCOMPARE(Main().Entries->Selected, -1);
+    QVERIFY(!Main().Entries->Dragging);
+    Move(QPoint(700, 100), Qt::LeftButton);
+    Release(QPoint(700, 100));
+    QCOMPARE(Entry(0).PosX, 10);
+  }
+
+  void droppingOnePictureLoadsIt() {
+    const QString path = WriteJpeg(dir.filePath(QStringLiteral("picture.JPG")), 300, 100);
+    Drop({path});
+    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(dialogs->Questions.empty());
+    QCOMPARE(Preview().BasePicture.Width(), 300);
+    QCOMPARE(Preview().size(), QSize(304, 104));
+    QCOMPARE(Picture()->Bitmap().Width(), 300);
+  }
+
+  void droppingTwoFilesLoadsNothing() {
+    const QString a = WriteJpeg(dir.filePath(QStringLiteral("a.jpg")), 300, 100);
+    const QString b = WriteJpeg(dir.filePath(QStringLiteral("b.jpg")), 300, 100);
+    Drop({a, b});
+    QCOMPARE(dialogs->Errors,
+             QStringList{QStringLiteral("ファイルは１つだけドロップしてください")});
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+  }
+
+  void droppingAnotherKindOfFileAsksFirst() {
+    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("hello");
+    text.close();
+    const QSize before = Preview().size();
+
+    dialogs->YesNoAnswers = {TModalAnswer::No};
+    Drop({text.fileName()});
+    QCOMPARE(dialogs->Questions.size(), size_t(1));
+    QVERIFY(dialogs->Questions[0].Message.contains(text.fileName()));
+    QCOMPARE(Preview().size(), before);
+
+    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    Drop({text.fileName()});
+    QVERIFY(dialogs->Errors.isEmpty());
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Preview().size(), QSize(854, 154));
+  }
+
+  void aLongPathOpensTheFileThatWasDropped() {
+    QString folder = dir.path();
+    for (int i = 0; i < 6; ++i) {
+      folder += QStringLiteral("/とても長いフォルダの名前%1_abcdefghij").arg(i);
+    }
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = WriteJpeg(folder + QStringLiteral("/写真.jpg"), 123, 45);
+    QVERIFY(path.toUtf8().size() > 254);
+    Drop({path});
+    QVERIFY(dialogs->Errors.isEmpty());
+    QCOMPARE(Preview().BasePicture.Width(), 123);
+    QCOMPARE(Preview().BasePicture.Height(), 45);
+  }
+};
+
+HB_APP_TEST_MAIN(PreviewTest)
+#include "preview_test.moc"

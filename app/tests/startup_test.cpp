@@ -1,0 +1,125 @@
+// Program start and end with both windows: the first-start state, the placements stored at
+// close and restored at the next start, and the one entry list both windows share.
+#include <QFile>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+bool AllWhite(const TABitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+class StartUpTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir;
+  QString SettingsPath() const { return dir.filePath(QStringLiteral("hakubeta.ini")); }
+
+ private slots:
+  void init() { QFile::remove(SettingsPath()); }
+
+  void firstStartShowsTheMainWindowOnly() {
+    TTestDialogs dialogs;
+    TAppWindows app(SettingsPath());
+    TfrmFontSetting& main = *app.Main;
+
+    QVERIFY(main.isVisible());
+    QVERIFY(!app.Preview->isVisible());
+    QCOMPARE(main.windowTitle(), QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
+    QCOMPARE(main.size(), QSize(554, 450));
+    QCOMPARE(app.Preview->windowTitle(), QStringLiteral("プレビュー画面"));
+    QCOMPARE(main.PageControl1->currentIndex(), 0);
+    QCOMPARE(main.PageControl1->tabText(0), QStringLiteral("文字設定"));
+
+    // An empty list with the four columns.
+    QTableView* view = main.lvStrs->View();
+    QCOMPARE(view->model()->rowCount(), 0);
+    const struct {
+      const char* caption;
+      int width;
+    } columns[] = {{"No", 40}, {"文字列", 200}, {"X位置", 45}, {"Y位置", 45}};
+    QCOMPARE(view->model()->columnCount(), 4);
+    for (int c = 0; c < 4; ++c) {
+      QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(),
+               QString::fromUtf8(columns[c].caption));
+      QCOMPARE(view->horizontalHeader()->sectionSize(c), columns[c].width);
+    }
+
+    // The white default picture, shown in the frame.
+    QCOMPARE(app.Preview->BasePicture.Width(), 850);
+    QCOMPARE(app.Preview->BasePicture.Height(), 150);
+    QVERIFY(AllWhite(app.Preview->BasePicture));
+    const TABitmap& shown = app.Preview->frmImage1->Image1->Bitmap();
+    QCOMPARE(shown.Width(), 850);
+    QCOMPARE(shown.Height(), 150);
+    QVERIFY(AllWhite(shown));
+    QCOMPARE(app.Preview->frmImage1->DragFixX, 2);
+    QCOMPARE(app.Preview->frmImage1->DragFixY, 2);
+    QVERIFY(dialogs.Errors.isEmpty());
+  }
+
+  void closingWritesBothPlacementsAndTheNextStartRestoresThem() {
+    const QRect mainPlace(130, 90, 554, 450);
+    const QRect previewPlace(300, 420, 700, 180);
+    {
+      TTestDialogs dialogs;
+      TAppWindows app(SettingsPath());
+      app.Main->setGeometry(mainPlace);
+      app.Preview->setGeometry(previewPlace);
+      // The preview window was never shown: its placement is stored all the same.
+      QVERIFY(!app.Preview->isVisible());
+      QVERIFY(app.Main->close());
+    }
+
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray expected = "Form1.Pos=300\t420\t700\t180\r\n"
+                                "frmFontSetting.Pos=130\t90\t554\t450"
+                                "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\t"
+                                "\t#_ZQDivComponent_#\t\r\n";
+    QCOMPARE(bytes, expected);
+
+    TTestDialogs dialogs;
+    TAppWindows again(SettingsPath());
+    QCOMPARE(again.Main->geometry(), mainPlace);
+    QCOMPARE(again.Preview->geometry(), previewPlace);
+    // Nothing but the placements is kept.
+    QCOMPARE(again.Main->Entries->Count(), 0);
+    QVERIFY(AllWhite(again.Preview->BasePicture));
+  }
+
+  void anEntryRegisteredInTheMainWindowShowsInThePreviewAtOnce() {
+    TTestDialogs dialogs;
+    TAppWindows app(SettingsPath());
+    QVERIFY(app.Main->Entries == app.Preview->Entries.get());
+    QVERIFY(app.Preview->frmImage1->Entries == app.Preview->Entries.get());
+    QVERIFY(AllWhite(app.Preview->frmImage1->Image1->Bitmap()));
+    app.Main->btRegistClick();
+    QCOMPARE(app.Main->lvStrs->View()->model()->rowCount(), 1);
+    QVERIFY(!AllWhite(app.Preview->frmImage1->Image1->Bitmap()));
+  }
+};
+
+HB_APP_TEST_MAIN(StartUpTest)
+#include "startup_test.moc"

@@ -1,0 +1,265 @@
+// The tool bar commands: new, open, save, show the preview window, about; with real
+// picture files in a folder of the test's own.
+#include <QAction>
+#include <QFile>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/AppGlobals.h"
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/SpinEdit.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/JpegCodec.h"
+#include "platform/PictureFiles.h"
+#include "platform/QtListView.h"
+
+namespace {
+
+bool AllWhite(const TABitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
+    }
+  }
+  return true;
+}
+
+// A picture with a colour gradient, so that loading it is visible.
+TABitmap Gradient(int width, int height) {
+  TABitmap picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.ScanLine(y)[x] = TPixel((x * 255 / width) | ((y * 255 / height) << 8) | (90 << 16));
+    }
+  }
+  return picture;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ToolBarTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir;
+  std::unique_ptr<TTestDialogs> dialogs;
+  std::unique_ptr<TAppWindows> app;
+
+  TfrmFontSetting& Main() { return *app->Main; }
+  TForm1& Preview() { return *app->Preview; }
+  int Rows() { return Main().lvStrs->View()->model()->rowCount(); }
+  QString Path(const QString& name) { return dir.filePath(name); }
+  void Register(int x, int y) {
+    Main().seStrPosX->setValue(x);
+    Main().seStrPosY->setValue(y);
+    Main().btRegistClick();
+  }
+  QString WriteJpeg(const QString& name, int width, int height) {
+    SaveJpegFile(Gradient(width, height), Path(name));
+    return Path(name);
+  }
+
+ private slots:
+  void init() {
+    dialogs = std::make_unique<TTestDialogs>();
+    app = std::make_unique<TAppWindows>(Path(QStringLiteral("hakubeta.ini")));
+  }
+  void cleanup() {
+    app.reset();
+    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
+    dialogs.reset();
+  }
+
+  void newAnsweredYesEmptiesTheListAndRestoresTheDefaultPicture() {
+    dialogs->OpenAnswers = {WriteJpeg(QStringLiteral("photo.jpg"), 300, 120)};
+    Main().tbOpenImage->trigger();
+    for (int i = 0; i < 5; ++i) Register(i * 20, 0);
+    const QSize previewSize = Preview().size();
+
+    dialogs->YesNoAnswers = {TModalAnswer::No};
+    Main().tbNewFile->trigger();
+    QCOMPARE(Rows(), 5);
+    QCOMPARE(Preview().BasePicture.Width(), 300);
+
+    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    Main().tbNewFile->trigger();
+    QCOMPARE(dialogs->Questions.back().Message, QStringLiteral("新規作成をします"));
+    QCOMPARE(Rows(), 0);
+    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Preview().BasePicture.Height(), 150);
+    const TABitmap& shown = Preview().frmImage1->Image1->Bitmap();
+    QCOMPARE(shown.Width(), 850);
+    QVERIFY(AllWhite(shown));
+    QCOMPARE(Preview().size(), previewSize);
+  }
+
+  void openingAPictureFitsThePreviewWindowAndShowsIt() {
+    QVERIFY(!Preview().isVisible());
+    Register(0, 0);
+    dialogs->OpenAnswers = {WriteJpeg(QStringLiteral("banner.JPEG"), 850, 150)};
+    Main().tbOpenImage->trigger();
+    QVERIFY(Preview().isVisible());
+    QCOMPARE(Preview().size(), QSize(854, 154));
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QVERIFY(!AllWhite(Preview().BasePicture));
+    // The entry keeps its place and is re-based onto the new picture.
+    QCOMPARE(Main().Entries->GetLayer(0).PosX, 10);
+    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
+    QCOMPARE(Preview().OpenPictureDialog1.FileName, Path(QStringLiteral("banner.JPEG")));
+  }
+
+  void cancellingTheOpenDialogStillShowsThePreview() {
+    dialogs->OpenAnswers = {std::nullopt};
+    Main().tbOpenImage->trigger();
+    QVERIFY(Preview().isVisible());
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Preview().size(), QSize(650, 153));
+  }
+
+  void aFileOfAnotherTypeLoadsNothingButFitsTheWindow() {
+    QFile other(Path(QStringLiteral("icon.ico")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not a picture this program opens");
+    other.close();
+    dialogs->OpenAnswers = {other.fileName()};
+    Main().tbOpenImage->trigger();
+    QVERIFY(dialogs->Errors.isEmpty());
+    QCOMPARE(Preview().size(), QSize(854, 154));
+    QVERIFY(AllWhite(Preview().BasePicture));
+  }
+
+  void aPictureThatCannotBeReadChangesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty jpeg") << "empty.jpg" << QByteArray() << "JPEG エラー #";
+    QTest::newRow("corrupt jpeg") << "corrupt.jpg" << QByteArray("\xFF\xD8\xFF\xE0garbage", 11)
+                                  << "JPEG エラー #";
+    QTest::newRow("bad bitmap") << "bad.bmp" << QByteArray("BMxxxxxxxxxxxxxxxxxx") << "bad.bmp";
+  }
+  void aPictureThatCannotBeReadChangesNothing() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    Register(0, 0);
+    QFile file(Path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QSize previewSize = Preview().size();
+    dialogs->OpenAnswers = {file.fileName()};
+    Main().tbOpenImage->trigger();
+    QCOMPARE(dialogs->Errors.size(), 1);
+    QVERIFY2(dialogs->Errors[0].contains(message), qPrintable(dialogs->Errors[0]));
+    QCOMPARE(Preview().size(), previewSize);
+    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QVERIFY(AllWhite(Preview().BasePicture));
+    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
+  }
+
+  void saveWritesTheFormatTheNameSays_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    const QByteArray jpeg("\xFF\xD8\xFF", 3);
+    QTest::newRow("jpeg filter") << "banner" << 1 << "banner.jpg" << jpeg;
+    QTest::newRow("bitmap filter") << "banner" << 2 << "banner.bmp" << QByteArray("BM");
+    QTest::newRow("upper-case jpg") << "banner.JPG" << 2 << "banner.JPG" << jpeg;
+    QTest::newRow("jpeg extension") << "banner.jpeg" << 2 << "banner.jpeg" << jpeg;
+    QTest::newRow("png extension") << "banner.png" << 1 << "banner.png" << QByteArray("\x89PNG");
+    QTest::newRow("bmp extension") << "banner.bmp" << 1 << "banner.bmp" << QByteArray("BM");
+    QTest::newRow("other extension") << "banner.txt" << 1 << "banner.txt" << QByteArray("BM");
+  }
+  void saveWritesTheFormatTheNameSays() {
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir out;
+    Register(0, 0);
+    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{out.filePath(typed), filter}};
+    Main().tbSaveImage->trigger();
+    QVERIFY(dialogs->Errors.isEmpty());
+    const QByteArray bytes = ReadAll(out.filePath(written));
+    QVERIFY2(bytes.startsWith(magic), qPrintable(written));
+    // The saved picture is the frame's: the registered entry is in it.
+    if (magic != QByteArray("\xFF\xD8\xFF", 3)) {
+      TABitmap saved;
+      LoadBitmapFile(out.filePath(written), saved);
+      const TABitmap& shown = Preview().frmImage1->Image1->Bitmap();
+      QCOMPARE(saved.Width(), shown.Width());
+      QVERIFY(!AllWhite(saved));
+      for (int y = 0; y < shown.Height(); ++y) {
+        for (int x = 0; x < shown.Width(); ++x) {
+          QCOMPARE(saved.ScanLine(y)[x] & 0xFFFFFF, shown.ScanLine(y)[x] & 0xFFFFFF);
+        }
+      }
+    }
+  }
+
+  void saveOverAnExistingFileAsksFirst() {
+    const QString target = Path(QStringLiteral("existing.jpg"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old content");
+    file.close();
+
+    for (TModalAnswer answer : {TModalAnswer::No, TModalAnswer::Cancel}) {
+      dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
+      dialogs->YesNoAnswers = {answer};
+      Main().tbSaveImage->trigger();
+      QCOMPARE(ReadAll(target), QByteArray("old content"));
+    }
+    QCOMPARE(dialogs->Questions.back().Message,
+             QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + target +
+                 QStringLiteral("]"));
+
+    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
+    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    Main().tbSaveImage->trigger();
+    QVERIFY(ReadAll(target).startsWith(QByteArray("\xFF\xD8\xFF", 3)));
+  }
+
+  void aSaveThatCannotBeWrittenNamesTheFile() {
+    const QString target = Path(QStringLiteral("missing-folder/banner.bmp"));
+    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 2}};
+    Main().tbSaveImage->trigger();
+    QCOMPARE(dialogs->Errors.size(), 1);
+    QVERIFY2(dialogs->Errors[0].contains(QStringLiteral("banner.bmp")),
+             qPrintable(dialogs->Errors[0]));
+  }
+
+  void cancellingTheSaveDialogWritesNothing() {
+    dialogs->SaveAnswers = {std::nullopt};
+    Main().tbSaveImage->trigger();
+    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(dialogs->Questions.empty());
+  }
+
+  void displayPreviewShowsTheWindowAndAboutShowsTheTitle() {
+    Main().tbDisplayPreview->trigger();
+    QVERIFY(Preview().isVisible());
+    Preview().showMinimized();
+    Main().tbDisplayPreview->trigger();
+    QVERIFY(!Preview().isMinimized());
+
+    Main().ToolButton5->trigger();
+    QCOMPARE(dialogs->Infos.size(), size_t(1));
+    QCOMPARE(dialogs->Infos[0].Caption, kApplicationTitle);
+  }
+};
+
+HB_APP_TEST_MAIN(ToolBarTest)
+#include "toolbar_test.moc"
