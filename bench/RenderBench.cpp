@@ -2,9 +2,11 @@
 // the plain version the tests hold it to.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "bench/BenchLayers.h"
+#include "render/ABitmapEtcs.h"
 #include "render/ABitmapFilters32.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
@@ -70,6 +72,24 @@ BENCHMARK(BM_BlendReference<AddFormula255>)
 BENCHMARK(BM_BlendReference<MultiplyFormula>)
     ->Name("BM_MultiplyBlendPerByte")
     ->Unit(benchmark::kMillisecond);
+
+// The sample caption's first line (its raster made once) blended in one colour, as each
+// outline copy and the main text are: the packed kernel and the pixel-by-pixel one.
+template <void (*Blend)(TABitmap&, int64_t, int64_t, const TTextRaster&, TColor)>
+void BM_BlendLine(benchmark::State& state) {
+  TABitmap picture = RandomPicture();
+  const TZQBitMaps layer = MakeSampleLayer(picture);
+  std::string rest = layer.Text, line;
+  NextLine(rest, line);
+  const TTextRaster raster = MakeTextRaster(layer.Font, line);
+  for (auto _ : state) {
+    Blend(picture, 100, 100, raster, 0x00204080);
+    benchmark::DoNotOptimize(picture.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * raster.Width * raster.Height);
+}
+BENCHMARK(BM_BlendLine<BlendTextRaster>)->Name("BM_BlendTextRaster");
+BENCHMARK(BM_BlendLine<ReferenceBlendTextRaster>)->Name("BM_BlendTextRasterPerPixel");
 
 // The sample caption with the Qt rasteriser: two lines, eight copies, level-7 shadow; the
 // lines' rasters are kept from the last SetText, as when an entry is moved or dragged.

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -85,8 +90,111 @@ TTextRaster MakeTextRaster(const TFont& font, const std::string& text) {
       ink[i] = static_cast<uint8_t>(255 - (sum >> 2));
     }
   }
+  FindInkRows(raster);
   return raster;
 }
+
+void FindInkRows(TTextRaster& raster) {
+  const int w = raster.Width;
+  raster.InkRows.assign(static_cast<size_t>(raster.Height), TInkSpan{});
+  for (int j = 0; j < raster.Height; ++j) {
+    const uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
+    int begin = 0;
+    while (begin < w && ink[begin] == 0) ++begin;
+    if (begin == w) continue;
+    int end = w;
+    while (ink[end - 1] == 0) --end;
+    raster.InkRows[j] = {begin, end};
+  }
+}
+
+namespace {
+
+// One colour, spread out for the blends below.
+struct TInkColor {
+  unsigned B, G, R;
+  explicit TInkColor(TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    R = rgb & 0xFF;
+    G = (rgb >> 8) & 0xFF;
+    B = (rgb >> 16) & 0xFF;
+  }
+};
+
+inline TPixel BlendPixel(TPixel d, unsigned k, const TInkColor& c) {
+  const unsigned a = 256 - k;
+  const unsigned b = ((d & 0xFF) * a + c.B * k) >> 8;
+  const unsigned g = (((d >> 8) & 0xFF) * a + c.G * k) >> 8;
+  const unsigned r = (((d >> 16) & 0xFF) * a + c.R * k) >> 8;
+  return (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
+}
+
+#if defined(__SSE2__)
+
+// d * (256 - k) + c * k = d * 256 + (c - d) * k lies in 0 .. 255 * 256 for every byte, so
+// it is exact in 16-bit lanes even though (c - d) * k alone is not: the wrapped product
+// plus d * 256 wraps back. The fourth byte has c = k = 0 and comes out as d.
+class TBlendFour {
+ public:
+  explicit TBlendFour(const TInkColor& c)
+      : color_(_mm_set_epi16(0, static_cast<short>(c.R), static_cast<short>(c.G),
+                             static_cast<short>(c.B), 0, static_cast<short>(c.R),
+                             static_cast<short>(c.G), static_cast<short>(c.B))),
+        colorLanes_(_mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)) {}
+
+  // Four pixels with the four ink bytes in the low 32 bits of ink.
+  __m128i operator()(__m128i d, __m128i ink) const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i k = _mm_unpacklo_epi8(ink, zero);
+    k = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
+    const __m128i kLo = _mm_and_si128(_mm_unpacklo_epi32(k, k), colorLanes_);
+    const __m128i kHi = _mm_and_si128(_mm_unpackhi_epi32(k, k), colorLanes_);
+    return _mm_packus_epi16(Half(_mm_unpacklo_epi8(zero, d), kLo),
+                            Half(_mm_unpackhi_epi8(zero, d), kHi));
+  }
+
+ private:
+  // d256: the destination bytes times 256, two pixels.
+  __m128i Half(__m128i d256, __m128i k) const {
+    const __m128i difference = _mm_sub_epi16(color_, _mm_srli_epi16(d256, 8));
+    return _mm_srli_epi16(_mm_add_epi16(d256, _mm_mullo_epi16(difference, k)), 8);
+  }
+
+  __m128i color_;
+  __m128i colorLanes_;
+};
+
+#endif
+
+// Blends count pixels of one row.
+void BlendInkRow(const uint8_t* ink, TPixel* dest, int count, const TInkColor& c) {
+  int p = 0;
+#if defined(__SSE2__)
+  const TBlendFour blend(c);
+  const __m128i zero = _mm_setzero_si128();
+  // Sixteen pixels a step; a step without ink touches nothing (gaps between glyphs).
+  for (; p + 16 <= count; p += 16) {
+    __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(k, zero)) == 0xFFFF) continue;
+    auto* at = reinterpret_cast<__m128i*>(dest + p);
+    for (int q = 0; q < 4; ++q, k = _mm_srli_si128(k, 4)) {
+      _mm_storeu_si128(at + q, blend(_mm_loadu_si128(at + q), k));
+    }
+  }
+  for (; p + 4 <= count; p += 4) {
+    int32_t four;
+    std::memcpy(&four, ink + p, sizeof four);
+    if (four == 0) continue;
+    auto* at = reinterpret_cast<__m128i*>(dest + p);
+    _mm_storeu_si128(at, blend(_mm_loadu_si128(at), _mm_cvtsi32_si128(four)));
+  }
+#endif
+  for (; p < count; ++p) {
+    if (ink[p] != 0) dest[p] = BlendPixel(dest[p], ink[p], c);  // no ink: kept exactly
+  }
+}
+
+}  // namespace
 
 void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& raster,
                      TColor color) {
@@ -96,24 +204,19 @@ void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& ra
   const int64_t j1 = std::min<int64_t>(raster.Height, dest.Height() - y);
   if (i0 >= i1 || j0 >= j1) return;
 
-  const TColor rgb = ColorToRGB(color);
-  const unsigned cR = rgb & 0xFF;
-  const unsigned cG = (rgb >> 8) & 0xFF;
-  const unsigned cB = (rgb >> 16) & 0xFF;
+  const TInkColor c(color);
+  const bool spans = raster.InkRows.size() == static_cast<size_t>(raster.Height);
   for (int64_t j = j0; j < j1; ++j) {
+    int64_t begin = i0;
+    int64_t end = i1;
+    if (spans) {
+      begin = std::max<int64_t>(begin, raster.InkRows[j].Begin);
+      end = std::min<int64_t>(end, raster.InkRows[j].End);
+      if (begin >= end) continue;
+    }
     const uint8_t* ink = raster.Ink.data() + j * raster.Width;
     TPixel* row = dest.ScanLine(static_cast<int>(y + j));
-    for (int64_t i = i0; i < i1; ++i) {
-      const unsigned k = ink[i];
-      if (k == 0) continue;  // a = 256: the pixel keeps its value exactly
-      const unsigned a = 256 - k;
-      TPixel& pixel = row[x + i];
-      const TPixel d = pixel;
-      const unsigned b = ((d & 0xFF) * a + cB * k) >> 8;
-      const unsigned g = (((d >> 8) & 0xFF) * a + cG * k) >> 8;
-      const unsigned r = (((d >> 16) & 0xFF) * a + cR * k) >> 8;
-      pixel = (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
-    }
+    BlendInkRow(ink + begin, row + x + begin, static_cast<int>(end - begin), c);
   }
 }
 

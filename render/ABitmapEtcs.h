@@ -12,6 +12,14 @@
 // for an index the desktop does not define. Any other high byte is ignored.
 TColor ColorToRGB(TColor color);
 
+// The columns [Begin, End) of one raster row between its first and its last inked pixel;
+// Begin == End for a row without ink.
+struct TInkSpan {
+  int Begin = 0;
+  int End = 0;
+  bool operator==(const TInkSpan&) const = default;
+};
+
 // One line of text as the weights of its smooth drawing: the 2 x 2-supersampled
 // black-on-white raster of the line at twice the font size. The raster depends only on the
 // text and the font's name, size and style, never on a colour, so one raster serves every
@@ -22,6 +30,10 @@ struct TTextRaster {
   // Ink of each of the Width x Height pixels, rows top to bottom: 0 none .. 255 full, that
   // is 256 - a for the blend weight a = 1..256.
   std::vector<uint8_t> Ink;
+  // Per row, the columns that carry ink, so that a blend never visits the blank parts of the
+  // line's box. MakeTextRaster fills it; call FindInkRows after changing Ink by hand. A raster
+  // without one entry per row is blended over its whole width.
+  std::vector<TInkSpan> InkRows;
 
   // The room the line takes in the layout, whatever clipping removes: (w + 1, h + 1).
   TSize Extent() const { return {Width + 1, Height + 1}; }
@@ -30,6 +42,9 @@ struct TTextRaster {
 // Measures and draws the line with the installed text rasteriser (TextRasterizer()) at
 // twice the font's point size, and samples the raster into weights.
 TTextRaster MakeTextRaster(const TFont& font, const std::string& text);
+
+// Sets InkRows from Ink.
+void FindInkRows(TTextRaster& raster);
 
 // Blends the raster onto the destination with its top-left at (x, y), in the colour:
 // d = (d * (256 - ink) + colour * ink) >> 8 for blue, green and red; the fourth byte stays.

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "render/ABitmapEtcs.h"
+#include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
 namespace {
@@ -159,6 +164,216 @@ TEST(DrawSmoothTextNullTest, WithoutARasteriserNothingIsDrawn) {
   const TABitmap before = dest;
   EXPECT_EQ(DrawSmoothText(dest, 0, 0, TFont{"X", 10, 0, 0}, "abc"), (TSize{1, 1}));
   EXPECT_EQ(dest, before);
+}
+
+// The fast drawing against the plain definition on scratches with a different grey in every
+// pixel: rasters 1 to 4 and far more pixels wide, odd sizes, clipped on every edge.
+TEST_F(DrawSmoothTextTest, MatchesThePlainDefinitionOnRandomScratches) {
+  const struct {
+    const char* name;
+    TSize measured;
+    int x, y;
+  } cases[] = {
+      {"one pixel", {2, 2}, 3, 3},
+      {"three wide", {7, 5}, 2, 1},
+      {"odd sizes", {75, 23}, 4, 6},
+      {"wider than the picture", {130, 19}, -20, 2},
+      {"clipped left and top", {61, 33}, -9, -5},
+      {"clipped right and bottom", {61, 33}, 30, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(static_cast<uint32_t>(c.measured.cx * 131 + c.measured.cy));
+    std::vector<uint8_t> greys(static_cast<size_t>(c.measured.cx + 1) * (c.measured.cy + 1));
+    for (uint8_t& g : greys) {
+      const uint32_t pick = random() % 4;  // white, black and greys between, as glyph edges
+      g = pick == 0 ? 255 : pick == 1 ? 0 : static_cast<uint8_t>(random());
+    }
+    pattern_.Size = c.measured;
+    pattern_.Grey = [&](int col, int row) {
+      return greys[static_cast<size_t>(row) * (c.measured.cx + 1) + col];
+    };
+    const TFont font{"X", 10, 0, 0x00C08040};
+    const TABitmap picture = RandomSurface(50, 40, 3);
+    TABitmap drawn = picture;
+    TABitmap expected = picture;
+    EXPECT_EQ(DrawSmoothText(drawn, c.x, c.y, font, "t"),
+              ReferenceDrawSmoothText(expected, c.x, c.y, font, "t"));
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
+// ---- BlendTextRaster ----
+
+// Every weight against every destination byte and every colour byte, in all four bytes of a
+// pixel: the packed arithmetic must not lose a bit anywhere in the range.
+TEST(BlendTextRasterTest, AllWeightsBytesAndColoursMatchTheFormula) {
+  TTextRaster raster;
+  raster.Width = 256;  // ink = column, so a = 256 - column: 256 (none) down to 1
+  raster.Height = 256;
+  raster.Ink.resize(256 * 256);
+  for (int j = 0; j < 256; ++j) {
+    for (int i = 0; i < 256; ++i) raster.Ink[j * 256 + i] = static_cast<uint8_t>(i);
+  }
+  FindInkRows(raster);
+  // Row j holds the destination byte j in blue and other bytes in the other three.
+  auto before = [](int i, int j) {
+    return static_cast<TPixel>(j | ((j ^ 0xA5) << 8) | ((255 - j) << 16) | ((i ^ j) << 24));
+  };
+  auto formula = [](int d, int a, int c) { return (d * a + c * (256 - a)) >> 8; };
+  for (int v = 0; v < 256; ++v) {
+    const int cB = v, cG = 255 - v, cR = v ^ 0x3C;
+    TABitmap dest(256, 256);
+    for (int j = 0; j < 256; ++j) {
+      for (int i = 0; i < 256; ++i) dest.ScanLine(j)[i] = before(i, j);
+    }
+    BlendTextRaster(dest, 0, 0, raster, static_cast<TColor>(cR | (cG << 8) | (cB << 16)));
+    for (int j = 0; j < 256; ++j) {
+      for (int i = 0; i < 256; ++i) {
+        const TPixel d = before(i, j);
+        const int a = 256 - i;
+        const TPixel expected = (d & 0xFF000000u) | static_cast<TPixel>(formula(d & 0xFF, a, cB)) |
+                                static_cast<TPixel>(formula((d >> 8) & 0xFF, a, cG)) << 8 |
+                                static_cast<TPixel>(formula((d >> 16) & 0xFF, a, cR)) << 16;
+        ASSERT_EQ(dest.ScanLine(j)[i], expected)
+            << "colour byte " << v << " a " << a << " row " << j;
+      }
+    }
+  }
+}
+
+enum class TInkKind { Random, Sparse, Full, None, EdgesOnly };
+
+// Rasters as text makes them and the extremes: ink in every pixel, long runs without ink
+// between islands of full and partial ink, a = 1 and a = 256 everywhere, ink only in the
+// first and last column.
+TTextRaster MakeRaster(int width, int height, TInkKind kind, uint32_t seed) {
+  TTextRaster raster;
+  raster.Width = width;
+  raster.Height = height;
+  raster.Ink.assign(static_cast<size_t>(width) * height, 0);
+  std::mt19937 random(seed);
+  for (int j = 0; j < height; ++j) {
+    uint8_t* row = raster.Ink.data() + static_cast<size_t>(j) * width;
+    switch (kind) {
+      case TInkKind::Random:
+        for (int i = 0; i < width; ++i) row[i] = static_cast<uint8_t>(random());
+        break;
+      case TInkKind::Sparse:
+        for (int i = 0; i < width;) {
+          const int run = 1 + static_cast<int>(random() % 40);
+          const uint32_t what = random() % 3;  // blank, full ink, partial ink
+          for (int k = 0; k < run && i < width; ++k, ++i) {
+            row[i] = what == 0 ? 0 : what == 1 ? 255 : static_cast<uint8_t>(1 + random() % 254);
+          }
+        }
+        break;
+      case TInkKind::Full:
+        std::fill(row, row + width, 255);
+        break;
+      case TInkKind::None:
+        break;
+      case TInkKind::EdgesOnly:
+        row[0] = 200;
+        row[width - 1] = 255;
+        break;
+    }
+  }
+  FindInkRows(raster);
+  return raster;
+}
+
+struct RasterBlendCase {
+  const char* name;
+  int width, height;
+  int64_t x, y;
+};
+
+// The fast blend against the pixel-by-pixel one on a 40 x 30 picture, with and without the
+// rows' ink spans, for every kind of ink and colours from black to white.
+TEST(BlendTextRasterTest, RandomRastersMatchThePerPixelReference) {
+  const RasterBlendCase cases[] = {
+      {"one pixel", 1, 1, 5, 5},
+      {"three wide", 3, 4, 2, 2},
+      {"one short of a packed step", 15, 5, 1, 1},
+      {"one past a packed step", 17, 5, 20, 3},
+      {"odd width inside", 33, 9, 3, 10},
+      {"clipped left", 37, 11, -7, 4},
+      {"clipped top", 21, 13, 6, -5},
+      {"clipped right", 35, 12, 19, 6},
+      {"clipped bottom", 19, 17, 4, 22},
+      {"clipped on all four edges", 61, 45, -9, -6},
+      {"starts at the last column", 9, 3, 39, 2},
+      {"ends at the first column", 9, 3, -8, 2},
+      {"wholly left", 9, 3, -9, 2},
+      {"wholly right", 9, 3, 40, 2},
+      {"wholly above", 9, 3, 3, -3},
+      {"wholly below", 9, 3, 3, 30},
+      {"far off", 9, 3, int64_t{1} << 33, -(int64_t{1} << 33)},
+  };
+  const struct {
+    const char* name;
+    TInkKind kind;
+  } kinds[] = {{"random ink", TInkKind::Random},
+               {"sparse ink", TInkKind::Sparse},
+               {"full ink, a = 1", TInkKind::Full},
+               {"no ink, a = 256", TInkKind::None},
+               {"ink at both ends", TInkKind::EdgesOnly}};
+  const TColor colors[] = {0x00000000, 0x00FFFFFF, 0x002080C0, 0xFF00000D /* clHighlight */};
+  uint32_t seed = 11;
+  for (const RasterBlendCase& c : cases) {
+    for (const auto& kind : kinds) {
+      for (const TColor color : colors) {
+        SCOPED_TRACE(std::string(c.name) + ", " + kind.name + ", colour " + std::to_string(color));
+        const TTextRaster raster = MakeRaster(c.width, c.height, kind.kind, seed++);
+        TTextRaster wholeRows = raster;
+        wholeRows.InkRows.clear();
+        const TABitmap picture = RandomSurface(40, 30, seed++);
+        TABitmap expected = picture;
+        ReferenceBlendTextRaster(expected, c.x, c.y, raster, color);
+        TABitmap drawn = picture;
+        BlendTextRaster(drawn, c.x, c.y, raster, color);
+        EXPECT_EQ(drawn, expected);
+        TABitmap drawnWholeRows = picture;
+        BlendTextRaster(drawnWholeRows, c.x, c.y, wholeRows, color);
+        EXPECT_EQ(drawnWholeRows, expected);
+      }
+    }
+  }
+}
+
+TEST(FindInkRowsTest, SpansRunFromTheFirstToPastTheLastInkedColumn) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> row;
+    TInkSpan span;
+  } cases[] = {
+      {"no ink", {0, 0, 0, 0, 0}, {0, 0}},
+      {"all ink", {1, 2, 3, 4, 5}, {0, 5}},
+      {"first column only", {255, 0, 0, 0, 0}, {0, 1}},
+      {"last column only", {0, 0, 0, 0, 1}, {4, 5}},
+      {"gaps inside count", {0, 7, 0, 0, 9}, {1, 5}},
+      {"one pixel in the middle", {0, 0, 1, 0, 0}, {2, 3}},
+  };
+  TTextRaster raster;
+  raster.Width = 5;
+  raster.Height = static_cast<int>(std::size(cases));
+  for (const auto& c : cases) raster.Ink.insert(raster.Ink.end(), c.row.begin(), c.row.end());
+  FindInkRows(raster);
+  ASSERT_EQ(raster.InkRows.size(), std::size(cases));
+  for (size_t j = 0; j < std::size(cases); ++j) {
+    SCOPED_TRACE(cases[j].name);
+    EXPECT_EQ(raster.InkRows[j], cases[j].span);
+  }
+}
+
+TEST_F(DrawSmoothTextTest, MadeRastersCarryTheirInkRows) {
+  pattern_.Size = {20, 8};  // w = 10, h = 4
+  // Ink in row 1 at columns 3 and 6 (scratch columns 6, 12), none in the other rows.
+  pattern_.Grey = [](int c, int r) { return (r == 3 && (c == 6 || c == 12)) ? 0 : 255; };
+  const TTextRaster raster = MakeTextRaster(TFont{"X", 10, 0, 0}, "t");
+  const std::vector<TInkSpan> expected = {{0, 0}, {3, 7}, {0, 0}, {0, 0}};
+  EXPECT_EQ(raster.InkRows, expected);
 }
 
 TEST(ColorToRGBTest, ResolvesSystemColoursAndPassesPlainOnes) {

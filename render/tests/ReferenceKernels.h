@@ -11,6 +11,7 @@
 #include "render/ABitmap.h"
 #include "render/ABitmapEtcs.h"
 #include "render/ABitmapFilters32.h"
+#include "render/TextRasterizer.h"
 #include "render/ZQBitMaps.h"
 
 // Applies formula(s, d) to each of the four bytes of each pixel of the rectangle, skipping
@@ -31,6 +32,67 @@ inline void ReferenceBytewise(const TABitmap& source, TABitmap& dest, int destX,
 
 inline int AddFormula255(int s, int d) { return std::min(255, d + ((s * 255) >> 8)); }
 inline int MultiplyFormula(int s, int d) { return s < 250 ? (s * d) >> 8 : d; }
+
+// One pixel of smooth text: each colour byte becomes (old * a + colour * (256 - a)) >> 8 for
+// the weight a = 1..256; the fourth byte stays.
+inline TPixel ReferenceInkPixel(TPixel old, int a, TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  const int colour[3] = {static_cast<int>((rgb >> 16) & 0xFF),  // blue is the high byte
+                         static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+  TPixel result = old & 0xFF000000u;
+  for (int k = 0; k < 3; ++k) {
+    const int d = static_cast<int>((old >> (8 * k)) & 0xFF);
+    result |= static_cast<TPixel>((d * a + colour[k] * (256 - a)) >> 8) << (8 * k);
+  }
+  return result;
+}
+
+// A raster blended pixel by pixel from its ink (a = 256 - ink), every pixel of the raster's
+// box visited, those off the destination skipped. The raster's ink rows are not read.
+inline void ReferenceBlendTextRaster(TABitmap& dest, int64_t x, int64_t y,
+                                     const TTextRaster& raster, TColor color) {
+  for (int j = 0; j < raster.Height; ++j) {
+    for (int i = 0; i < raster.Width; ++i) {
+      const int64_t dx = x + i, dy = y + j;
+      if (dx < 0 || dy < 0 || dx >= dest.Width() || dy >= dest.Height()) continue;
+      TPixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
+      pixel = ReferenceInkPixel(pixel, 256 - raster.Ink[static_cast<size_t>(j) * raster.Width + i],
+                                color);
+    }
+  }
+}
+
+// Smooth text as defined: measured and drawn in black at twice the point size on a white
+// scratch of (2w + 1) x (2h + 1), each destination pixel weighted by the blue bytes of its
+// four samples, taken one scratch row down.
+inline TSize ReferenceDrawSmoothText(TABitmap& dest, int x, int y, const TFont& font,
+                                     const std::string& text) {
+  ITextRasterizer& rasterizer = TextRasterizer();
+  const TFont doubled{
+      font.Name,
+      static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT32_MIN, INT32_MAX)),
+      font.Style, 0};
+  const TSize measured = rasterizer.Measure(doubled, text);
+  const int w = std::max(measured.cx, 0) / 2, h = std::max(measured.cy, 0) / 2;
+  if (w > 0 && h > 0) {
+    TABitmap scratch(2 * w + 1, 2 * h + 1);
+    rasterizer.DrawBlack(scratch, doubled, text);
+    auto sample = [&](int c, int r) { return static_cast<int>(scratch.ScanLine(r)[c] & 0xFF); };
+    for (int j = 0; j < h; ++j) {
+      for (int i = 0; i < w; ++i) {
+        const int64_t dx = int64_t{x} + i, dy = int64_t{y} + j;
+        if (dx < 0 || dy < 0 || dx >= dest.Width() || dy >= dest.Height()) continue;
+        const int a = ((sample(2 * i, 2 * j + 1) + sample(2 * i + 1, 2 * j + 1) +
+                        sample(2 * i, 2 * j + 2) + sample(2 * i + 1, 2 * j + 2)) >>
+                       2) +
+                      1;
+        TPixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
+        pixel = ReferenceInkPixel(pixel, a, font.Color);
+      }
+    }
+  }
+  return {w + 1, h + 1};
+}
 
 // The blur as defined: every pixel in raster order becomes the average of its clipped window
 // as the surface holds it at that moment, (2 level + 1)^2 reads a pixel.
@@ -56,7 +118,7 @@ inline void ReferenceBoxBlur(TABitmap& surface, int level) {
 }
 
 // The layer's mask as defined: a base-sized white scratch, the lines in the shadow colour
-// with DrawSmoothText, cut or widened to the mask size, blurred.
+// drawn smoothly, cut or widened to the mask size, blurred.
 inline TABitmap ReferenceMask(const TZQBitMaps& layer) {
   const int level = std::clamp(layer.BlurLevel, 0, 7);
   TABitmap scratch(layer.BaseWidth, layer.BaseHeight);
@@ -66,7 +128,7 @@ inline TABitmap ReferenceMask(const TZQBitMaps& layer) {
   int y = level;
   while (!rest.empty()) {
     NextLine(rest, line);
-    y += DrawSmoothText(scratch, level, y, font, line).cy + layer.LineSpacing;
+    y += ReferenceDrawSmoothText(scratch, level, y, font, line).cy + layer.LineSpacing;
   }
   scratch.SetSize32(std::max(layer.MaskWidth, 0), std::max(layer.MaskHeight, 0));
   if (level != 0) BoxBlur(scratch, level);
@@ -74,7 +136,7 @@ inline TABitmap ReferenceMask(const TZQBitMaps& layer) {
 }
 
 // The layer's DrawTo as defined: the shadow blend, then for every line each enabled copy and
-// the main text with its own DrawSmoothText (up to nine rasterisations a line).
+// the main text drawn smoothly on its own (up to nine rasterisations a line).
 inline void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int y) {
   if (layer.ShadowVisible) {
     const int sx = x + layer.ShadowOffsetX, sy = y + layer.ShadowOffsetY;
@@ -94,8 +156,8 @@ inline void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int 
       if (!frame.Enabled) continue;
       TFont copy = layer.Font;
       copy.Color = frame.Color;
-      DrawSmoothText(dest, x + frame.OffsetX, c + frame.OffsetY, copy, line);
+      ReferenceDrawSmoothText(dest, x + frame.OffsetX, c + frame.OffsetY, copy, line);
     }
-    c += DrawSmoothText(dest, x, c, layer.Font, line).cy + layer.LineSpacing;
+    c += ReferenceDrawSmoothText(dest, x, c, layer.Font, line).cy + layer.LineSpacing;
   }
 }
