@@ -23,7 +23,9 @@
 #include "app/RadioGroup.h"
 #include "app/SpinEdit.h"
 #include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
 
@@ -590,6 +592,47 @@ class StylePanelTest : public QObject {
     QTest::keyClick(window->cbSelectColor, Qt::Key_Home);
     QCOMPARE(window->cbSelectColor->Selected(), kGreen);
     QCOMPARE(window->pnStrColor->Color(), TColor{0x123456});
+  }
+
+  // With cbChangeMode the selected entry takes the style at once: the style of the last
+  // preview, so without automatic change it misses the colour just picked.
+  void colourBoxChangesTheSelectedEntry_data() {
+    QTest::addColumn<bool>("changeMode");
+    QTest::addColumn<bool>("autoChange");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<TColor>("entryColor");
+    const TColor maroon = 0x000080;
+    QTest::newRow("change mode, automatic preview") << true << true << true << maroon;
+    QTest::newRow("change mode, no automatic preview") << true << false << true << kWhite;
+    QTest::newRow("change mode, no entry selected") << true << true << false << kWhite;
+    QTest::newRow("no change mode") << false << true << true << kWhite;
+  }
+
+  void colourBoxChangesTheSelectedEntry() {
+    QFETCH(bool, changeMode);
+    QFETCH(bool, autoChange);
+    QFETCH(bool, selected);
+    QFETCH(TColor, entryColor);
+    QTemporaryDir folder;
+    TAppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
+    TfrmFontSetting& main = *app.Main;
+    QTest::mouseClick(main.btRegist, Qt::LeftButton);
+    QCOMPARE(main.Entries->Count(), 1);
+    if (selected) {
+      main.lvStrs->View()->selectRow(0);
+    } else {
+      main.lvStrs->View()->clearSelection();
+    }
+    QCOMPARE(main.lvStrs->SelectedIndex(), selected ? 0 : -1);
+    main.cbChangeMode->setChecked(changeMode);
+    main.cbAutoChange->setChecked(autoChange);
+    main.rgColorSelector->SetItemIndex(0);  // "文字色"
+
+    main.cbSelectColor->setFocus();
+    QTest::keyClick(main.cbSelectColor, Qt::Key_Down);
+    QCOMPARE(main.pnFontColor->Color(), TColor{0x000080});
+    QCOMPARE(main.Entries->GetLayer(0).Font.Color, entryColor);
+    QCOMPARE(main.Entries->GetLayer(0).PosX, 10);  // a change keeps the place
   }
 
   // A layer's style goes into the controls of both tabs and comes back out unchanged; the
