@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSet>
-#include <QTableView>  // before QtListView.h, whose QPointer needs the whole class
+#include <QTableView>
 #include <vector>
 
 #include "app/AppGlobals.h"
