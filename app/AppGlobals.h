@@ -5,7 +5,8 @@
 #include <functional>
 
 // The application title; the main window's caption has " - " in it, this one does not.
-inline const QString kApplicationTitle = QStringLiteral("ヘッダー画像文字入れ補助ツール Hakubeta 7号");
+inline const QString kApplicationTitle =
+    QStringLiteral("ヘッダー画像文字入れ補助ツール Hakubeta 7号");
 
 // The message of an exception as the user reads it: program errors carry code page 932
 // text, errors from files and pictures UTF-8.

@@ -73,8 +73,9 @@ void TfrmFontSetting::tbSaveImageClick() {
       name += ext;
     }
     if (QFileInfo::exists(name) &&
-        ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +
-                        name + QStringLiteral("]"))) {
+        ConfirmDeclined(
+            QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + name +
+            QStringLiteral("]"))) {
       return;
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
@@ -91,8 +92,9 @@ void TfrmFontSetting::tbDisplayPreviewClick() {
 }
 
 void TfrmFontSetting::ToolButton5Click() {
-  UserDialogs().InfoBox(kApplicationTitle,
-                        kApplicationTitle +
-                            QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
-                                           "\nJPEG と BMP の画像を開いて保存できます。"));
+  UserDialogs().InfoBox(
+      kApplicationTitle,
+      kApplicationTitle +
+          QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
+                         "\nJPEG と BMP の画像を開いて保存できます。"));
 }

@@ -86,9 +86,10 @@ void TForm1::FilesDropped(const QStringList& paths) {
       ext != QLatin1String(".bmp") && ext != QLatin1String(".png")) {
     raise();
     activateWindow();
-    if (ConfirmDeclined(QStringLiteral("画像ファイルではないかもしれません。このファイルを開きますか？"
-                                       "\r\n\r\n[%1]")
-                            .arg(name))) {
+    if (ConfirmDeclined(
+            QStringLiteral("画像ファイルではないかもしれません。このファイルを開きますか？"
+                           "\r\n\r\n[%1]")
+                .arg(name))) {
       return;
     }
   }

@@ -1,16 +1,22 @@
 #pragma once
 
 // Both windows of the program, made and wired the way main() makes them, with the settings
-// file in a folder of the test's own.
+// file in a folder of the test's own and the dialogs answered by the test.
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QString>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "app/FontSettingWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/SpinEdit.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/ZQBitmapStrings.h"
+#include "platform/QtListView.h"
 #include "settings/ZQIniFile.h"
 
 class TAppWindows {
@@ -34,6 +40,44 @@ class TAppWindows {
   std::unique_ptr<TfrmFontSetting> Main;
   std::unique_ptr<TForm1> Preview;
 };
+
+// A running program for one test function: scripted dialogs, a settings folder of its own,
+// and the steps the tests take again and again.
+class TRunningApp {
+ public:
+  TRunningApp() : Windows(Folder.filePath(QStringLiteral("hakubeta.ini"))) {}
+
+  QTemporaryDir Folder;
+  TTestDialogs Dialogs;
+  TAppWindows Windows;
+
+  TfrmFontSetting& Main() { return *Windows.Main; }
+  TForm1& Preview() { return *Windows.Preview; }
+  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
+  QString Path(const QString& name) const { return Folder.filePath(name); }
+
+  int Rows() { return Main().lvStrs->View()->model()->rowCount(); }
+  QString Cell(int row, int column) {
+    return Main().lvStrs->View()->model()->index(row, column).data().toString();
+  }
+  // Registers the text being edited at the display position (x, y).
+  void Register(int x, int y) {
+    Main().seStrPosX->setValue(x);
+    Main().seStrPosY->setValue(y);
+    Main().btRegistClick();
+  }
+};
+
+// Whether every pixel is white (the fourth byte aside).
+inline bool AllWhite(const TABitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const TPixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
+    }
+  }
+  return true;
+}
 
 // Sends a mouse event to a widget at a point of its own, as the window system delivers it.
 inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,

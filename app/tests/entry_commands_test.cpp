@@ -17,34 +17,15 @@
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
 
-namespace {
-
-bool AllWhite(const TABitmap& bitmap) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* row = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 class EntryCommandsTest : public QObject {
   Q_OBJECT
 
- private:
-  QTemporaryDir dir;
-  std::unique_ptr<TTestDialogs> dialogs;
-  std::unique_ptr<TAppWindows> app;
+  std::unique_ptr<TRunningApp> app;
 
-  TfrmFontSetting& Main() { return *app->Main; }
+  TfrmFontSetting& Main() { return app->Main(); }
   QTableView* View() { return Main().lvStrs->View(); }
-  int Rows() { return View()->model()->rowCount(); }
-  QString Cell(int row, int column) {
-    return View()->model()->index(row, column).data().toString();
-  }
+  int Rows() { return app->Rows(); }
+  QString Cell(int row, int column) { return app->Cell(row, column); }
   void SelectRow(int row) { View()->selectRow(row); }
   void ClearSelection() { View()->selectionModel()->clearSelection(); }
   void SetText(const QString& text) { Main().edTestStr->SetWholeText(text); }
@@ -53,18 +34,14 @@ class EntryCommandsTest : public QObject {
     Main().seStrPosY->setValue(y);
     QTest::mouseClick(Main().btRegist, Qt::LeftButton);
   }
-  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
-  const TABitmap& Shown() { return app->Preview->frmImage1->Image1->Bitmap(); }
+  TZQBitMaps& Entry(int index) { return app->Entry(index); }
+  const TABitmap& Shown() { return app->Preview().frmImage1->Image1->Bitmap(); }
 
  private slots:
-  void init() {
-    dialogs = std::make_unique<TTestDialogs>();
-    app = std::make_unique<TAppWindows>(dir.filePath(QStringLiteral("hakubeta.ini")));
-  }
+  void init() { app = std::make_unique<TRunningApp>(); }
   void cleanup() {
+    QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
-    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
-    dialogs.reset();
   }
 
   void registerPlacesTheEntryTenPixelsInFromTheDisplayPosition_data() {
@@ -144,21 +121,21 @@ class EntryCommandsTest : public QObject {
     QCOMPARE(Entry(0).PosY, 10);
     QCOMPARE(Cell(0, 2), QStringLiteral("10"));
     QCOMPARE(Cell(0, 3), QStringLiteral("10"));
-    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
   }
 
   void deleteAsksWithTheEscapedTextAndNoKeepsTheEntry() {
     SetText(QStringLiteral("A\r\nB\tC"));
     Register(0, 0);
     SelectRow(0);
-    dialogs->YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
-    QCOMPARE(dialogs->Questions.size(), size_t(1));
-    QCOMPARE(dialogs->Questions[0].Message,
+    QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
+    QCOMPARE(app->Dialogs.Questions[0].Message,
              QStringLiteral("登録した文字列を削除します\r\n\r\n[A##CRLF##B##TAB##C]"));
     QCOMPARE(Rows(), 1);
 
-    dialogs->YesNoAnswers = {TModalAnswer::Cancel};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Cancel};
     SelectRow(0);
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
@@ -168,12 +145,12 @@ class EntryCommandsTest : public QObject {
     Register(0, 0);
     Register(100, 40);
     SelectRow(0);
-    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, 110);  // the former second entry
     SelectRow(0);
-    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 0);
     QVERIFY(AllWhite(Shown()));
@@ -192,8 +169,8 @@ class EntryCommandsTest : public QObject {
     auto* pushButton = Main().findChild<QPushButton*>(button);
     QVERIFY(pushButton != nullptr);
     QTest::mouseClick(pushButton, Qt::LeftButton);
-    QCOMPARE(dialogs->Errors, QStringList{QStringLiteral("文字列を選択してください")});
-    QVERIFY(dialogs->Questions.empty());
+    QCOMPARE(app->Dialogs.Errors, QStringList{QStringLiteral("文字列を選択してください")});
+    QVERIFY(app->Dialogs.Questions.empty());
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, 60);
   }
@@ -210,7 +187,7 @@ class EntryCommandsTest : public QObject {
     Main().cbAutoChange->setChecked(autoChange);
     const std::string text = Main().EditLayer->Text;
     Main().lvStrsDblClick();
-    QCOMPARE(dialogs->Errors,
+    QCOMPARE(app->Dialogs.Errors,
              QStringList{QStringLiteral("インデックスがリストの範囲を超えています")});
     QCOMPARE(Main().cbAutoChange->isChecked(), autoChange);
     QCOMPARE(Main().EditLayer->Text, text);

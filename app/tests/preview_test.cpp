@@ -32,22 +32,14 @@ class PreviewTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir;
-  std::unique_ptr<TTestDialogs> dialogs;
-  std::unique_ptr<TAppWindows> app;
+  std::unique_ptr<TRunningApp> app;
 
-  TfrmFontSetting& Main() { return *app->Main; }
-  TForm1& Preview() { return *app->Preview; }
+  TfrmFontSetting& Main() { return app->Main(); }
+  TForm1& Preview() { return app->Preview(); }
   TImageView* Picture() { return Preview().frmImage1->Image1; }
-  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
-  QString Cell(int row, int column) {
-    return Main().lvStrs->View()->model()->index(row, column).data().toString();
-  }
-  void Register(int x, int y) {
-    Main().seStrPosX->setValue(x);
-    Main().seStrPosY->setValue(y);
-    Main().btRegistClick();
-  }
+  TZQBitMaps& Entry(int index) { return app->Entry(index); }
+  QString Cell(int row, int column) { return app->Cell(row, column); }
+  void Register(int x, int y) { app->Register(x, y); }
   void Press(QPoint p, Qt::MouseButton button = Qt::LeftButton,
              Qt::MouseButtons held = Qt::NoButton) {
     SendMouse(Picture(), QEvent::MouseButtonPress, p, button, held | button);
@@ -76,14 +68,12 @@ class PreviewTest : public QObject {
 
  private slots:
   void init() {
-    dialogs = std::make_unique<TTestDialogs>();
-    app = std::make_unique<TAppWindows>(dir.filePath(QStringLiteral("hakubeta.ini")));
+    app = std::make_unique<TRunningApp>();
     Main().tbDisplayPreviewClick();
   }
   void cleanup() {
+    QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
-    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
-    dialogs.reset();
   }
 
   void anEntryMovesByExactlyTheMouseMovement_data() {
@@ -146,7 +136,7 @@ class PreviewTest : public QObject {
   }
 
   void onAPictureNarrowerThan33PixelsTheEdgeRuleGivesANegativePlace() {
-    const QString path = WriteJpeg(dir.filePath(QStringLiteral("narrow.jpg")), 20, 20);
+    const QString path = WriteJpeg(app->Path(QStringLiteral("narrow.jpg")), 20, 20);
     Main().LoadBasePicture(path);
     Register(-10, -10);  // at (0, 0)
     Press(QPoint(5, 5));
@@ -185,46 +175,46 @@ class PreviewTest : public QObject {
   }
 
   void droppingOnePictureLoadsIt() {
-    const QString path = WriteJpeg(dir.filePath(QStringLiteral("picture.JPG")), 300, 100);
+    const QString path = WriteJpeg(app->Path(QStringLiteral("picture.JPG")), 300, 100);
     Drop({path});
-    QVERIFY(dialogs->Errors.isEmpty());
-    QVERIFY(dialogs->Questions.empty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
+    QVERIFY(app->Dialogs.Questions.empty());
     QCOMPARE(Preview().BasePicture.Width(), 300);
     QCOMPARE(Preview().size(), QSize(304, 104));
     QCOMPARE(Picture()->Bitmap().Width(), 300);
   }
 
   void droppingTwoFilesLoadsNothing() {
-    const QString a = WriteJpeg(dir.filePath(QStringLiteral("a.jpg")), 300, 100);
-    const QString b = WriteJpeg(dir.filePath(QStringLiteral("b.jpg")), 300, 100);
+    const QString a = WriteJpeg(app->Path(QStringLiteral("a.jpg")), 300, 100);
+    const QString b = WriteJpeg(app->Path(QStringLiteral("b.jpg")), 300, 100);
     Drop({a, b});
-    QCOMPARE(dialogs->Errors,
+    QCOMPARE(app->Dialogs.Errors,
              QStringList{QStringLiteral("ファイルは１つだけドロップしてください")});
     QCOMPARE(Preview().BasePicture.Width(), 850);
   }
 
   void droppingAnotherKindOfFileAsksFirst() {
-    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    QFile text(app->Path(QStringLiteral("notes.txt")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("hello");
     text.close();
     const QSize before = Preview().size();
 
-    dialogs->YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
     Drop({text.fileName()});
-    QCOMPARE(dialogs->Questions.size(), size_t(1));
-    QVERIFY(dialogs->Questions[0].Message.contains(text.fileName()));
+    QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
+    QVERIFY(app->Dialogs.Questions[0].Message.contains(text.fileName()));
     QCOMPARE(Preview().size(), before);
 
-    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
     Drop({text.fileName()});
-    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().BasePicture.Width(), 850);
     QCOMPARE(Preview().size(), QSize(854, 154));
   }
 
   void aLongPathOpensTheFileThatWasDropped() {
-    QString folder = dir.path();
+    QString folder = app->Folder.path();
     for (int i = 0; i < 6; ++i) {
       folder += QStringLiteral("/とても長いフォルダの名前%1_abcdefghij").arg(i);
     }
@@ -232,7 +222,7 @@ class PreviewTest : public QObject {
     const QString path = WriteJpeg(folder + QStringLiteral("/写真.jpg"), 123, 45);
     QVERIFY(path.toUtf8().size() > 254);
     Drop({path});
-    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().BasePicture.Width(), 123);
     QCOMPARE(Preview().BasePicture.Height(), 45);
   }

@@ -14,20 +14,6 @@
 #include "entries/ZQBitmapStrings.h"
 #include "platform/QtListView.h"
 
-namespace {
-
-bool AllWhite(const TABitmap& bitmap) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* row = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 class StartUpTest : public QObject {
   Q_OBJECT
 
@@ -94,10 +80,11 @@ class StartUpTest : public QObject {
     QFile file(SettingsPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QByteArray expected = "Form1.Pos=300\t420\t700\t180\r\n"
-                                "frmFontSetting.Pos=130\t90\t554\t450"
-                                "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\t"
-                                "\t#_ZQDivComponent_#\t\r\n";
+    const QByteArray expected =
+        "Form1.Pos=300\t420\t700\t180\r\n"
+        "frmFontSetting.Pos=130\t90\t554\t450"
+        "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\t"
+        "\t#_ZQDivComponent_#\t\r\n";
     QCOMPARE(bytes, expected);
 
     TTestDialogs dialogs;

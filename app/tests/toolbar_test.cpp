@@ -19,16 +19,6 @@
 
 namespace {
 
-bool AllWhite(const TABitmap& bitmap) {
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* row = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
-    }
-  }
-  return true;
-}
-
 // A picture with a colour gradient, so that loading it is visible.
 TABitmap Gradient(int width, int height) {
   TABitmap picture(width, height);
@@ -51,49 +41,39 @@ class ToolBarTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir;
-  std::unique_ptr<TTestDialogs> dialogs;
-  std::unique_ptr<TAppWindows> app;
+  std::unique_ptr<TRunningApp> app;
 
-  TfrmFontSetting& Main() { return *app->Main; }
-  TForm1& Preview() { return *app->Preview; }
-  int Rows() { return Main().lvStrs->View()->model()->rowCount(); }
-  QString Path(const QString& name) { return dir.filePath(name); }
-  void Register(int x, int y) {
-    Main().seStrPosX->setValue(x);
-    Main().seStrPosY->setValue(y);
-    Main().btRegistClick();
-  }
+  TfrmFontSetting& Main() { return app->Main(); }
+  TForm1& Preview() { return app->Preview(); }
+  int Rows() { return app->Rows(); }
+  QString Path(const QString& name) { return app->Path(name); }
+  void Register(int x, int y) { app->Register(x, y); }
   QString WriteJpeg(const QString& name, int width, int height) {
     SaveJpegFile(Gradient(width, height), Path(name));
     return Path(name);
   }
 
  private slots:
-  void init() {
-    dialogs = std::make_unique<TTestDialogs>();
-    app = std::make_unique<TAppWindows>(Path(QStringLiteral("hakubeta.ini")));
-  }
+  void init() { app = std::make_unique<TRunningApp>(); }
   void cleanup() {
+    QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
-    QVERIFY2(dialogs->Unscripted.isEmpty(), qPrintable(dialogs->Unscripted.join(u',')));
-    dialogs.reset();
   }
 
   void newAnsweredYesEmptiesTheListAndRestoresTheDefaultPicture() {
-    dialogs->OpenAnswers = {WriteJpeg(QStringLiteral("photo.jpg"), 300, 120)};
+    app->Dialogs.OpenAnswers = {WriteJpeg(QStringLiteral("photo.jpg"), 300, 120)};
     Main().tbOpenImage->trigger();
     for (int i = 0; i < 5; ++i) Register(i * 20, 0);
     const QSize previewSize = Preview().size();
 
-    dialogs->YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
     Main().tbNewFile->trigger();
     QCOMPARE(Rows(), 5);
     QCOMPARE(Preview().BasePicture.Width(), 300);
 
-    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
     Main().tbNewFile->trigger();
-    QCOMPARE(dialogs->Questions.back().Message, QStringLiteral("新規作成をします"));
+    QCOMPARE(app->Dialogs.Questions.back().Message, QStringLiteral("新規作成をします"));
     QCOMPARE(Rows(), 0);
     QCOMPARE(Main().Entries->Count(), 0);
     QCOMPARE(Preview().BasePicture.Width(), 850);
@@ -107,7 +87,7 @@ class ToolBarTest : public QObject {
   void openingAPictureFitsThePreviewWindowAndShowsIt() {
     QVERIFY(!Preview().isVisible());
     Register(0, 0);
-    dialogs->OpenAnswers = {WriteJpeg(QStringLiteral("banner.JPEG"), 850, 150)};
+    app->Dialogs.OpenAnswers = {WriteJpeg(QStringLiteral("banner.JPEG"), 850, 150)};
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Preview().size(), QSize(854, 154));
@@ -120,7 +100,7 @@ class ToolBarTest : public QObject {
   }
 
   void cancellingTheOpenDialogStillShowsThePreview() {
-    dialogs->OpenAnswers = {std::nullopt};
+    app->Dialogs.OpenAnswers = {std::nullopt};
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Preview().BasePicture.Width(), 850);
@@ -132,9 +112,9 @@ class ToolBarTest : public QObject {
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write("not a picture this program opens");
     other.close();
-    dialogs->OpenAnswers = {other.fileName()};
+    app->Dialogs.OpenAnswers = {other.fileName()};
     Main().tbOpenImage->trigger();
-    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().size(), QSize(854, 154));
     QVERIFY(AllWhite(Preview().BasePicture));
   }
@@ -158,10 +138,10 @@ class ToolBarTest : public QObject {
     file.write(bytes);
     file.close();
     const QSize previewSize = Preview().size();
-    dialogs->OpenAnswers = {file.fileName()};
+    app->Dialogs.OpenAnswers = {file.fileName()};
     Main().tbOpenImage->trigger();
-    QCOMPARE(dialogs->Errors.size(), 1);
-    QVERIFY2(dialogs->Errors[0].contains(message), qPrintable(dialogs->Errors[0]));
+    QCOMPARE(app->Dialogs.Errors.size(), 1);
+    QVERIFY2(app->Dialogs.Errors[0].contains(message), qPrintable(app->Dialogs.Errors[0]));
     QCOMPARE(Preview().size(), previewSize);
     QCOMPARE(Preview().BasePicture.Width(), 850);
     QVERIFY(AllWhite(Preview().BasePicture));
@@ -189,9 +169,9 @@ class ToolBarTest : public QObject {
     QFETCH(QByteArray, magic);
     QTemporaryDir out;
     Register(0, 0);
-    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{out.filePath(typed), filter}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{out.filePath(typed), filter}};
     Main().tbSaveImage->trigger();
-    QVERIFY(dialogs->Errors.isEmpty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
     const QByteArray bytes = ReadAll(out.filePath(written));
     QVERIFY2(bytes.startsWith(magic), qPrintable(written));
     // The saved picture is the frame's: the registered entry is in it.
@@ -217,35 +197,35 @@ class ToolBarTest : public QObject {
     file.close();
 
     for (TModalAnswer answer : {TModalAnswer::No, TModalAnswer::Cancel}) {
-      dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
-      dialogs->YesNoAnswers = {answer};
+      app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
+      app->Dialogs.YesNoAnswers = {answer};
       Main().tbSaveImage->trigger();
       QCOMPARE(ReadAll(target), QByteArray("old content"));
     }
-    QCOMPARE(dialogs->Questions.back().Message,
+    QCOMPARE(app->Dialogs.Questions.back().Message,
              QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + target +
                  QStringLiteral("]"));
 
-    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
-    dialogs->YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
+    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
     Main().tbSaveImage->trigger();
     QVERIFY(ReadAll(target).startsWith(QByteArray("\xFF\xD8\xFF", 3)));
   }
 
   void aSaveThatCannotBeWrittenNamesTheFile() {
     const QString target = Path(QStringLiteral("missing-folder/banner.bmp"));
-    dialogs->SaveAnswers = {IUserDialogs::TSaveChoice{target, 2}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 2}};
     Main().tbSaveImage->trigger();
-    QCOMPARE(dialogs->Errors.size(), 1);
-    QVERIFY2(dialogs->Errors[0].contains(QStringLiteral("banner.bmp")),
-             qPrintable(dialogs->Errors[0]));
+    QCOMPARE(app->Dialogs.Errors.size(), 1);
+    QVERIFY2(app->Dialogs.Errors[0].contains(QStringLiteral("banner.bmp")),
+             qPrintable(app->Dialogs.Errors[0]));
   }
 
   void cancellingTheSaveDialogWritesNothing() {
-    dialogs->SaveAnswers = {std::nullopt};
+    app->Dialogs.SaveAnswers = {std::nullopt};
     Main().tbSaveImage->trigger();
-    QVERIFY(dialogs->Errors.isEmpty());
-    QVERIFY(dialogs->Questions.empty());
+    QVERIFY(app->Dialogs.Errors.isEmpty());
+    QVERIFY(app->Dialogs.Questions.empty());
   }
 
   void displayPreviewShowsTheWindowAndAboutShowsTheTitle() {
@@ -256,8 +236,8 @@ class ToolBarTest : public QObject {
     QVERIFY(!Preview().isMinimized());
 
     Main().ToolButton5->trigger();
-    QCOMPARE(dialogs->Infos.size(), size_t(1));
-    QCOMPARE(dialogs->Infos[0].Caption, kApplicationTitle);
+    QCOMPARE(app->Dialogs.Infos.size(), size_t(1));
+    QCOMPARE(app->Dialogs.Infos[0].Caption, kApplicationTitle);
   }
 };
 
