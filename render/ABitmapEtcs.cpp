@@ -171,16 +171,8 @@ void BlendInkRow(const uint8_t* ink, TPixel* dest, int count, const TInkColor& c
   int p = 0;
 #if defined(__SSE2__)
   const TBlendFour blend(c);
-  const __m128i zero = _mm_setzero_si128();
-  // Sixteen pixels a step; a step without ink touches nothing (gaps between glyphs).
-  for (; p + 16 <= count; p += 16) {
-    __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + p));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(k, zero)) == 0xFFFF) continue;
-    auto* at = reinterpret_cast<__m128i*>(dest + p);
-    for (int q = 0; q < 4; ++q, k = _mm_srli_si128(k, 4)) {
-      _mm_storeu_si128(at + q, blend(_mm_loadu_si128(at + q), k));
-    }
-  }
+  // Four pixels a step; a step without ink (the gaps inside and between glyphs) touches
+  // nothing. Testing every four pixels skips far more than testing every sixteen.
   for (; p + 4 <= count; p += 4) {
     int32_t four;
     std::memcpy(&four, ink + p, sizeof four);

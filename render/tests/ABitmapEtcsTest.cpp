@@ -295,8 +295,8 @@ TEST(BlendTextRasterTest, RandomRastersMatchThePerPixelReference) {
   const RasterBlendCase cases[] = {
       {"one pixel", 1, 1, 5, 5},
       {"three wide", 3, 4, 2, 2},
-      {"one short of a packed step", 15, 5, 1, 1},
-      {"one past a packed step", 17, 5, 20, 3},
+      {"packed steps and a tail of three", 15, 5, 1, 1},
+      {"packed steps and a tail of one", 17, 5, 20, 3},
       {"odd width inside", 33, 9, 3, 10},
       {"clipped left", 37, 11, -7, 4},
       {"clipped top", 21, 13, 6, -5},
