@@ -174,6 +174,8 @@ void TfrmFontSetting::CreateControls() {
   // A fixed border: the window keeps its designed client size.
   setFixedSize(554, 450);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  // The designed place, unless the settings file says otherwise.
+  move(0, 0);
 }
 
 void TfrmFontSetting::CreateToolBar() {
