@@ -62,10 +62,9 @@ void MultiplyBlendRow(const TPixel* source, TPixel* dest, int count) {
   for (; p + 4 <= count; p += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + p));
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + p));
-    const __m128i lo =
-        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)), 8);
-    const __m128i hi =
-        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)), 8);
+    // (s * d) >> 8 as the high half of (s * 256) * d.
+    const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, s), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, s), _mm_unpackhi_epi8(d, zero));
     const __m128i product = _mm_packus_epi16(lo, hi);
     const __m128i keep = _mm_cmpeq_epi8(_mm_max_epu8(s, threshold), s);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + p),
@@ -130,9 +129,20 @@ void NegateRect(TABitmap& surface, int x, int y, int width, int height) {
   const int64_t top = std::max(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + width, surface.Width());
   const int64_t bottom = std::min<int64_t>(int64_t{y} + height, surface.Height());
+  if (left >= right) return;
   for (int64_t r = top; r < bottom; ++r) {
-    TPixel* row = surface.ScanLine(static_cast<int>(r));
-    for (int64_t c = left; c < right; ++c) row[c] ^= 0x00FFFFFFu;
+    TPixel* row = surface.ScanLine(static_cast<int>(r)) + left;
+    const int64_t count = right - left;
+    int64_t c = 0;
+#if defined(__SSE2__)
+    // The negative shadow negates the whole mask on every composite.
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    for (; c + 4 <= count; c += 4) {
+      auto* at = reinterpret_cast<__m128i*>(row + c);
+      _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), colourBytes));
+    }
+#endif
+    for (; c < count; ++c) row[c] ^= 0x00FFFFFFu;
   }
 }
 

@@ -253,6 +253,7 @@ TEST(NegateRectTest, TwiceRestoresAndRectanglesClip) {
   const RectCase rects[] = {
       {"whole", 0, 0, 0, 0, 9, 7},
       {"part", 2, 3, 0, 0, 4, 2},
+      {"packed steps and a tail, starting inside", 1, 1, 0, 0, 7, 3},
       {"past right and bottom", 5, 4, 0, 0, 100, 100},
       {"negative position", -3, -2, 0, 0, 6, 5},
       {"huge", INT_MIN, INT_MIN, 0, 0, INT_MAX, INT_MAX},
