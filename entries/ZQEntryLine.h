@@ -6,6 +6,7 @@
 #include "render/ZQBitMaps.h"
 #include "render/ZQStringRec.h"
 #include "support/LightStr.h"
+#include "support/ZQNumbers.h"  // StrToIntDef, the integer reading of the fields
 
 // Conversions between a text layer, its record of 46 strings (TZQStringRec) and the entry
 // line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.
@@ -43,7 +44,3 @@ std::string ColorToString(TColor color);
 // Reads an identifier (any letter case) or an integer; anything else raises EAppError
 // "'%s' は整数ではありません".
 TColor StringToColor(const std::string& text);
-// The integer reading of the settings: leading blanks, optional sign, decimal digits or
-// hexadecimal after "$", "x", "X", "0x", "0X"; anything else (and values that do not fit
-// 32 bits) gives the default.
-int StrToIntDef(const std::string& text, int defaultValue);

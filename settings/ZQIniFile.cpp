@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "support/ZQFilePack.h"
 #include "support/ZQHTMLPack.h"
+#include "support/ZQNumbers.h"
 #include "support/ZQStringPack.h"
 
 namespace {
@@ -25,24 +25,6 @@ const std::string kEndOfComponents = "\t#_ZQDivComponent_#\t";
 // Suffix of a tag block's name, so that a value's block cannot clash with other comments.
 const std::string kTagSuffix = "\t_ZQTags_\t";
 const std::string kLineBreak = "\r\n";
-
-// A whole field of decimal digits with an optional sign, within the range of int. Spaces,
-// fractions and hexadecimal are not numbers here: the field keeps the window's own value.
-bool ParseInt(const std::string& field, int& value) {
-  const bool signed_ = !field.empty() && (field[0] == '+' || field[0] == '-');
-  if (field.size() == (signed_ ? 1u : 0u)) return false;
-  for (std::size_t i = signed_ ? 1 : 0; i < field.size(); ++i) {
-    if (field[i] < '0' || field[i] > '9') return false;
-  }
-  // from_chars takes a "-" but no "+".
-  const char* first = field.data() + (field[0] == '+' ? 1 : 0);
-  const char* last = field.data() + field.size();
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(first, last, parsed);
-  if (error != std::errc() || end != last) return false;
-  value = parsed;
-  return true;
-}
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -123,7 +105,7 @@ void TZQIniFile::RestoreFormPlacement(IFormPlacement& window) {
 
   int bounds[4] = {};
   window.NormalRect(bounds[0], bounds[1], bounds[2], bounds[3]);
-  for (int& number : bounds) ParseInt(CutToken(value, "\t"), number);
+  for (int& number : bounds) TryStrToInt(CutToken(value, "\t"), number);
   window.SetBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
 }
 
