@@ -57,7 +57,7 @@ void TfrmFontSetting::LoadBasePicture(const QString& name) {
     *BasePicture = std::move(picture);
   }
   PreviewWindow->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
-  Entries->SetBase(*BasePicture);
+  // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   ImageFrame->ShowPicture(*BasePicture);
 }
 

@@ -51,7 +51,7 @@ void TForm1::SetClientSize(int width, int height) { resize(width, height); }
 
 void TForm1::ResetBasePicture() {
   BasePicture = CPicture1.Picture();
-  Entries->SetBase(BasePicture);
+  // ShowPicture hands the picture to the entry list as well; once is enough.
   frmImage1->ShowPicture(BasePicture);
   mainWindow_.Image1->repaint();
 }
