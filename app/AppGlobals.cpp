@@ -1,6 +1,7 @@
 #include "app/AppGlobals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -37,4 +38,10 @@ void UseJapaneseApplicationFont() {
       return;
     }
   }
+}
+
+QString ExtensionOf(const QString& path) {
+  const QString fileName = QFileInfo(path).fileName();
+  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : fileName.mid(dot);
 }

@@ -11,17 +11,6 @@
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 
-namespace {
-
-// The extension of a path's file name, from its last "." on (the dot included).
-QString ExtensionOf(const QString& path) {
-  const QString fileName = QFileInfo(path).fileName();
-  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : fileName.mid(dot);
-}
-
-}  // namespace
-
 void TfrmFontSetting::tbNewFileClick() {
   RunGuarded([&] {
     if (ConfirmDeclined(QStringLiteral("新規作成をします"))) return;

@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -78,9 +77,7 @@ void TForm1::FilesDropped(const QStringList& paths) {
   }
   // The path is used whole, whatever its length or characters.
   const QString name = paths.front();
-  const QString fileName = QFileInfo(name).fileName();
-  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-  const QString ext = dot < 0 ? QString() : fileName.mid(dot).toLower();
+  const QString ext = ExtensionOf(name).toLower();
   // ".png" opens like the open command opens it.
   if (ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg") &&
       ext != QLatin1String(".bmp") && ext != QLatin1String(".png")) {
