@@ -13,7 +13,7 @@
 #include "entries/ZQEntryLine.h"
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 namespace {
 const QString kSelectEntry = QStringLiteral("文字列を選択してください");

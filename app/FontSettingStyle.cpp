@@ -18,7 +18,7 @@
 #include "app/ZQDialogPack.h"
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/BenchLayers.h"
 #include "entries/ZQBitmapStrings.h"
 #include "entries/ZQEntryLine.h"
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ BENCHMARK(BM_DragRedrawFiftyEntries)->Arg(Multiply)->Arg(Negative)->Unit(benchma
 void BM_FillListItem(benchmark::State& state) {
   const TABitmap base(200, 100);
   auto layer = MakeEntry(base, 0, Multiply);
-  TLightStrings lines("=");
+  LightStrings lines("=");
   lines.Add(ToLine(layer->EntryRec));
   TZQStringRec rec;
   TListItem item;

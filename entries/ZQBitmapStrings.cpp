@@ -6,7 +6,7 @@
 
 #include "entries/ZQEntryLine.h"
 #include "support/AppError.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 TZQBitmapStrings::TZQBitmapStrings(IListView* listView) : ListView(listView) {
   BaseCopy.Make32Bit();
@@ -144,7 +144,7 @@ void TZQBitmapStrings::RebuildLines() {
   RefreshListView(ListView, Lines);
 }
 
-void SetupListView(IListView* view, TLightStrings& lines) {
+void SetupListView(IListView* view, LightStrings& lines) {
   SetColumns(view, kEntryColumns);
   RefreshListView(view, lines);
 }
@@ -181,7 +181,7 @@ class TUpdateScope {
 
 }  // namespace
 
-void RefreshListView(IListView* view, TLightStrings& lines) {
+void RefreshListView(IListView* view, LightStrings& lines) {
   // A list that holds one empty element came from the text of an empty list; it shows no row.
   if (lines.GetText() == "\r\n") lines.Clear();
   if (view == nullptr) return;

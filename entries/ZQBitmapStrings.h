@@ -7,7 +7,7 @@
 #include "entries/ListView.h"
 #include "render/ABitmap.h"
 #include "render/ZQBitMaps.h"
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 // Where Draw hands the finished composite (the preview's picture on the Qt side).
 class IPictureTarget {
@@ -29,7 +29,7 @@ class TZQBitmapStrings {
   TABitmap BaseCopy;
   IListView* ListView = nullptr;  // not owned
   std::vector<std::unique_ptr<TZQBitMaps>> Layers;
-  TLightStrings Lines{"="};
+  LightStrings Lines{"="};
   TABitmap Composite;
   int Selected = -1;
   bool Dragging = false;
@@ -67,10 +67,10 @@ class TZQBitmapStrings {
 };
 
 // List-view operations.
-void SetupListView(IListView* view, TLightStrings& lines);
+void SetupListView(IListView* view, LightStrings& lines);
 void SetColumns(IListView* view, const std::string& specification);
 void AddColumn(IListView* view, const std::string& caption, int width);
-void RefreshListView(IListView* view, TLightStrings& lines);
+void RefreshListView(IListView* view, LightStrings& lines);
 void KeepSelectionVisible(IListView* view);
 
 // The columns of the entry list view.

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "support/AppError.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer) 
   layer.SetText(rec.Text);
 }
 
-void FillListItem(TZQStringRec& rec, const TLightStrings& lines, TListItem& item) {
+void FillListItem(TZQStringRec& rec, const LightStrings& lines, TListItem& item) {
   FromLine(rec, lines.Get(item.Index));
   item.Caption = std::to_string(item.Index + 1);
   item.SubItems.clear();

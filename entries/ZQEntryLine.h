@@ -5,8 +5,8 @@
 
 #include "render/ZQBitMaps.h"
 #include "render/ZQStringRec.h"
-#include "support/LightStr.h"
-#include "support/ZQNumbers.h"  // StrToIntDef, the integer reading of the fields
+#include "support/LightStrings.h"
+#include "support/IntegerText.h"  // StrToIntDef, the integer reading of the fields
 
 // Conversions between a text layer, its record of 46 strings (TZQStringRec) and the entry
 // line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.
@@ -29,7 +29,7 @@ struct TListItem {
   std::vector<std::string> SubItems;
 };
 // Fills the item from line item.Index of lines (EAppError list index error past the end).
-void FillListItem(TZQStringRec& rec, const TLightStrings& lines, TListItem& item);
+void FillListItem(TZQStringRec& rec, const LightStrings& lines, TListItem& item);
 
 // Escapes of the text field: CR LF -> "##CRLF##", TAB -> "##TAB##" with the default
 // template and number 0; leading and trailing CR LF pairs are dropped.

@@ -12,7 +12,7 @@
 
 TEntryTableModel::TEntryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TEntryTableModel::SetLines(const TLightStrings* lines) {
+void TEntryTableModel::SetLines(const LightStrings* lines) {
   beginResetModel();
   lines_ = lines;
   fill_ = nullptr;

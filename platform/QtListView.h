@@ -9,7 +9,7 @@
 
 #include "entries/ListView.h"
 #include "entries/ZQEntryLine.h"
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 
 // The rows of the entry list view. Like a virtual list view it stores only the number of rows
@@ -23,7 +23,7 @@ class TEntryTableModel : public QAbstractTableModel {
   explicit TEntryTableModel(QObject* parent = nullptr);
 
   // Rows answered by FillListItem over these lines (not owned; null: no text).
-  void SetLines(const TLightStrings* lines);
+  void SetLines(const LightStrings* lines);
   // Rows answered by the handler instead of the lines.
   void SetFillItem(TFillItem fill);
 
@@ -45,7 +45,7 @@ class TEntryTableModel : public QAbstractTableModel {
   // Column 0 is the caption, column c the sub-item c - 1; an absent one is empty.
   QString CellText(int row, int column) const;
 
-  const TLightStrings* lines_ = nullptr;
+  const LightStrings* lines_ = nullptr;
   TFillItem fill_;
   QStringList captions_;
   int rows_ = 0;

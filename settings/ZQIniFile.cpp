@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include "support/ZQFilePack.h"
-#include "support/ZQHTMLPack.h"
-#include "support/ZQNumbers.h"
-#include "support/ZQStringPack.h"
+#include "support/TextFiles.h"
+#include "support/TagBlocks.h"
+#include "support/IntegerText.h"
+#include "support/DoubleByte.h"
 
 namespace {
 

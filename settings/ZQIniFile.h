@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 // A window as the settings file sees it: its component name and its normal (restored)
 // rectangle. The Qt side implements this over a top-level widget.
@@ -29,7 +29,7 @@ class TZQIniFile {
   TZQIniFile();  // bound to SettingsFilePath(); reads nothing
   explicit TZQIniFile(std::string fileName);
 
-  TLightStrings KeyValues{"="};
+  LightStrings KeyValues{"="};
   std::string MultiLine;
   TZQComponentStocker ComponentStore;
   std::string FileName;

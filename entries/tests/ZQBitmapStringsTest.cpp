@@ -12,7 +12,7 @@
 #include "entries/ZQEntryLine.h"
 #include "entries/tests/FakeRasterizer.h"
 #include "support/AppError.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 namespace {
 
@@ -526,7 +526,7 @@ const RefreshCase kRefreshCases[] = {
 class RefreshListViewTest : public testing::TestWithParam<RefreshCase> {};
 
 TEST_P(RefreshListViewTest, MatchesTheItemCountInOneUpdate) {
-  TLightStrings lines("=");
+  LightStrings lines("=");
   if (GetParam().lines.empty()) {
     lines.SetText("");
   } else {
@@ -553,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RefreshListViewTest, testing::ValuesIn(kRefreshC
                          });
 
 TEST(RefreshListViewOrderTest, CountSelectionAndRepaintInsideTheUpdate) {
-  TLightStrings lines("=");
+  LightStrings lines("=");
   for (int i = 0; i < 30; ++i) lines.Add("line");
   TFakeListView view;
   view.Count = 20;
@@ -612,7 +612,7 @@ TEST(KeepSelectionVisibleFailureTest, FailuresOfTheViewAreDropped) {
 }
 
 TEST(ListViewOperationsTest, AcceptNoView) {
-  TLightStrings lines("=");
+  LightStrings lines("=");
   lines.Add("x");
   EXPECT_NO_THROW(SetupListView(nullptr, lines));
   EXPECT_NO_THROW(KeepSelectionVisible(nullptr));

@@ -9,7 +9,7 @@
 #include "entries/ZQEntryLine.h"
 #include "entries/tests/FakeRasterizer.h"
 #include "support/AppError.h"
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 namespace {
 
@@ -524,7 +524,7 @@ TEST_F(LayerLineTest, TwoLineTextWorkedExample) {
 // --- List items -------------------------------------------------------------------------
 
 TEST(FillListItemTest, ShowsNumberTextAndPosition) {
-  TLightStrings lines("=");
+  LightStrings lines("=");
   TZQStringRec rec;
   rec.Text = "A\r\nB";
   rec.PosX = "10";
@@ -554,7 +554,7 @@ TEST(FillListItemTest, ShowsNumberTextAndPosition) {
 }
 
 TEST(FillListItemTest, IndexPastTheLinesRaisesTheListIndexError) {
-  TLightStrings lines("=");
+  LightStrings lines("=");
   lines.Add("a");
   for (int index : {1, -1}) {
     SCOPED_TRACE(index);

@@ -1,4 +1,4 @@
-#include "support/ZQNumbers.h"
+#include "support/IntegerText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "TempFolder.h"
 #include "support/AppError.h"
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 namespace {
 
@@ -15,26 +15,26 @@ using Lines = std::vector<std::string>;
 
 const char kIndexError[] = "インデックスがリストの範囲を超えています";
 
-Lines Elements(const TLightStrings& list) {
+Lines Elements(const LightStrings& list) {
   Lines lines;
   for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
   return lines;
 }
 
-void Fill(TLightStrings& list, const Lines& lines) {
+void Fill(LightStrings& list, const Lines& lines) {
   for (const auto& line : lines) list.Add(line);
 }
 
-TEST(LightStrTest, CreateGivesAnEmptyList) {
-  TLightStrings list("=");
+TEST(LightStringsTest, CreateGivesAnEmptyList) {
+  LightStrings list("=");
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.Capacity(), 0);
   EXPECT_EQ(list.Separator(), "=");
   EXPECT_EQ(list.GetText(), "");
 }
 
-TEST(LightStrTest, AddGrowsBy32) {
-  TLightStrings list("=");
+TEST(LightStringsTest, AddGrowsBy32) {
+  LightStrings list("=");
   for (int i = 0; i < 32; ++i) EXPECT_EQ(list.Add(std::to_string(i)), i);
   EXPECT_EQ(list.Capacity(), 32);
   EXPECT_EQ(list.Add("32"), 32);
@@ -44,8 +44,8 @@ TEST(LightStrTest, AddGrowsBy32) {
   EXPECT_EQ(list.Get(32), "32");
 }
 
-TEST(LightStrTest, AddOwnElementSurvivesGrowth) {
-  TLightStrings list("=");
+TEST(LightStringsTest, AddOwnElementSurvivesGrowth) {
+  LightStrings list("=");
   for (int i = 0; i < 32; ++i) list.Add("line" + std::to_string(i));
   list.Add(list.Get(5));  // the storage moves while the argument is taken
   EXPECT_EQ(list.Get(32), "line5");
@@ -57,7 +57,7 @@ struct TextCase {
   Lines lines;
 };
 
-TEST(LightStrTest, SetText) {
+TEST(LightStringsTest, SetText) {
   const TextCase cases[] = {
       {"empty text gives one empty element", "", {""}},
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
@@ -71,7 +71,7 @@ TEST(LightStrTest, SetText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     list.Add("old");
     list.SetText(c.text);
     EXPECT_EQ(Elements(list), c.lines);
@@ -79,7 +79,7 @@ TEST(LightStrTest, SetText) {
   }
 }
 
-TEST(LightStrTest, GetText) {
+TEST(LightStringsTest, GetText) {
   const TextCase cases[] = {
       {"empty list", "", {}},
       {"one empty element", "\r\n", {""}},
@@ -88,14 +88,14 @@ TEST(LightStrTest, GetText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     Fill(list, c.lines);
     EXPECT_EQ(list.GetText(), c.text);
   }
 }
 
-TEST(LightStrTest, DeleteMovesLaterElementsDown) {
-  TLightStrings list("=");
+TEST(LightStringsTest, DeleteMovesLaterElementsDown) {
+  LightStrings list("=");
   Fill(list, {"a", "b", "c"});
   list.Delete(list.Count() - 1);
   EXPECT_EQ(Elements(list), (Lines{"a", "b"}));
@@ -105,15 +105,15 @@ TEST(LightStrTest, DeleteMovesLaterElementsDown) {
   EXPECT_EQ(list.Capacity(), 32);
 }
 
-TEST(LightStrTest, PutReplaces) {
-  TLightStrings list("=");
+TEST(LightStringsTest, PutReplaces) {
+  LightStrings list("=");
   Fill(list, {"a", "b"});
   list.Put(1, "x");
   EXPECT_EQ(Elements(list), (Lines{"a", "x"}));
 }
 
-TEST(LightStrTest, SetCountTruncatesAndExtends) {
-  TLightStrings list("=");
+TEST(LightStringsTest, SetCountTruncatesAndExtends) {
+  LightStrings list("=");
   Fill(list, {"a", "b", "c"});
   list.SetCount(1);
   EXPECT_EQ(Elements(list), (Lines{"a"}));
@@ -125,8 +125,8 @@ TEST(LightStrTest, SetCountTruncatesAndExtends) {
   EXPECT_EQ(list.Get(39), "");
 }
 
-TEST(LightStrTest, ClearFreesTheStorage) {
-  TLightStrings list("=");
+TEST(LightStringsTest, ClearFreesTheStorage) {
+  LightStrings list("=");
   Fill(list, {"a", "b"});
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
@@ -135,8 +135,8 @@ TEST(LightStrTest, ClearFreesTheStorage) {
   EXPECT_EQ(list.Capacity(), 0);
 }
 
-TEST(LightStrTest, SetCapacityKeepsElements) {
-  TLightStrings list("=");
+TEST(LightStringsTest, SetCapacityKeepsElements) {
+  LightStrings list("=");
   Fill(list, {"a", "b"});
   list.SetCapacity(100);
   EXPECT_EQ(list.Capacity(), 100);
@@ -147,27 +147,27 @@ TEST(LightStrTest, SetCapacityKeepsElements) {
 
 struct ErrorCase {
   const char* name;
-  std::function<void(TLightStrings&)> action;
+  std::function<void(LightStrings&)> action;
 };
 
-TEST(LightStrTest, IndexErrorsLeaveTheListUnchanged) {
-  const int max = TLightStrings::MaxListSize;
+TEST(LightStringsTest, IndexErrorsLeaveTheListUnchanged) {
+  const int max = LightStrings::MaxListSize;
   const ErrorCase cases[] = {
-      {"Get below 0", [](TLightStrings& l) { l.Get(-1); }},
-      {"Get at Count", [](TLightStrings& l) { l.Get(3); }},
-      {"Put at Count", [](TLightStrings& l) { l.Put(3, "x"); }},
-      {"Put below 0", [](TLightStrings& l) { l.Put(-1, "x"); }},
-      {"Delete at Count", [](TLightStrings& l) { l.Delete(3); }},
-      {"Delete below 0", [](TLightStrings& l) { l.Delete(-1); }},
-      {"SetCount below 0", [](TLightStrings& l) { l.SetCount(-1); }},
-      {"SetCount above limit", [max](TLightStrings& l) { l.SetCount(max + 1); }},
-      {"SetCapacity below Count", [](TLightStrings& l) { l.SetCapacity(2); }},
-      {"SetCapacity negative", [](TLightStrings& l) { l.SetCapacity(-1); }},
-      {"SetCapacity above limit", [max](TLightStrings& l) { l.SetCapacity(max + 1); }},
+      {"Get below 0", [](LightStrings& l) { l.Get(-1); }},
+      {"Get at Count", [](LightStrings& l) { l.Get(3); }},
+      {"Put at Count", [](LightStrings& l) { l.Put(3, "x"); }},
+      {"Put below 0", [](LightStrings& l) { l.Put(-1, "x"); }},
+      {"Delete at Count", [](LightStrings& l) { l.Delete(3); }},
+      {"Delete below 0", [](LightStrings& l) { l.Delete(-1); }},
+      {"SetCount below 0", [](LightStrings& l) { l.SetCount(-1); }},
+      {"SetCount above limit", [max](LightStrings& l) { l.SetCount(max + 1); }},
+      {"SetCapacity below Count", [](LightStrings& l) { l.SetCapacity(2); }},
+      {"SetCapacity negative", [](LightStrings& l) { l.SetCapacity(-1); }},
+      {"SetCapacity above limit", [max](LightStrings& l) { l.SetCapacity(max + 1); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     Fill(list, {"a", "b", "c"});
     try {
       c.action(list);
@@ -180,13 +180,13 @@ TEST(LightStrTest, IndexErrorsLeaveTheListUnchanged) {
   }
 }
 
-TEST(LightStrTest, GetOnEmptyListRaises) {
-  TLightStrings list("=");
+TEST(LightStringsTest, GetOnEmptyListRaises) {
+  LightStrings list("=");
   EXPECT_THROW(list.Get(0), EAppError);
 }
 
-TEST(LightStrTest, IndexOfIsExact) {
-  TLightStrings list("=");
+TEST(LightStringsTest, IndexOfIsExact) {
+  LightStrings list("=");
   Fill(list, {"Key=1", "key=1", "", "key=1"});
   EXPECT_EQ(list.IndexOf("key=1"), 1);
   EXPECT_EQ(list.IndexOf(""), 2);
@@ -200,8 +200,8 @@ struct NameCase {
   int index;
 };
 
-TEST(LightStrTest, IndexOfName) {
-  TLightStrings list("=");
+TEST(LightStringsTest, IndexOfName) {
+  LightStrings list("=");
   // 0x83 0x61 stands before "ア" (0x83 0x41): folding its second byte would find it.
   Fill(list, {"Form1.Pos=40\t620", "noseparator", "\x83\x61=other", "ア=katakana", "=empty",
               "k[=bracket", "aア=mixed", "表=hyo"});
@@ -227,15 +227,15 @@ TEST(LightStrTest, IndexOfName) {
 }
 
 // A separator that can be a second byte: "表" is 0x95 0x5C.
-TEST(LightStrTest, SeparatorIsNotFoundInsideADoubleByteCharacter) {
-  TLightStrings list("\\");
+TEST(LightStringsTest, SeparatorIsNotFoundInsideADoubleByteCharacter) {
+  LightStrings list("\\");
   Fill(list, {"表\\v", "ア|x\\w"});
   EXPECT_EQ(list.IndexOfName("表"), 0);
   EXPECT_EQ(list.GetValue("表"), "v");
   EXPECT_EQ(list.GetValue("ア|x"), "w");
   EXPECT_EQ(list.IndexOfName("\x95"), -1);
 
-  TLightStrings bars("|");
+  LightStrings bars("|");
   bars.Add(
       "\x83\x7C"
       "a|b");
@@ -250,8 +250,8 @@ struct ValueCase {
   std::string value;
 };
 
-TEST(LightStrTest, GetValue) {
-  TLightStrings list("=");
+TEST(LightStringsTest, GetValue) {
+  LightStrings list("=");
   Fill(list, {"k=a=b", "Empty=", "noseparator", "t=1\t2"});
   const ValueCase cases[] = {
       {"everything after the first separator", "k", "a=b"},
@@ -267,7 +267,7 @@ TEST(LightStrTest, GetValue) {
   }
 }
 
-TEST(LightStrTest, SetValue) {
+TEST(LightStringsTest, SetValue) {
   struct Case {
     const char* name;
     Lines before;
@@ -289,14 +289,14 @@ TEST(LightStrTest, SetValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     Fill(list, c.before);
     list.SetValue(c.key, c.value);
     EXPECT_EQ(Elements(list), c.after);
   }
 }
 
-TEST(LightStrTest, GetCommaText) {
+TEST(LightStringsTest, GetCommaText) {
   const TextCase cases[] = {
       {"space quotes", "\"a b\",c", {"a b", "c"}},
       {"comma quotes", "\"a,b\"", {"a,b"}},
@@ -309,13 +309,13 @@ TEST(LightStrTest, GetCommaText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     Fill(list, c.lines);
     EXPECT_EQ(list.GetCommaText(), c.text);
   }
 }
 
-TEST(LightStrTest, SetCommaText) {
+TEST(LightStringsTest, SetCommaText) {
   const TextCase cases[] = {
       {"two items", "a,b", {"a", "b"}},
       {"empty item between", "a,,b", {"a", "", "b"}},
@@ -329,29 +329,29 @@ TEST(LightStrTest, SetCommaText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TLightStrings list("=");
+    LightStrings list("=");
     list.Add("old");
     list.SetCommaText(c.text);
     EXPECT_EQ(Elements(list), c.lines);
   }
 }
 
-TEST(LightStrTest, StreamRoundTrip) {
-  TLightStrings list("=");
+TEST(LightStringsTest, StreamRoundTrip) {
+  LightStrings list("=");
   Fill(list, {"a", "表", ""});
   std::stringstream stream;
   stream << "head";
   list.SaveToStream(stream);
   EXPECT_EQ(stream.str(), "heada\r\n表\r\n\r\n");
 
-  TLightStrings loaded("=");
+  LightStrings loaded("=");
   stream.seekg(4);
   loaded.LoadFromStream(stream);
   EXPECT_EQ(Elements(loaded), (Lines{"a", "表", ""}));
 }
 
-TEST(LightStrTest, LoadFromStreamAtTheEndLeavesTheListEmpty) {
-  TLightStrings list("=");
+TEST(LightStringsTest, LoadFromStreamAtTheEndLeavesTheListEmpty) {
+  LightStrings list("=");
   list.Add("old");
   std::istringstream stream("a\r\nb");
   stream.seekg(0, std::ios::end);
@@ -396,7 +396,7 @@ TEST_F(LightStrFileTest, LoadFromFile) {
     SCOPED_TRACE(c.name);
     const std::string path = Folder.Path("list.txt");
     TempFolder::Write(path, c.text);
-    TLightStrings list("=");
+    LightStrings list("=");
     list.Add("old");
     list.LoadFromFile(path);
     EXPECT_EQ(Elements(list), c.lines);
@@ -405,18 +405,18 @@ TEST_F(LightStrFileTest, LoadFromFile) {
 }
 
 TEST_F(LightStrFileTest, SaveToFileThenLoadFromFile) {
-  TLightStrings list("=");
+  LightStrings list("=");
   Fill(list, {"Form1.Pos=40\t620", "", "表=ア"});
   const std::string path = Folder.Path("list.txt");
   list.SaveToFile(path);
   EXPECT_EQ(TempFolder::Read(path), "Form1.Pos=40\t620\r\n\r\n表=ア\r\n");
-  TLightStrings loaded("=");
+  LightStrings loaded("=");
   loaded.LoadFromFile(path);
   EXPECT_EQ(Elements(loaded), Elements(list));
 }
 
 TEST_F(LightStrFileTest, LoadFromMissingFileRaisesAndClears) {
-  TLightStrings list("=");
+  LightStrings list("=");
   list.Add("old");
   const std::string path = Folder.Path("missing.txt");
   try {
@@ -429,14 +429,14 @@ TEST_F(LightStrFileTest, LoadFromMissingFileRaisesAndClears) {
 }
 
 TEST_F(LightStrFileTest, LoadFromFolderRaises) {
-  TLightStrings list("=");
+  LightStrings list("=");
   EXPECT_THROW(list.LoadFromFile(Folder.Path("")), EAppError);
   EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(LightStrFileTest, SaveToFileFailureRaisesAndKeepsOldFile) {
   TempFolder::Write(Folder.Path("file"), "old");
-  TLightStrings list("=");
+  LightStrings list("=");
   list.Add("new");
   const std::string paths[] = {Folder.Path("file/list.txt"), Folder.Path("missing/list.txt")};
   for (const auto& path : paths) {
@@ -455,7 +455,7 @@ TEST_F(LightStrFileTest, SaveToFileFailureRaisesAndKeepsOldFile) {
 // A path in the message is converted for display; one code page 932 cannot show is
 // marked rather than passed on as bytes of another encoding.
 TEST_F(LightStrFileTest, FileErrorNamesAUtf8PathInCp932) {
-  TLightStrings list("=");
+  LightStrings list("=");
   try {
     list.LoadFromFile(Folder.Path("\xE8\xA1\xA8\xF0\x9F\x98\x80.txt"));  // "表" and an emoji
     ADD_FAILURE() << "no error";
@@ -465,25 +465,25 @@ TEST_F(LightStrFileTest, FileErrorNamesAUtf8PathInCp932) {
 }
 
 // The class's own calls reach a derived list's overrides.
-class TRecordingStrings : public TLightStrings {
+class TRecordingStrings : public LightStrings {
  public:
-  TRecordingStrings() : TLightStrings("=") {}
+  TRecordingStrings() : LightStrings("=") {}
   std::vector<int> Capacities;
   int SetTextCalls = 0;
   struct RangeError {};
 
   void SetCapacity(int capacity) override {
     Capacities.push_back(capacity);
-    TLightStrings::SetCapacity(capacity);
+    LightStrings::SetCapacity(capacity);
   }
   void SetText(const std::string& text) override {
     ++SetTextCalls;
-    TLightStrings::SetText(text);
+    LightStrings::SetText(text);
   }
   [[noreturn]] void Error() const override { throw RangeError{}; }
 };
 
-TEST(LightStrTest, OwnCallsGoThroughVirtualOperations) {
+TEST(LightStringsTest, OwnCallsGoThroughVirtualOperations) {
   TRecordingStrings list;
   for (int i = 0; i < 33; ++i) list.Add("x");
   EXPECT_EQ(list.Capacities, (std::vector<int>{32, 64}));

@@ -1,4 +1,4 @@
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "support/ZQFilePack.h"
+#include "support/TextFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

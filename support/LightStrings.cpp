@@ -1,4 +1,4 @@
-#include "support/LightStr.h"
+#include "support/LightStrings.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -12,8 +12,8 @@
 #include <ostream>
 
 #include "support/AppError.h"
-#include "support/ZQFilePack.h"
-#include "support/ZQStringPack.h"
+#include "support/TextFiles.h"
+#include "support/DoubleByte.h"
 
 namespace {
 
@@ -113,27 +113,27 @@ std::string ReasonText(int error) {
 
 }  // namespace
 
-TLightStrings::TLightStrings(const std::string& separator) : FSeparator(separator) {}
+LightStrings::LightStrings(const std::string& separator) : FSeparator(separator) {}
 
-void TLightStrings::CheckIndex(int index) const {
+void LightStrings::CheckIndex(int index) const {
   if (index < 0 || index >= FCount) Error();
 }
 
-void TLightStrings::Error() const { throw EAppError("インデックスがリストの範囲を超えています"); }
+void LightStrings::Error() const { throw EAppError("インデックスがリストの範囲を超えています"); }
 
-int TLightStrings::Add(std::string text) {
+int LightStrings::Add(std::string text) {
   if (FCount == FCapacity) SetCapacity(FCapacity + GrowthStep);
   FItems[static_cast<std::size_t>(FCount)] = std::move(text);
   return FCount++;
 }
 
-void TLightStrings::Clear() {
+void LightStrings::Clear() {
   if (FCapacity == 0) return;
   SetCount(0);
   SetCapacity(0);
 }
 
-void TLightStrings::Delete(int index) {
+void LightStrings::Delete(int index) {
   CheckIndex(index);
   const auto begin = FItems.begin();
   std::move(begin + index + 1, begin + FCount, begin + index);
@@ -141,17 +141,17 @@ void TLightStrings::Delete(int index) {
   std::string().swap(FItems[static_cast<std::size_t>(FCount)]);
 }
 
-const std::string& TLightStrings::Get(int index) const {
+const std::string& LightStrings::Get(int index) const {
   CheckIndex(index);
   return FItems[static_cast<std::size_t>(index)];
 }
 
-void TLightStrings::Put(int index, std::string text) {
+void LightStrings::Put(int index, std::string text) {
   CheckIndex(index);
   FItems[static_cast<std::size_t>(index)] = std::move(text);
 }
 
-void TLightStrings::SetCapacity(int capacity) {
+void LightStrings::SetCapacity(int capacity) {
   if (capacity > MaxListSize) Error();
   if (capacity == FCapacity) return;
   if (capacity < FCount) Error();
@@ -165,21 +165,21 @@ void TLightStrings::SetCapacity(int capacity) {
   FCapacity = capacity;
 }
 
-void TLightStrings::SetCount(int count) {
+void LightStrings::SetCount(int count) {
   if (count < 0 || count > MaxListSize) Error();
   if (count > FCapacity) SetCapacity(count);
   for (int i = count; i < FCount; ++i) std::string().swap(FItems[static_cast<std::size_t>(i)]);
   FCount = count;
 }
 
-int TLightStrings::IndexOf(const std::string& text) const {
+int LightStrings::IndexOf(const std::string& text) const {
   for (int i = 0; i < FCount; ++i) {
     if (FItems[static_cast<std::size_t>(i)] == text) return i;
   }
   return -1;
 }
 
-std::size_t TLightStrings::SeparatorOffset(const std::string& element) const {
+std::size_t LightStrings::SeparatorOffset(const std::string& element) const {
   const std::size_t length = FSeparator.size();
   if (length == 0 || length > element.size()) return std::string::npos;
   for (std::size_t p = 0; p + length <= element.size();
@@ -189,7 +189,7 @@ std::size_t TLightStrings::SeparatorOffset(const std::string& element) const {
   return std::string::npos;
 }
 
-int TLightStrings::IndexOfName(const std::string& name) const {
+int LightStrings::IndexOfName(const std::string& name) const {
   for (int i = 0; i < FCount; ++i) {
     const std::string& element = FItems[static_cast<std::size_t>(i)];
     const std::size_t offset = SeparatorOffset(element);
@@ -198,14 +198,14 @@ int TLightStrings::IndexOfName(const std::string& name) const {
   return -1;
 }
 
-std::string TLightStrings::GetValue(const std::string& name) const {
+std::string LightStrings::GetValue(const std::string& name) const {
   const int index = IndexOfName(name);
   if (index < 0) return {};
   const std::string& element = FItems[static_cast<std::size_t>(index)];
   return element.substr(SeparatorOffset(element) + FSeparator.size());
 }
 
-void TLightStrings::SetValue(const std::string& name, const std::string& value) {
+void LightStrings::SetValue(const std::string& name, const std::string& value) {
   std::string element = name + FSeparator;
   element.reserve(element.size() + value.size());
   for (std::size_t p = 0; p < value.size(); ++p) {
@@ -223,7 +223,7 @@ void TLightStrings::SetValue(const std::string& name, const std::string& value) 
   }
 }
 
-std::string TLightStrings::GetText() const {
+std::string LightStrings::GetText() const {
   std::size_t length = 0;
   for (int i = 0; i < FCount; ++i) length += FItems[static_cast<std::size_t>(i)].size() + 2;
   std::string text;
@@ -235,7 +235,7 @@ std::string TLightStrings::GetText() const {
   return text;
 }
 
-void TLightStrings::SetText(const std::string& text) {
+void LightStrings::SetText(const std::string& text) {
   Clear();
   // About 28 bytes a line; trimmed to the real count at the end.
   SetCapacity(static_cast<int>(std::min<std::size_t>(text.size() / 28, MaxListSize)));
@@ -250,7 +250,7 @@ void TLightStrings::SetText(const std::string& text) {
   SetCapacity(FCount);
 }
 
-std::string TLightStrings::GetCommaText() const {
+std::string LightStrings::GetCommaText() const {
   std::string text;
   for (int i = 0; i < FCount; ++i) {
     const std::string& element = FItems[static_cast<std::size_t>(i)];
@@ -267,7 +267,7 @@ std::string TLightStrings::GetCommaText() const {
   return text;
 }
 
-void TLightStrings::SetCommaText(const std::string& text) {
+void LightStrings::SetCommaText(const std::string& text) {
   Clear();
   std::size_t p = 0;
   while (p < text.size()) {
@@ -283,7 +283,7 @@ void TLightStrings::SetCommaText(const std::string& text) {
   }
 }
 
-void TLightStrings::LoadFromFile(const std::string& path) {
+void LightStrings::LoadFromFile(const std::string& path) {
   Clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseFileError(path, "を開けません", errno);
@@ -336,19 +336,19 @@ void TLightStrings::LoadFromFile(const std::string& path) {
   SetCapacity(FCount);
 }
 
-void TLightStrings::SaveToFile(const std::string& path) const {
+void LightStrings::SaveToFile(const std::string& path) const {
   int error = 0;
   if (!ReplaceFileContent(path, GetText(), &error)) {
     RaiseFileError(path, "に書き込めません", error);
   }
 }
 
-void TLightStrings::SaveToStream(std::ostream& stream) const {
+void LightStrings::SaveToStream(std::ostream& stream) const {
   const std::string text = GetText();
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void TLightStrings::LoadFromStream(std::istream& stream) {
+void LightStrings::LoadFromStream(std::istream& stream) {
   Clear();
   const std::string rest{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
   if (!rest.empty()) SetText(rest);

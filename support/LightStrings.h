@@ -14,15 +14,15 @@
 // before anything is changed. The class's own calls to its virtual operations (Add
 // growing through SetCapacity, range checks through Error, LoadFromStream through
 // SetText, ...) go through virtual dispatch, so a derived list can hook them.
-class TLightStrings {
+class LightStrings {
  public:
   static constexpr int MaxListSize = 134217727;  // 2^27 - 1
   static constexpr int GrowthStep = 32;
 
-  explicit TLightStrings(const std::string& separator);
-  virtual ~TLightStrings() = default;
-  TLightStrings(const TLightStrings&) = delete;
-  TLightStrings& operator=(const TLightStrings&) = delete;
+  explicit LightStrings(const std::string& separator);
+  virtual ~LightStrings() = default;
+  LightStrings(const LightStrings&) = delete;
+  LightStrings& operator=(const LightStrings&) = delete;
 
   int Count() const { return FCount; }
   int Capacity() const { return FCapacity; }

@@ -1,6 +1,6 @@
-#include "support/ZQHTMLPack.h"
+#include "support/TagBlocks.h"
 
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 namespace {
 

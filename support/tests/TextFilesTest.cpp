@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "support/ZQFilePack.h"
+#include "support/TextFiles.h"
 
 namespace {
 
-class ZQFilePackTest : public ::testing::Test {
+class TextFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Folder.Valid()); }
   TempFolder Folder;
@@ -38,7 +38,7 @@ const LineCase kLineCases[] = {
     {"double-byte bytes unchanged", "表\\\nア|", "表\\\r\nア|\r\n"},
 };
 
-TEST_F(ZQFilePackTest, LoadTextFile) {
+TEST_F(TextFilesTest, LoadTextFile) {
   for (const auto& c : kLineCases) {
     SCOPED_TRACE(c.name);
     const std::string path = Folder.Path("in.txt");
@@ -47,7 +47,7 @@ TEST_F(ZQFilePackTest, LoadTextFile) {
   }
 }
 
-TEST_F(ZQFilePackTest, SaveTextFile) {
+TEST_F(TextFilesTest, SaveTextFile) {
   for (const auto& c : kLineCases) {
     SCOPED_TRACE(c.name);
     const std::string path = Folder.Path("out.txt");
@@ -58,7 +58,7 @@ TEST_F(ZQFilePackTest, SaveTextFile) {
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(ZQFilePackTest, LoadTextFileFailures) {
+TEST_F(TextFilesTest, LoadTextFileFailures) {
   TempFolder::Write(Folder.Path("file"), "x");
   ASSERT_EQ(mkdir(Folder.Path("folder").c_str(), 0755), 0);
   const std::string paths[] = {Folder.Path("missing.txt"), Folder.Path("folder"),
@@ -69,7 +69,7 @@ TEST_F(ZQFilePackTest, LoadTextFileFailures) {
   }
 }
 
-TEST_F(ZQFilePackTest, PathBytesGoToTheFileSystemUnchanged) {
+TEST_F(TextFilesTest, PathBytesGoToTheFileSystemUnchanged) {
   const std::string path = Folder.Path("表ア.ini");
   ASSERT_TRUE(SaveTextFile(path, "k=v"));
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"\x95\x5C\x83\x41.ini"});
@@ -78,7 +78,7 @@ TEST_F(ZQFilePackTest, PathBytesGoToTheFileSystemUnchanged) {
 
 // Paths that cannot be written, also for root: no folder, a regular file used as a
 // folder, a folder as the target, no file name.
-TEST_F(ZQFilePackTest, SaveTextFileFailsAndLeavesNothingBehind) {
+TEST_F(TextFilesTest, SaveTextFileFailsAndLeavesNothingBehind) {
   TempFolder::Write(Folder.Path("file"), "old");
   ASSERT_EQ(mkdir(Folder.Path("folder").c_str(), 0755), 0);
   const std::string paths[] = {Folder.Path("missing/x.txt"), Folder.Path("file/x.txt"),
@@ -94,7 +94,7 @@ TEST_F(ZQFilePackTest, SaveTextFileFailsAndLeavesNothingBehind) {
 
 // A write that fails half-way (here the file size limit, which binds root as well, as a
 // full disk would) leaves the old file as it was.
-TEST_F(ZQFilePackTest, SaveTextFileWriteErrorKeepsOldContent) {
+TEST_F(TextFilesTest, SaveTextFileWriteErrorKeepsOldContent) {
   const std::string path = Folder.Path("settings.ini");
   TempFolder::Write(path, "old\r\n");
 
@@ -123,7 +123,7 @@ TEST_F(ZQFilePackTest, SaveTextFileWriteErrorKeepsOldContent) {
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"settings.ini"});
 }
 
-TEST_F(ZQFilePackTest, SaveTextFileKeepsPermissionBits) {
+TEST_F(TextFilesTest, SaveTextFileKeepsPermissionBits) {
   const std::string path = Folder.Path("private.ini");
   TempFolder::Write(path, "old");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -134,7 +134,7 @@ TEST_F(ZQFilePackTest, SaveTextFileKeepsPermissionBits) {
   EXPECT_EQ(TempFolder::Read(path), "new\r\n");
 }
 
-TEST_F(ZQFilePackTest, SaveTextFileNewFileFollowsUmask) {
+TEST_F(TextFilesTest, SaveTextFileNewFileFollowsUmask) {
   const mode_t previous = umask(027);
   const bool saved = SaveTextFile(Folder.Path("new.ini"), "x");
   umask(previous);
@@ -144,7 +144,7 @@ TEST_F(ZQFilePackTest, SaveTextFileNewFileFollowsUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(ZQFilePackTest, SaveTextFileThroughLinkReplacesTheLinkedFile) {
+TEST_F(TextFilesTest, SaveTextFileThroughLinkReplacesTheLinkedFile) {
   TempFolder::Write(Folder.Path("real.ini"), "old");
   ASSERT_EQ(symlink("real.ini", Folder.Path("link.ini").c_str()), 0);
   ASSERT_TRUE(SaveTextFile(Folder.Path("link.ini"), "new"));
@@ -152,7 +152,7 @@ TEST_F(ZQFilePackTest, SaveTextFileThroughLinkReplacesTheLinkedFile) {
   EXPECT_EQ(TempFolder::Read(Folder.Path("real.ini")), "new\r\n");
 }
 
-TEST_F(ZQFilePackTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
+TEST_F(TextFilesTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = Folder.Path("readonly.ini");
   TempFolder::Write(path, "old");
@@ -163,7 +163,7 @@ TEST_F(ZQFilePackTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
 
 // What the settings file relies on: a non-empty text comes back with CR LF breaks and one
 // CR LF at the end.
-TEST_F(ZQFilePackTest, SaveThenLoadRoundTrip) {
+TEST_F(TextFilesTest, SaveThenLoadRoundTrip) {
   const std::string path = Folder.Path("round.ini");
   const std::string text =
       "Form1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479\t#_ZQDivKeyValues_#\t"

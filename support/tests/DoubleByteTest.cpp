@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/AppError.h"
-#include "support/ZQStringPack.h"
+#include "support/DoubleByte.h"
 
 // Byte values used below: "表" is 0x95 0x5C (second byte "\"), "ア" is 0x83 0x41 (second
 // byte "A"), 0x83 0x7C has the second byte "|". A lone 0x81 is a lead byte without partner.
@@ -17,12 +17,12 @@ const std::string kHyo = "表";
 const std::string kA = "ア";
 const std::string kBar = "\x83\x7C";
 
-TEST(ZQStringPackTest, LiteralsAreCp932) {
+TEST(DoubleByteTest, LiteralsAreCp932) {
   EXPECT_EQ(kHyo, "\x95\x5C");
   EXPECT_EQ(kA, "\x83\x41");
 }
 
-TEST(ZQStringPackTest, LeadByteTable) {
+TEST(DoubleByteTest, LeadByteTable) {
   for (int b = 0; b < 256; ++b) {
     SCOPED_TRACE(b);
     const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -37,7 +37,7 @@ struct TrailCase {
   bool trail;
 };
 
-TEST(ZQStringPackTest, IsTrailByteAt) {
+TEST(DoubleByteTest, IsTrailByteAt) {
   const TrailCase cases[] = {
       {"first byte", "a", 1, false},
       {"first byte of lead", kHyo, 1, false},
@@ -57,7 +57,7 @@ TEST(ZQStringPackTest, IsTrailByteAt) {
 }
 
 // The backward test must agree with a walk from the start for every byte.
-TEST(ZQStringPackTest, IsTrailByteAtAgreesWithForwardWalk) {
+TEST(DoubleByteTest, IsTrailByteAtAgreesWithForwardWalk) {
   std::mt19937 random(932);
   const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC, 0xA0, 0x0D};
   std::uniform_int_distribution<int> pick(0, sizeof bytes - 1);
@@ -75,7 +75,7 @@ TEST(ZQStringPackTest, IsTrailByteAtAgreesWithForwardWalk) {
   }
 }
 
-TEST(ZQStringPackTest, IsTrailByteAtRaisesOutsideTheText) {
+TEST(DoubleByteTest, IsTrailByteAtRaisesOutsideTheText) {
   const TrailCase cases[] = {
       {"zero", "ab", 0, false},
       {"negative", "ab", -1, false},
@@ -99,7 +99,7 @@ struct CountCase {
   int count;
 };
 
-TEST(ZQStringPackTest, CharCount) {
+TEST(DoubleByteTest, CharCount) {
   const CountCase cases[] = {
       {"empty", "", 0},
       {"ascii", "abc", 3},
@@ -121,7 +121,7 @@ struct PosCase {
   int position;
 };
 
-TEST(ZQStringPackTest, CharPos) {
+TEST(DoubleByteTest, CharPos) {
   const PosCase cases[] = {
       {"second character", "b", "ab", 2},
       {"second byte is not a start", "\\", kHyo, 0},
@@ -151,7 +151,7 @@ struct CopyCase {
   std::string result;
 };
 
-TEST(ZQStringPackTest, CopyChars) {
+TEST(DoubleByteTest, CopyChars) {
   const CopyCase cases[] = {
       {"first two", "abc", 1, 2, "ab"},
       {"index 0 ends window early", "abc", 0, 3, "ab"},
@@ -174,7 +174,7 @@ TEST(ZQStringPackTest, CopyChars) {
   }
 }
 
-TEST(ZQStringPackTest, DeleteChars) {
+TEST(DoubleByteTest, DeleteChars) {
   const CopyCase cases[] = {
       {"one past the last leaves text", "abc", 4, 1, "abc"},
       {"count larger than rest", "abc", 2, 10, "a"},
@@ -204,7 +204,7 @@ struct CutCase {
   std::string rest;
 };
 
-TEST(ZQStringPackTest, CutToken) {
+TEST(DoubleByteTest, CutToken) {
   const CutCase cases[] = {
       {"token and rest", "a\tb", "\t", "a", "b"},
       {"delimiter at front", "\tb", "\t", "", "b"},
@@ -228,14 +228,14 @@ TEST(ZQStringPackTest, CutToken) {
 }
 
 // Callers loop while the text is not empty: a final delimiter yields no empty token.
-TEST(ZQStringPackTest, CutTokenLoop) {
+TEST(DoubleByteTest, CutTokenLoop) {
   std::string text = "40\t620\t" + kHyo + "\t187\t";
   std::vector<std::string> tokens;
   while (!text.empty()) tokens.push_back(CutToken(text, "\t"));
   EXPECT_EQ(tokens, (std::vector<std::string>{"40", "620", kHyo, "187"}));
 }
 
-TEST(ZQStringPackTest, CutBeforeMarker) {
+TEST(DoubleByteTest, CutBeforeMarker) {
   const CutCase cases[] = {
       {"marker absent", "abc", "X", "", "abc"},
       {"marker at start", "=abc", "=", "", "abc"},
@@ -263,7 +263,7 @@ struct TrimCase {
   std::string both;
 };
 
-TEST(ZQStringPackTest, TrimLineBreaks) {
+TEST(DoubleByteTest, TrimLineBreaks) {
   const TrimCase cases[] = {
       {"empty", "", "", "", ""},
       {"only pairs", "\r\n\r\n", "", "", ""},

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "support/ZQHTMLPack.h"
+#include "support/TagBlocks.h"
 
 namespace {
 
 const std::string kTagName = "Form1.Pos\t_ZQTags_\t";
 
-TEST(ZQHTMLPackTest, MakeTagBlock) {
+TEST(TagBlocksTest, MakeTagBlock) {
   EXPECT_EQ(MakeTagBlock("n", "c"), "<!--n-->c<!--/n-->");
   EXPECT_EQ(MakeTagBlock(kTagName, "1\r\n2"),
             "<!--Form1.Pos\t_ZQTags_\t-->1\r\n2<!--/Form1.Pos\t_ZQTags_\t-->");
@@ -22,7 +22,7 @@ struct ReadCase {
   std::string content;
 };
 
-TEST(ZQHTMLPackTest, ReadTagBlock) {
+TEST(TagBlocksTest, ReadTagBlock) {
   const ReadCase cases[] = {
       {"one block", MakeTagBlock("n", "c"), "n", "c"},
       {"two blocks of the name give the first",
@@ -56,7 +56,7 @@ struct CutCase {
   std::string rest;
 };
 
-TEST(ZQHTMLPackTest, CutTagBlock) {
+TEST(TagBlocksTest, CutTagBlock) {
   const CutCase cases[] = {
       {"block between texts", "before" + MakeTagBlock("n", "\r\nX\r\n") + "after", "<!--n-->",
        "<!--/n-->", "X", "beforeafter"},
