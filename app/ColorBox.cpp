@@ -8,7 +8,7 @@
 namespace {
 
 struct TNamedColor {
-  TColor Color;
+  ColorValue Color;
   const char* Name;
 };
 
@@ -23,11 +23,11 @@ constexpr TNamedColor kStandardColors[] = {
 constexpr int kCustomIndex = 0;
 constexpr int kColorRole = Qt::UserRole;
 
-QColor ToQColor(TColor color) {
+QColor ToQColor(ColorValue color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-QIcon Swatch(TColor color) {
+QIcon Swatch(ColorValue color) {
   QPixmap pixmap(16, 12);
   pixmap.fill(ToQColor(color));
   QPainter painter(&pixmap);
@@ -49,13 +49,13 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::activated, this, &TColorBox::ItemChosen);
 }
 
-TColor TColorBox::Selected() const {
-  return currentIndex() < 0 ? 0 : itemData(currentIndex(), kColorRole).value<TColor>();
+ColorValue TColorBox::Selected() const {
+  return currentIndex() < 0 ? 0 : itemData(currentIndex(), kColorRole).value<ColorValue>();
 }
 
-void TColorBox::Select(TColor color) {
+void TColorBox::Select(ColorValue color) {
   for (int i = 1; i < count(); ++i) {
-    if (itemData(i, kColorRole).value<TColor>() == color) {
+    if (itemData(i, kColorRole).value<ColorValue>() == color) {
       setCurrentIndex(i);
       lastIndex_ = i;
       return;
@@ -68,7 +68,7 @@ void TColorBox::Select(TColor color) {
 
 void TColorBox::ItemChosen(int index) {
   if (index == kCustomIndex) {
-    const std::optional<TColor> picked = UserDialogs().PickColor(customColor_);
+    const std::optional<ColorValue> picked = UserDialogs().PickColor(customColor_);
     if (!picked) {
       // Cancelling the dialog takes back the choice of the custom entry.
       setCurrentIndex(lastIndex_);
@@ -80,7 +80,7 @@ void TColorBox::ItemChosen(int index) {
   emit colorChanged();
 }
 
-void TColorBox::SetCustomColor(TColor color) {
+void TColorBox::SetCustomColor(ColorValue color) {
   customColor_ = color;
   setItemIcon(kCustomIndex, Swatch(color));
   setItemData(kCustomIndex, QVariant::fromValue(color), kColorRole);

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // The colour box: the standard colours with their names, plus an entry for a custom colour
 // that asks the colour dialog. Emits colorChanged when the user picks a colour.
@@ -10,16 +10,16 @@ class TColorBox : public QComboBox {
   Q_OBJECT
  public:
   explicit TColorBox(QWidget* parent = nullptr);
-  TColor Selected() const;
+  ColorValue Selected() const;
   // Selects the entry of a colour (the custom entry takes colours without a name).
-  void Select(TColor color);
+  void Select(ColorValue color);
 
  signals:
   void colorChanged();
 
  private:
   void ItemChosen(int index);
-  void SetCustomColor(TColor color);
-  TColor customColor_ = 0;
+  void SetCustomColor(ColorValue color);
+  ColorValue customColor_ = 0;
   int lastIndex_ = 0;
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-QColor ToQColor(TColor color) {
+QColor ToQColor(ColorValue color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
@@ -18,7 +18,7 @@ TColorPanel::TColorPanel(QWidget* parent) : QFrame(parent) {
   setMinimumSize(16, 12);
 }
 
-void TColorPanel::SetColor(TColor color) {
+void TColorPanel::SetColor(ColorValue color) {
   if (color == color_) return;
   color_ = color;
   update();

@@ -2,15 +2,15 @@
 
 #include <QFrame>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // A panel used as a colour swatch: shows its colour and reports clicks.
 class TColorPanel : public QFrame {
   Q_OBJECT
  public:
   explicit TColorPanel(QWidget* parent = nullptr);
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
+  ColorValue Color() const { return color_; }
+  void SetColor(ColorValue color);
 
  signals:
   void clicked();
@@ -20,5 +20,5 @@ class TColorPanel : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TColor color_ = 0;
+  ColorValue color_ = 0;
 };

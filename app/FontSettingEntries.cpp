@@ -24,7 +24,7 @@ void TfrmFontSetting::btRegistClick() {
 }
 
 int TfrmFontSetting::RegisterEntry(TZQBitmapStrings& list) {
-  auto layer = std::make_unique<TZQBitMaps>(*BasePicture);
+  auto layer = std::make_unique<TextLayer>(*BasePicture);
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);
   layer->PosX = seStrPosX->value() + 10;
@@ -77,7 +77,7 @@ void TfrmFontSetting::lvStrsDblClick() {
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     const std::string line = Entries->Lines.Get(index);
-    TZQStringRec rec;
+    EntryRecord rec;
     LineToLayer(rec, line, *EditLayer);
     LayerToControls(*EditLayer);
     sePosX->setValue(StrToIntDef(rec.PosX, 0));

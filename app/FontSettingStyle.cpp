@@ -37,7 +37,7 @@ void SetCheck(QCheckBox* box, bool checked) {
 
 // --- Copies between the controls and a layer ---
 
-void TfrmFontSetting::ControlsToLayer(TZQBitMaps& layer) {
+void TfrmFontSetting::ControlsToLayer(TextLayer& layer) {
   const QString fontName = cbFontName->currentText();
   if (!fontName.isEmpty()) layer.Font.Name = ToCp932(fontName);
   layer.Font.Size = seFontSize->value();
@@ -52,7 +52,7 @@ void TfrmFontSetting::ControlsToLayer(TZQBitMaps& layer) {
   layer.BlendStyle = cbBlurStyle->currentIndex() == 1 ? Negative : Multiply;
   for (int i = 0; i < 8; ++i) {
     const TFrameCell& cell = FrameCells[i];
-    TFrameRec& frame = layer.Frames[i];
+    FrameCopy& frame = layer.Frames[i];
     frame.Color = cell.ColorPanel->Color();
     frame.OffsetX = cell.OfsX->value();
     frame.OffsetY = cell.OfsY->value();
@@ -64,19 +64,19 @@ void TfrmFontSetting::ControlsToLayer(TZQBitMaps& layer) {
   layer.SetText(TrimTrailingLineBreaks(ToCp932(edTestStr->WholeText())));
 }
 
-void TfrmFontSetting::LayerToControls(TZQBitMaps& layer) {
+void TfrmFontSetting::LayerToControls(TextLayer& layer) {
   // Setting a control can run a preview that writes the editing layer, which may be the
   // layer being read: the style is taken before any control changes.
-  const TFont font = layer.Font;
+  const FontSpec font = layer.Font;
   const int lineSpacing = layer.LineSpacing;
   const bool vertical = layer.Vertical;
   const bool shadowVisible = layer.ShadowVisible;
-  const TColor shadowColor = layer.ShadowColor;
+  const ColorValue shadowColor = layer.ShadowColor;
   const int shadowOffsetX = layer.ShadowOffsetX;
   const int shadowOffsetY = layer.ShadowOffsetY;
   const int blurLevel = layer.BlurLevel;
   const uint8_t blendStyle = layer.BlendStyle;
-  const std::array<TFrameRec, 8> frames = layer.Frames;
+  const std::array<FrameCopy, 8> frames = layer.Frames;
   const QString text = FromCp932(layer.Text);
 
   const int fontIndex = cbFontName->findText(FromCp932(font.Name));
@@ -261,7 +261,7 @@ void TfrmFontSetting::btPreviewClick() {
   if (!EditLayer) return;
   RunGuarded([&] {
     ControlsToLayer(*EditLayer);
-    TABitmap& pane = Image1->Bitmap();
+    Surface& pane = Image1->Bitmap();
     pane.Fill(kWhitePixel);
     EditLayer->DrawTo(pane, 10, 10);
     Image1->update();
@@ -278,14 +278,14 @@ void TfrmFontSetting::ApplySummaryColors() {
 }
 
 void TfrmFontSetting::pnStrColorClick(TColorPanel* sender) {
-  const std::optional<TColor> color = UserDialogs().PickColor(sender->Color());
+  const std::optional<ColorValue> color = UserDialogs().PickColor(sender->Color());
   if (!color) return;
   sender->SetColor(*color);
   ApplySummaryColors();
 }
 
 void TfrmFontSetting::pnBlurColorClick(TColorPanel* sender) {
-  const std::optional<TColor> color = UserDialogs().PickColor(sender->Color());
+  const std::optional<ColorValue> color = UserDialogs().PickColor(sender->Color());
   if (!color) return;
   sender->SetColor(*color);
   pnStrColor->SetColor(pnFontColor->Color());
@@ -294,7 +294,7 @@ void TfrmFontSetting::pnBlurColorClick(TColorPanel* sender) {
 }
 
 void TfrmFontSetting::cbSelectColorChange() {
-  const TColor color = cbSelectColor->Selected();
+  const ColorValue color = cbSelectColor->Selected();
   switch (rgColorSelector->ItemIndex()) {
     case ctText:
       pnStrColor->SetColor(color);

@@ -37,11 +37,11 @@ void TfrmFontSetting::LoadBasePicture(const QString& name) {
   // A picture is read whole into a surface of its own first, so that a file that cannot be
   // read leaves the base picture, the window and the entries as they were.
   if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg")) {
-    TABitmap picture;
+    Surface picture;
     LoadJpegFile(fileName, picture);
     *BasePicture = std::move(picture);
   } else if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    TABitmap picture;
+    Surface picture;
     LoadBitmapFile(fileName, picture);
     *BasePicture = std::move(picture);
   }

@@ -30,9 +30,9 @@
 
 namespace {
 
-constexpr TColor kWhite = 0xFFFFFF;
-constexpr TColor kBlack = 0x000000;
-constexpr TColor kSilver = 0xC0C0C0;
+constexpr ColorValue kWhite = 0xFFFFFF;
+constexpr ColorValue kBlack = 0x000000;
+constexpr ColorValue kSilver = 0xC0C0C0;
 
 const QString kDefaultFontName = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kSampleText = QStringLiteral("サンプル文字列");
@@ -48,7 +48,7 @@ struct TFrameCellDesign {
   int Column;
 };
 
-// In TFrameIndex order. The up copy starts one pixel down, like the bottom one.
+// In FrameIndex order. The up copy starts one pixel down, like the bottom one.
 constexpr TFrameCellDesign kFrameCells[8] = {
     {"LeftUp", "Panel1", "左上", -1, -1, 0, 0}, {"Up", "Panel3", "上", 0, 1, 0, 1},
     {"RightUp", "Panel5", "右上", 1, -1, 0, 2}, {"Left", "Panel7", "左", -1, 0, 1, 0},
@@ -72,7 +72,7 @@ TSpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum,
   return spin;
 }
 
-TColorPanel* MakePanel(QWidget* parent, const char* name, TColor color, const QString& hint) {
+TColorPanel* MakePanel(QWidget* parent, const char* name, ColorValue color, const QString& hint) {
   auto* panel = new TColorPanel(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->SetColor(color);
@@ -129,7 +129,7 @@ TfrmFontSetting::TfrmFontSetting(QWidget* parent) : QMainWindow(parent) {
 
   FillFontList(cbFontName);
   Image1->SetBitmapSize(550, 99);
-  EditLayer = std::make_unique<TZQBitMaps>(Image1->Bitmap());
+  EditLayer = std::make_unique<TextLayer>(Image1->Bitmap());
   btPreviewClick();
   FillFontList(cbFontName2);
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "render/ZQBitMaps.h"
+#include "render/TextLayer.h"
 
 class QAction;
 class QCheckBox;
@@ -48,8 +48,8 @@ class TfrmFontSetting : public QMainWindow {
   void StartUp(TForm1& previewWindow);
 
   // --- Style (settings panel) ---
-  void ControlsToLayer(TZQBitMaps& layer);
-  void LayerToControls(TZQBitMaps& layer);
+  void ControlsToLayer(TextLayer& layer);
+  void LayerToControls(TextLayer& layer);
   void AutoPreview();
   void ApplySummaryColors();
   void SyncFontName(const QString& name);
@@ -97,11 +97,11 @@ class TfrmFontSetting : public QMainWindow {
   void ToolButton5Click();
 
   // The layer of the text being edited; owned.
-  std::unique_ptr<TZQBitMaps> EditLayer;
+  std::unique_ptr<TextLayer> EditLayer;
 
   // Non-owning references, set once by StartUp.
   TZQBitmapStrings* Entries = nullptr;
-  TABitmap* BasePicture = nullptr;
+  Surface* BasePicture = nullptr;
   TfrmImage* ImageFrame = nullptr;
   TOpenPictureDialog* OpenDialog = nullptr;
   TForm1* PreviewWindow = nullptr;
@@ -150,7 +150,7 @@ class TfrmFontSetting : public QMainWindow {
   QCheckBox* cbVertical = nullptr;
   QPushButton* btPreview = nullptr;
   QCheckBox* cbAutoChange = nullptr;
-  std::array<TFrameCell, 8> FrameCells;  // in TFrameIndex order
+  std::array<TFrameCell, 8> FrameCells;  // in FrameIndex order
   TSpinEdit* seBlurLevel = nullptr;
   QComboBox* cbBlurStyle = nullptr;
   TSpinEdit* seBlurOfsX = nullptr;

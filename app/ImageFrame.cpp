@@ -50,7 +50,7 @@ void TfrmImage::InitFrame() {
   DragFixY = 2;
 }
 
-void TfrmImage::ShowPicture(const TABitmap& picture) {
+void TfrmImage::ShowPicture(const Surface& picture) {
   // The scroll ranges follow the picture widget's size.
   Image1->SetBitmapSize(picture.Width(), picture.Height());
   Entries->SetBase(picture);
@@ -62,7 +62,7 @@ void TfrmImage::RedrawEntries() {
   Image1->repaint();
 }
 
-void TfrmImage::ShowComposite(const TABitmap& composite) { Image1->Bitmap() = composite; }
+void TfrmImage::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
 
 void TfrmImage::Image1MouseDown(QPoint globalPos) {
   QPoint p = mapFromGlobal(globalPos);
@@ -73,7 +73,7 @@ void TfrmImage::Image1MouseDown(QPoint globalPos) {
 }
 
 bool TfrmImage::Image1DragOver(int x, int y) {
-  TZQBitMaps& e = Entries->GetLayer(Entries->Selected);
+  TextLayer& e = Entries->GetLayer(Entries->Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
   if (e.BaseWidth - e.PosX < 30) e.PosX = e.BaseWidth - 30;

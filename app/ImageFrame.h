@@ -3,7 +3,7 @@
 #include <QFrame>
 
 #include "entries/ZQBitmapStrings.h"
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 class QScrollArea;
 class TImageView;
@@ -16,7 +16,7 @@ class TfrmImage : public QFrame, public IPictureTarget {
   explicit TfrmImage(QWidget* parent = nullptr);
 
   void InitFrame();
-  void ShowPicture(const TABitmap& picture);
+  void ShowPicture(const Surface& picture);
   void RedrawEntries();
 
   void Image1MouseDown(QPoint globalPos);
@@ -24,7 +24,7 @@ class TfrmImage : public QFrame, public IPictureTarget {
   void Image1EndDrag();
 
   // IPictureTarget: the composite becomes Image1's bitmap.
-  void ShowComposite(const TABitmap& composite) override;
+  void ShowComposite(const Surface& composite) override;
 
   TZQBitmapStrings* Entries = nullptr;  // set by StartUp
   int DragFixX = 0;

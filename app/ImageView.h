@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // Shows a 32-bit surface at its own size (the image control of the preview pane and of the
 // image frame). The surface is the control's bitmap: drawing goes into Bitmap(), then
@@ -11,8 +11,8 @@ class TImageView : public QWidget {
   Q_OBJECT
  public:
   explicit TImageView(QWidget* parent = nullptr);
-  TABitmap& Bitmap() { return bitmap_; }
-  const TABitmap& Bitmap() const { return bitmap_; }
+  Surface& Bitmap() { return bitmap_; }
+  const Surface& Bitmap() const { return bitmap_; }
   // Sizes the bitmap (and the control) to width x height.
   void SetBitmapSize(int width, int height);
   QSize sizeHint() const override;
@@ -29,5 +29,5 @@ class TImageView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  TABitmap bitmap_;
+  Surface bitmap_;
 };

@@ -39,7 +39,7 @@ TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
   move(0, 0);
 
   // Creation handler.
-  BasePicture = TABitmap();
+  BasePicture = Surface();
   Settings = std::make_unique<TZQIniFile>();
   setAcceptDrops(true);
 }

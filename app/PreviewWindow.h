@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 class TZQBitmapStrings;
 class TZQIniFile;
@@ -16,11 +16,11 @@ class TfrmFontSetting;
 class TCPicture {
  public:
   TCPicture();
-  const TABitmap& Picture() const { return picture_; }
-  void SetPicture(const TABitmap& picture) { picture_ = picture; }
+  const Surface& Picture() const { return picture_; }
+  void SetPicture(const Surface& picture) { picture_ = picture; }
 
  private:
-  TABitmap picture_;
+  Surface picture_;
 };
 
 // The open-picture dialog: remembers the last picture chosen or dropped.
@@ -45,7 +45,7 @@ class TForm1 : public QWidget {
   // Makes the client area width x height (the image frame fills it).
   void SetClientSize(int width, int height);
 
-  TABitmap BasePicture;
+  Surface BasePicture;
   std::unique_ptr<TZQIniFile> Settings;
   std::unique_ptr<TZQBitmapStrings> Entries;  // created by the main window's StartUp
   TfrmImage* frmImage1 = nullptr;

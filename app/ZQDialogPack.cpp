@@ -31,13 +31,13 @@ class TMessageBox : public QMessageBox {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
-QColor ToQColor(TColor color) {
+QColor ToQColor(ColorValue color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-TColor FromQColor(const QColor& color) {
-  return static_cast<TColor>(color.red()) | static_cast<TColor>(color.green()) << 8 |
-         static_cast<TColor>(color.blue()) << 16;
+ColorValue FromQColor(const QColor& color) {
+  return static_cast<ColorValue>(color.red()) | static_cast<ColorValue>(color.green()) << 8 |
+         static_cast<ColorValue>(color.blue()) << 16;
 }
 
 // The filter of the open dialog: every picture type the program can be handed, each type
@@ -91,7 +91,7 @@ class TQtUserDialogs : public IUserDialogs {
     box.exec();
   }
 
-  std::optional<TColor> PickColor(TColor initial) override {
+  std::optional<ColorValue> PickColor(ColorValue initial) override {
     QColorDialog dialog(ToQColor(initial), DialogParent());
     dialog.setWindowTitle(QStringLiteral("色の設定"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 enum class TModalAnswer { Yes, No, Cancel };
 
@@ -22,7 +22,7 @@ class IUserDialogs {
   virtual void InfoBox(const QString& caption, const QString& message) = 0;
 
   // The colour dialog with a colour preselected; nothing when cancelled.
-  virtual std::optional<TColor> PickColor(TColor initial) = 0;
+  virtual std::optional<ColorValue> PickColor(ColorValue initial) = 0;
 
   // The open-picture dialog starting at the last name; nothing when cancelled.
   virtual std::optional<QString> OpenPicture(const QString& lastName) = 0;

@@ -4,9 +4,9 @@
 
 #include "platform/Cp932.h"
 
-TZQBitMaps MakeSampleLayer(const TABitmap& base) {
-  TZQBitMaps layer(base);
-  layer.Font = TFont{"IPAPGothic", 30, 0, 0x00FFFFFF};
+TextLayer MakeSampleLayer(const Surface& base) {
+  TextLayer layer(base);
+  layer.Font = FontSpec{"IPAPGothic", 30, 0, 0x00FFFFFF};
   layer.LineSpacing = 4;
   layer.ShadowVisible = true;
   layer.ShadowColor = 0x00000000;

@@ -19,12 +19,12 @@ constexpr int kEntries = 50;
 constexpr int kBaseWidth = 1920;
 constexpr int kBaseHeight = 1080;
 
-TABitmap MakeBase() {
-  TABitmap base(kBaseWidth, kBaseHeight);
+Surface MakeBase() {
+  Surface base(kBaseWidth, kBaseHeight);
   for (int y = 0; y < kBaseHeight; ++y) {
-    TPixel* row = base.ScanLine(y);
+    Pixel* row = base.ScanLine(y);
     for (int x = 0; x < kBaseWidth; ++x) {
-      row[x] = static_cast<TPixel>(((x * 255 / kBaseWidth) << 16) | ((y * 255 / kBaseHeight) << 8) |
+      row[x] = static_cast<Pixel>(((x * 255 / kBaseWidth) << 16) | ((y * 255 / kBaseHeight) << 8) |
                                    0x80);
     }
   }
@@ -32,8 +32,8 @@ TABitmap MakeBase() {
 }
 
 // An entry as registering makes it: styled, rendered, its record mirroring it.
-std::unique_ptr<TZQBitMaps> MakeEntry(const TABitmap& base, int index, uint8_t blendStyle) {
-  auto layer = std::make_unique<TZQBitMaps>(MakeSampleLayer(base));
+std::unique_ptr<TextLayer> MakeEntry(const Surface& base, int index, uint8_t blendStyle) {
+  auto layer = std::make_unique<TextLayer>(MakeSampleLayer(base));
   layer->BlendStyle = blendStyle;  // the mask does not depend on it
   layer->PosX = 20 + (index % 4) * 470;
   layer->PosY = 10 + (index / 4) * 82;
@@ -41,7 +41,7 @@ std::unique_ptr<TZQBitMaps> MakeEntry(const TABitmap& base, int index, uint8_t b
   return layer;
 }
 
-void FillList(TZQBitmapStrings& list, const TABitmap& base, int count, uint8_t blendStyle) {
+void FillList(TZQBitmapStrings& list, const Surface& base, int count, uint8_t blendStyle) {
   list.SetBase(base);
   // Straight into the layers: building the fixture need not re-render every mask per entry.
   for (int i = 0; i < count; ++i) list.Layers.push_back(MakeEntry(base, i, blendStyle));
@@ -50,7 +50,7 @@ void FillList(TZQBitmapStrings& list, const TABitmap& base, int count, uint8_t b
 
 // Registering the 50th entry: Add renders the masks of all 50 entries again.
 void BM_AddFiftiethEntry(benchmark::State& state) {
-  const TABitmap base = MakeBase();
+  const Surface base = MakeBase();
   TZQBitmapStrings list(nullptr);
   FillList(list, base, kEntries - 1, Multiply);
   for (auto _ : state) {
@@ -69,7 +69,7 @@ BENCHMARK(BM_AddFiftiethEntry)->Unit(benchmark::kMillisecond);
 // and the first redraw of a drag, costs this.
 void BM_DrawFiftyEntries(benchmark::State& state) {
   const uint8_t blendStyle = static_cast<uint8_t>(state.range(0));
-  const TABitmap base = MakeBase();
+  const Surface base = MakeBase();
   TZQBitmapStrings list(nullptr);
   FillList(list, base, kEntries, blendStyle);
   for (auto _ : state) {
@@ -83,10 +83,10 @@ BENCHMARK(BM_DrawFiftyEntries)->Arg(Multiply)->Arg(Negative)->Unit(benchmark::kM
 // A redraw on a mouse move of a drag: the dragged entry moves by a pixel, the other 49 stay.
 void BM_DragRedrawFiftyEntries(benchmark::State& state) {
   const uint8_t blendStyle = static_cast<uint8_t>(state.range(0));
-  const TABitmap base = MakeBase();
+  const Surface base = MakeBase();
   TZQBitmapStrings list(nullptr);
   FillList(list, base, kEntries, blendStyle);
-  TZQBitMaps& dragged = list.GetLayer(7);
+  TextLayer& dragged = list.GetLayer(7);
   list.PickAt(dragged.PosX + 5, dragged.PosY + 5);
   list.Dragging = true;
   list.Draw(nullptr);  // the press
@@ -102,11 +102,11 @@ BENCHMARK(BM_DragRedrawFiftyEntries)->Arg(Multiply)->Arg(Negative)->Unit(benchma
 
 // The list view asks for every visible row on each repaint; each ask parses one entry line.
 void BM_FillListItem(benchmark::State& state) {
-  const TABitmap base(200, 100);
+  const Surface base(200, 100);
   auto layer = MakeEntry(base, 0, Multiply);
   LightStrings lines("=");
   lines.Add(ToLine(layer->EntryRec));
-  TZQStringRec rec;
+  EntryRecord rec;
   TListItem item;
   for (auto _ : state) {
     FillListItem(rec, lines, item);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
-#include "render/ABitmapEtcs.h"
-#include "render/ABitmapFilters32.h"
+#include "render/SmoothText.h"
+#include "render/Filters.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
@@ -16,14 +16,14 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-const TABitmap& RandomPicture() {
-  static const TABitmap picture = RandomSurface(kWidth, kHeight, 42);
+const Surface& RandomPicture() {
+  static const Surface picture = RandomSurface(kWidth, kHeight, 42);
   return picture;
 }
 
 void BM_BoxBlur(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
-  TABitmap surface = RandomPicture();
+  Surface surface = RandomPicture();
   for (auto _ : state) {
     BoxBlur(surface, level);
     benchmark::DoNotOptimize(surface.Bits());
@@ -34,7 +34,7 @@ BENCHMARK(BM_BoxBlur)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void BM_BoxBlurReference(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
-  TABitmap surface = RandomPicture();
+  Surface surface = RandomPicture();
   for (auto _ : state) {
     ReferenceBoxBlur(surface, level);
     benchmark::DoNotOptimize(surface.Bits());
@@ -43,10 +43,10 @@ void BM_BoxBlurReference(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxBlurReference)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
 
-template <void (*Blend)(const TABitmap&, TABitmap&, int, int, int, int, int, int, int)>
+template <void (*Blend)(const Surface&, Surface&, int, int, int, int, int, int, int)>
 void BM_Blend(benchmark::State& state) {
-  const TABitmap source = RandomSurface(kWidth, kHeight, 7);
-  TABitmap dest = RandomPicture();
+  const Surface source = RandomSurface(kWidth, kHeight, 7);
+  Surface dest = RandomPicture();
   for (auto _ : state) {
     Blend(source, dest, 0, 0, 0, 0, kWidth, kHeight, 255);
     benchmark::DoNotOptimize(dest.Bits());
@@ -58,8 +58,8 @@ BENCHMARK(BM_Blend<MultiplyBlend>)->Name("BM_MultiplyBlend")->Unit(benchmark::kM
 
 template <int (*Formula)(int, int)>
 void BM_BlendReference(benchmark::State& state) {
-  const TABitmap source = RandomSurface(kWidth, kHeight, 7);
-  TABitmap dest = RandomPicture();
+  const Surface source = RandomSurface(kWidth, kHeight, 7);
+  Surface dest = RandomPicture();
   for (auto _ : state) {
     ReferenceBytewise(source, dest, 0, 0, 0, 0, kWidth, kHeight, Formula);
     benchmark::DoNotOptimize(dest.Bits());
@@ -75,13 +75,13 @@ BENCHMARK(BM_BlendReference<MultiplyFormula>)
 
 // The sample caption's first line (its raster made once) blended in one colour, as each
 // outline copy and the main text are: the packed kernel and the pixel-by-pixel one.
-template <void (*Blend)(TABitmap&, int64_t, int64_t, const TTextRaster&, TColor)>
+template <void (*Blend)(Surface&, int64_t, int64_t, const TextRaster&, ColorValue)>
 void BM_BlendLine(benchmark::State& state) {
-  TABitmap picture = RandomPicture();
-  const TZQBitMaps layer = MakeSampleLayer(picture);
+  Surface picture = RandomPicture();
+  const TextLayer layer = MakeSampleLayer(picture);
   std::string rest = layer.Text, line;
   NextLine(rest, line);
-  const TTextRaster raster = MakeTextRaster(layer.Font, line);
+  const TextRaster raster = MakeTextRaster(layer.Font, line);
   for (auto _ : state) {
     Blend(picture, 100, 100, raster, 0x00204080);
     benchmark::DoNotOptimize(picture.Bits());
@@ -94,8 +94,8 @@ BENCHMARK(BM_BlendLine<ReferenceBlendTextRaster>)->Name("BM_BlendTextRasterPerPi
 // The sample caption with the Qt rasteriser: two lines, eight copies, level-7 shadow; the
 // lines' rasters are kept from the last SetText, as when an entry is moved or dragged.
 void BM_LayerDrawTo(benchmark::State& state) {
-  TABitmap picture = RandomPicture();
-  TZQBitMaps layer = MakeSampleLayer(picture);
+  Surface picture = RandomPicture();
+  TextLayer layer = MakeSampleLayer(picture);
   for (auto _ : state) {
     layer.DrawTo(picture, 100, 100);
     benchmark::DoNotOptimize(picture.Bits());
@@ -105,8 +105,8 @@ BENCHMARK(BM_LayerDrawTo)->Unit(benchmark::kMillisecond);
 
 // The same with one rasterisation per copy (nine a line), as a plain reading would do it.
 void BM_LayerDrawToNineRasters(benchmark::State& state) {
-  TABitmap picture = RandomPicture();
-  TZQBitMaps layer = MakeSampleLayer(picture);
+  Surface picture = RandomPicture();
+  TextLayer layer = MakeSampleLayer(picture);
   for (auto _ : state) {
     ReferenceDrawTo(layer, picture, 100, 100);
     benchmark::DoNotOptimize(picture.Bits());
@@ -116,7 +116,7 @@ BENCHMARK(BM_LayerDrawToNineRasters)->Unit(benchmark::kMillisecond);
 
 // The mask alone (lines already rasterised): the blur and the blend of the lines.
 void BM_LayerRenderMask(benchmark::State& state) {
-  TZQBitMaps layer = MakeSampleLayer(RandomPicture());
+  TextLayer layer = MakeSampleLayer(RandomPicture());
   for (auto _ : state) {
     layer.RenderMask();
     benchmark::DoNotOptimize(layer.Mask.Bits());
@@ -127,8 +127,8 @@ BENCHMARK(BM_LayerRenderMask)->Unit(benchmark::kMillisecond);
 // A style change as the preview sees it: new text (rasterised anew, mask rendered and
 // blurred), then drawn.
 void BM_LayerSetTextThenDrawTo(benchmark::State& state) {
-  TABitmap picture = RandomPicture();
-  TZQBitMaps layer = MakeSampleLayer(picture);
+  Surface picture = RandomPicture();
+  TextLayer layer = MakeSampleLayer(picture);
   const std::string texts[2] = {layer.Text, layer.Text + "!"};
   int k = 0;
   for (auto _ : state) {
@@ -141,9 +141,9 @@ BENCHMARK(BM_LayerSetTextThenDrawTo)->Unit(benchmark::kMillisecond);
 
 // RenderMask as defined, on a scratch of the picture's size.
 void BM_LayerRenderMaskOnPictureSizedScratch(benchmark::State& state) {
-  TZQBitMaps layer = MakeSampleLayer(RandomPicture());
+  TextLayer layer = MakeSampleLayer(RandomPicture());
   for (auto _ : state) {
-    TABitmap mask = ReferenceMask(layer);
+    Surface mask = ReferenceMask(layer);
     benchmark::DoNotOptimize(mask.Bits());
   }
 }

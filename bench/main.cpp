@@ -14,9 +14,9 @@ namespace {
 // --sample_png=PATH: writes the sample caption (white text, black outline of all eight
 // copies, soft shadow, on grey) drawn with the real rasteriser, to look at by eye.
 bool WriteSamplePng(const std::string& path) {
-  TABitmap picture(640, 200);
+  Surface picture(640, 200);
   picture.Fill(0x00808080);
-  TZQBitMaps layer = MakeSampleLayer(picture);
+  TextLayer layer = MakeSampleLayer(picture);
   layer.DrawTo(picture, 24, 20);
   const QImage image(picture.Bits(), picture.Width(), picture.Height(), picture.BytesPerLine(),
                      QImage::Format_RGB32);

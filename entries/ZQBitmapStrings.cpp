@@ -23,14 +23,14 @@ void TZQBitmapStrings::Clear() {
 }
 
 // The lines and the list view stay as they are: a new picture changes no entry's settings.
-void TZQBitmapStrings::SetBase(const TABitmap& picture) {
+void TZQBitmapStrings::SetBase(const Surface& picture) {
   dragBackgroundValid_ = false;
   BaseCopy.Assign(picture);
   BaseCopy.Make32Bit();
   for (auto& layer : Layers) layer->SetBase(picture);
 }
 
-int TZQBitmapStrings::Add(std::unique_ptr<TZQBitMaps> layer) {
+int TZQBitmapStrings::Add(std::unique_ptr<TextLayer> layer) {
   dragBackgroundValid_ = false;
   Layers.push_back(std::move(layer));
   RebuildLines();
@@ -48,10 +48,10 @@ void TZQBitmapStrings::Delete(int index) {
 // The given layer (normally the editing layer) is written into the entry's record and read
 // back into the entry, so the entry takes every setting while its mask is rendered once.
 // (0, 0) means "keep the entry where it is"; the given layer takes that position too.
-void TZQBitmapStrings::Change(int index, TZQBitMaps& layer, int x, int y) {
+void TZQBitmapStrings::Change(int index, TextLayer& layer, int x, int y) {
   dragBackgroundValid_ = false;
   try {
-    TZQBitMaps& entry = GetLayer(index);
+    TextLayer& entry = GetLayer(index);
     if (x != 0 || y != 0) {
       layer.PosX = x;
       layer.PosY = y;
@@ -74,7 +74,7 @@ void TZQBitmapStrings::Draw(IPictureTarget* target) {
     if (!DragBackgroundFits()) MakeDragBackground();
     Composite.Assign(dragBackground_);
     // The dragged entry lies on top of every other entry until it is dropped.
-    TZQBitMaps& layer = *Layers[Selected];
+    TextLayer& layer = *Layers[Selected];
     layer.DrawTo(Composite, layer.PosX, layer.PosY);
   } else {
     dragBackgroundValid_ = false;
@@ -92,7 +92,7 @@ bool TZQBitmapStrings::DragBackgroundFits() const {
   size_t placed = 0;
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
-    const TZQBitMaps& layer = *Layers[i];
+    const TextLayer& layer = *Layers[i];
     if (!(dragBackgroundLayers_[placed++] == TPlacedLayer{&layer, layer.PosX, layer.PosY})) {
       return false;
     }
@@ -105,7 +105,7 @@ void TZQBitmapStrings::MakeDragBackground() {
   dragBackgroundLayers_.clear();
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
-    TZQBitMaps& layer = *Layers[i];
+    TextLayer& layer = *Layers[i];
     layer.DrawTo(dragBackground_, layer.PosX, layer.PosY);
     dragBackgroundLayers_.push_back({&layer, layer.PosX, layer.PosY});
   }
@@ -127,7 +127,7 @@ void TZQBitmapStrings::PickAt(int x, int y) {
   }
 }
 
-TZQBitMaps& TZQBitmapStrings::GetLayer(int index) {
+TextLayer& TZQBitmapStrings::GetLayer(int index) {
   if (index < 0 || index >= Count()) {
     throw EAppError("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
   }

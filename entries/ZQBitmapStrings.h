@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "entries/ListView.h"
-#include "render/ABitmap.h"
-#include "render/ZQBitMaps.h"
+#include "render/Surface.h"
+#include "render/TextLayer.h"
 #include "support/LightStrings.h"
 
 // Where Draw hands the finished composite (the preview's picture on the Qt side).
 class IPictureTarget {
  public:
   virtual ~IPictureTarget() = default;
-  virtual void ShowComposite(const TABitmap& composite) = 0;
+  virtual void ShowComposite(const Surface& composite) = 0;
 };
 
 // The registered text entries: owns one layer per entry in entry order, composites them
@@ -26,24 +26,24 @@ class TZQBitmapStrings {
   TZQBitmapStrings(const TZQBitmapStrings&) = delete;
   TZQBitmapStrings& operator=(const TZQBitmapStrings&) = delete;
 
-  TABitmap BaseCopy;
+  Surface BaseCopy;
   IListView* ListView = nullptr;  // not owned
-  std::vector<std::unique_ptr<TZQBitMaps>> Layers;
+  std::vector<std::unique_ptr<TextLayer>> Layers;
   LightStrings Lines{"="};
-  TABitmap Composite;
+  Surface Composite;
   int Selected = -1;
   bool Dragging = false;
 
   int Count() const { return static_cast<int>(Layers.size()); }
 
   void Clear();
-  void SetBase(const TABitmap& picture);
-  int Add(std::unique_ptr<TZQBitMaps> layer);
+  void SetBase(const Surface& picture);
+  int Add(std::unique_ptr<TextLayer> layer);
   void Delete(int index);                                   // an invalid index is ignored
-  void Change(int index, TZQBitMaps& layer, int x, int y);  // failures are ignored
+  void Change(int index, TextLayer& layer, int x, int y);  // failures are ignored
   void Draw(IPictureTarget* target);                        // target may be null
   void PickAt(int x, int y);
-  TZQBitMaps& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
+  TextLayer& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
   void RebuildLines();
 
  private:
@@ -55,12 +55,12 @@ class TZQBitmapStrings {
   void MakeDragBackground();
 
   struct TPlacedLayer {
-    const TZQBitMaps* Layer;
+    const TextLayer* Layer;
     int PosX;
     int PosY;
     bool operator==(const TPlacedLayer&) const = default;
   };
-  TABitmap dragBackground_;
+  Surface dragBackground_;
   bool dragBackgroundValid_ = false;
   int dragBackgroundSelected_ = -1;
   std::vector<TPlacedLayer> dragBackgroundLayers_;

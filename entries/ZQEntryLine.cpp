@@ -86,7 +86,7 @@ std::string BoolText(bool value) { return value ? "1" : "0"; }
 bool TextBool(const std::string& text) { return text == "1"; }
 
 struct TColorIdent {
-  TColor Value;
+  ColorValue Value;
   const char* Name;
 };
 
@@ -148,7 +148,7 @@ constexpr TColorIdent kColorIdents[] = {
 
 }  // namespace
 
-std::string ColorToString(TColor color) {
+std::string ColorToString(ColorValue color) {
   for (const TColorIdent& ident : kColorIdents) {
     if (ident.Value == color) return ident.Name;
   }
@@ -157,7 +157,7 @@ std::string ColorToString(TColor color) {
   return buffer;
 }
 
-TColor StringToColor(const std::string& text) {
+ColorValue StringToColor(const std::string& text) {
   for (const TColorIdent& ident : kColorIdents) {
     if (SameTextAscii(text, ident.Name)) return ident.Value;
   }
@@ -165,7 +165,7 @@ TColor StringToColor(const std::string& text) {
   if (!TryStrToInt(text, value)) {
     throw EAppError("'" + text + "' は整数ではありません");
   }
-  return static_cast<TColor>(static_cast<uint32_t>(value));
+  return static_cast<ColorValue>(static_cast<uint32_t>(value));
 }
 
 std::string EscapeField(const std::string& text, const std::string& crlfTemplate, int number) {
@@ -184,23 +184,23 @@ std::string UnescapeField(const std::string& text, const std::string& crlfTempla
   return TrimLineBreaks(t);
 }
 
-void FromLine(TZQStringRec& rec, const std::string& line) {
+void FromLine(EntryRecord& rec, const std::string& line) {
   std::string rest = line;
   const std::string delimiter(1, kTab);
   rec.Text = UnescapeField(CutToken(rest, delimiter));
-  for (int i = 1; i < TZQStringRec::kFieldCount; ++i) rec.Field(i) = CutToken(rest, delimiter);
+  for (int i = 1; i < EntryRecord::kFieldCount; ++i) rec.Field(i) = CutToken(rest, delimiter);
 }
 
-std::string ToLine(const TZQStringRec& rec) {
+std::string ToLine(const EntryRecord& rec) {
   std::string line = EscapeField(rec.Text);
-  for (int i = 1; i < TZQStringRec::kFieldCount; ++i) {
+  for (int i = 1; i < EntryRecord::kFieldCount; ++i) {
     line += kTab;
     line += rec.Field(i);
   }
   return line;
 }
 
-std::string LayerToLine(TZQStringRec& rec, const TZQBitMaps& layer) {
+std::string LayerToLine(EntryRecord& rec, const TextLayer& layer) {
   rec.Text = layer.Text;
   rec.FontName = layer.Font.Name;
   rec.FontColor = ColorToString(layer.Font.Color);
@@ -216,8 +216,8 @@ std::string LayerToLine(TZQStringRec& rec, const TZQBitMaps& layer) {
   rec.PosX = std::to_string(layer.PosX);
   rec.PosY = std::to_string(layer.PosY);
   for (size_t k = 0; k < layer.Frames.size(); ++k) {
-    const TFrameRec& frame = layer.Frames[k];
-    TZQFrameStrings& group = rec.Frames[k];
+    const FrameCopy& frame = layer.Frames[k];
+    FrameStrings& group = rec.Frames[k];
     group.Color = ColorToString(frame.Color);
     group.OffsetX = std::to_string(frame.OffsetX);
     group.OffsetY = std::to_string(frame.OffsetY);
@@ -228,7 +228,7 @@ std::string LayerToLine(TZQStringRec& rec, const TZQBitMaps& layer) {
 
 // The layer is set field by field in the record's order, so a colour field that is no colour
 // leaves the fields before it set and the text and mask as they were.
-void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer) {
+void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer) {
   FromLine(rec, line);
   layer.Font.Name = rec.FontName;
   layer.Font.Color = StringToColor(rec.FontColor);
@@ -244,8 +244,8 @@ void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer) 
   layer.PosX = StrToIntDef(rec.PosX, 0);
   layer.PosY = StrToIntDef(rec.PosY, 0);
   for (size_t k = 0; k < layer.Frames.size(); ++k) {
-    const TZQFrameStrings& group = rec.Frames[k];
-    TFrameRec& frame = layer.Frames[k];
+    const FrameStrings& group = rec.Frames[k];
+    FrameCopy& frame = layer.Frames[k];
     frame.Color = StringToColor(group.Color);
     frame.OffsetX = StrToIntDef(group.OffsetX, 0);
     frame.OffsetY = StrToIntDef(group.OffsetY, 0);
@@ -254,7 +254,7 @@ void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer) 
   layer.SetText(rec.Text);
 }
 
-void FillListItem(TZQStringRec& rec, const LightStrings& lines, TListItem& item) {
+void FillListItem(EntryRecord& rec, const LightStrings& lines, TListItem& item) {
   FromLine(rec, lines.Get(item.Index));
   item.Caption = std::to_string(item.Index + 1);
   item.SubItems.clear();

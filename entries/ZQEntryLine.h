@@ -3,24 +3,24 @@
 #include <string>
 #include <vector>
 
-#include "render/ZQBitMaps.h"
-#include "render/ZQStringRec.h"
+#include "render/TextLayer.h"
+#include "render/EntryRecord.h"
 #include "support/LightStrings.h"
 #include "support/IntegerText.h"  // StrToIntDef, the integer reading of the fields
 
-// Conversions between a text layer, its record of 46 strings (TZQStringRec) and the entry
+// Conversions between a text layer, its record of 46 strings (EntryRecord) and the entry
 // line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.
 // The record is the object these work on; it is passed first.
 
 // Fills all 46 fields from an entry line; missing fields stay empty, extra text is dropped.
-void FromLine(TZQStringRec& rec, const std::string& line);
+void FromLine(EntryRecord& rec, const std::string& line);
 // The entry line of the record.
-std::string ToLine(const TZQStringRec& rec);
+std::string ToLine(const EntryRecord& rec);
 // FromLine, then sets the layer from the record, the text last (which renders the layer).
 // A colour field that is no colour raises EAppError and stops there.
-void LineToLayer(TZQStringRec& rec, const std::string& line, TZQBitMaps& layer);
+void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer);
 // Fills the record from the layer and returns its entry line.
-std::string LayerToLine(TZQStringRec& rec, const TZQBitMaps& layer);
+std::string LayerToLine(EntryRecord& rec, const TextLayer& layer);
 
 // One row of the list view: caption and sub-items, CP932 text.
 struct TListItem {
@@ -29,7 +29,7 @@ struct TListItem {
   std::vector<std::string> SubItems;
 };
 // Fills the item from line item.Index of lines (EAppError list index error past the end).
-void FillListItem(TZQStringRec& rec, const LightStrings& lines, TListItem& item);
+void FillListItem(EntryRecord& rec, const LightStrings& lines, TListItem& item);
 
 // Escapes of the text field: CR LF -> "##CRLF##", TAB -> "##TAB##" with the default
 // template and number 0; leading and trailing CR LF pairs are dropped.
@@ -40,7 +40,7 @@ std::string UnescapeField(const std::string& text, const std::string& crlfTempla
 
 // Colour text: a colour identifier ("clWhite") when the value has one, else "$" and eight
 // upper-case hex digits.
-std::string ColorToString(TColor color);
+std::string ColorToString(ColorValue color);
 // Reads an identifier (any letter case) or an integer; anything else raises EAppError
 // "'%s' は整数ではありません".
-TColor StringToColor(const std::string& text);
+ColorValue StringToColor(const std::string& text);

@@ -190,8 +190,8 @@ const uint8_t kDefaultPicture[] = {
 
 std::span<const uint8_t> DefaultPictureJpeg() { return kDefaultPicture; }
 
-TABitmap DefaultBasePicture() {
-  TABitmap picture;
+Surface DefaultBasePicture() {
+  Surface picture;
   DecodeJpeg(kDefaultPicture, sizeof kDefaultPicture, picture);
   return picture;
 }

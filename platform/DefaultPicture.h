@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // The picture a new work starts on: plain white, 850 x 150.
 inline constexpr int kDefaultPictureWidth = 850;
@@ -13,4 +13,4 @@ inline constexpr int kDefaultPictureHeight = 150;
 std::span<const uint8_t> DefaultPictureJpeg();
 
 // The default picture decoded into a new surface.
-TABitmap DefaultBasePicture();
+Surface DefaultBasePicture();

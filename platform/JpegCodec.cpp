@@ -110,7 +110,7 @@ struct TJpegDecoder {
   TJpegErrorManager err{};
   const uint8_t* data = nullptr;
   size_t size = 0;
-  TABitmap* target = nullptr;
+  Surface* target = nullptr;
   TRowKind kind = TRowKind::Rgb;
 
   TJpegDecoder() { cinfo.err = &err.pub; }
@@ -122,32 +122,32 @@ struct TJpegDecoder {
 
 uint8_t MulDiv255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
-void ConvertRow(const JSAMPLE* in, TPixel* out, int width, TRowKind kind) {
+void ConvertRow(const JSAMPLE* in, Pixel* out, int width, TRowKind kind) {
   switch (kind) {
     case TRowKind::Gray:
       for (int x = 0; x < width; ++x) {
-        const TPixel v = in[x];
+        const Pixel v = in[x];
         out[x] = (v << 16) | (v << 8) | v;
       }
       break;
     case TRowKind::Rgb:
       for (int x = 0; x < width; ++x, in += 3) {
-        out[x] = (TPixel{in[0]} << 16) | (TPixel{in[1]} << 8) | in[2];
+        out[x] = (Pixel{in[0]} << 16) | (Pixel{in[1]} << 8) | in[2];
       }
       break;
     case TRowKind::Cmyk:
       // Plain ink amounts: 0 is no ink.
       for (int x = 0; x < width; ++x, in += 4) {
         const unsigned white = 255u - in[3];
-        out[x] = (TPixel{MulDiv255(255u - in[0], white)} << 16) |
-                 (TPixel{MulDiv255(255u - in[1], white)} << 8) | MulDiv255(255u - in[2], white);
+        out[x] = (Pixel{MulDiv255(255u - in[0], white)} << 16) |
+                 (Pixel{MulDiv255(255u - in[1], white)} << 8) | MulDiv255(255u - in[2], white);
       }
       break;
     case TRowKind::InvertedCmyk:
       // Adobe's programs store 255 minus the ink amount.
       for (int x = 0; x < width; ++x, in += 4) {
         const unsigned white = in[3];
-        out[x] = (TPixel{MulDiv255(in[0], white)} << 16) | (TPixel{MulDiv255(in[1], white)} << 8) |
+        out[x] = (Pixel{MulDiv255(in[0], white)} << 16) | (Pixel{MulDiv255(in[1], white)} << 8) |
                  MulDiv255(in[2], white);
       }
       break;
@@ -243,7 +243,7 @@ struct TJpegEncoder {
   jpeg_compress_struct cinfo{};
   TJpegErrorManager err{};
   TGrowingDestination dest{};
-  const TABitmap* source = nullptr;
+  const Surface* source = nullptr;
   JSAMPLE* row = nullptr;
 
   TJpegEncoder() { cinfo.err = &err.pub; }
@@ -264,7 +264,7 @@ void EncodeStep(void* work) {
   e.dest.pub.term_destination = TermDestination;
   c.dest = &e.dest.pub;
 
-  const TABitmap& picture = *e.source;
+  const Surface& picture = *e.source;
   c.image_width = static_cast<JDIMENSION>(picture.Width());
   c.image_height = static_cast<JDIMENSION>(picture.Height());
   c.input_components = 3;
@@ -285,7 +285,7 @@ void EncodeStep(void* work) {
   JSAMPROW rows[1] = {e.row};
   const int width = picture.Width();
   while (c.next_scanline < c.image_height) {
-    const TPixel* in = picture.ScanLine(static_cast<int>(c.next_scanline));
+    const Pixel* in = picture.ScanLine(static_cast<int>(c.next_scanline));
     JSAMPLE* out = e.row;
     for (int x = 0; x < width; ++x, out += 3) {
       out[0] = static_cast<JSAMPLE>(in[x] >> 16);
@@ -299,7 +299,7 @@ void EncodeStep(void* work) {
 
 }  // namespace
 
-void DecodeJpeg(const uint8_t* data, size_t size, TABitmap& picture) {
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
   TJpegDecoder d;
   InstallErrorManager(d.err);
   d.data = data;
@@ -310,13 +310,13 @@ void DecodeJpeg(const uint8_t* data, size_t size, TABitmap& picture) {
 
   const int64_t width = d.cinfo.image_width;
   const int64_t height = d.cinfo.image_height;
-  if (width * height > TABitmap::kMaxPixels) {
+  if (width * height > Surface::kMaxPixels) {
     throw EPlatformError("JPEG 画像が大きすぎて開けません（" + std::to_string(width) + " × " +
                          std::to_string(height) + " ピクセル、上限は " +
-                         std::to_string(TABitmap::kMaxPixels) + " ピクセル）");
+                         std::to_string(Surface::kMaxPixels) + " ピクセル）");
   }
   // Decoded into a surface of its own, so that a failure leaves the caller's picture as it was.
-  TABitmap decoded(static_cast<int>(width), static_cast<int>(height));
+  Surface decoded(static_cast<int>(width), static_cast<int>(height));
   d.target = &decoded;
   if (!Guarded(d.err, ReadPixelsStep, &d)) {
     ThrowJpegError(d.err.code);
@@ -324,7 +324,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, TABitmap& picture) {
   picture = std::move(decoded);
 }
 
-void LoadJpegFile(const QString& path, TABitmap& picture) {
+void LoadJpegFile(const QString& path, Surface& picture) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw EPlatformError(QStringLiteral("ファイル \"%1\" を開けません。%2")
@@ -341,7 +341,7 @@ void LoadJpegFile(const QString& path, TABitmap& picture) {
              picture);
 }
 
-std::vector<uint8_t> EncodeJpeg(const TABitmap& picture) {
+std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
   TJpegEncoder e;
   InstallErrorManager(e.err);
   e.source = &picture;
@@ -359,7 +359,7 @@ std::vector<uint8_t> EncodeJpeg(const TABitmap& picture) {
   return std::vector<uint8_t>(e.dest.buffer, e.dest.buffer + e.dest.used);
 }
 
-void SaveJpegFile(const TABitmap& picture, const QString& path) {
+void SaveJpegFile(const Surface& picture, const QString& path) {
   const std::vector<uint8_t> bytes = EncodeJpeg(picture);
   ReplaceFileContents(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                        static_cast<qsizetype>(bytes.size())));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // JPEG pictures through libjpeg. Every failure throws EPlatformError and leaves the target
 // unchanged: a decode fills a surface of its own and hands it over only when it is complete.
@@ -19,16 +19,16 @@
 
 // Reads a JPEG file. Grayscale, YCbCr, RGB, CMYK and YCCK files open; the surface gets the
 // picture at full size, blue, green and red from the file and the fourth byte 0.
-void LoadJpegFile(const QString& path, TABitmap& picture);
+void LoadJpegFile(const QString& path, Surface& picture);
 
 // Decodes JPEG data held in memory, as LoadJpegFile does.
-void DecodeJpeg(const uint8_t* data, size_t size, TABitmap& picture);
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture);
 
 // Encodes the surface as a baseline JFIF 1.01 JPEG of three components: quality 100 with
 // every quantisation entry 1, the standard Huffman tables, floating-point DCT, density
 // unit 0 with density 1:1. The fourth byte of the pixels is not written.
-std::vector<uint8_t> EncodeJpeg(const TABitmap& picture);
+std::vector<uint8_t> EncodeJpeg(const Surface& picture);
 
 // Writes EncodeJpeg's bytes to a file; see SavePicture (PictureFiles.h) for how the file is
 // replaced.
-void SaveJpegFile(const TABitmap& picture, const QString& path);
+void SaveJpegFile(const Surface& picture, const QString& path);

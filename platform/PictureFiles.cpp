@@ -29,11 +29,11 @@ QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); 
           .arg(ShownPath(path))
           .arg(width)
           .arg(height)
-          .arg(TABitmap::kMaxPixels)
+          .arg(Surface::kMaxPixels)
           .toStdString());
 }
 
-bool TooLarge(qint64 width, qint64 height) { return width * height > TABitmap::kMaxPixels; }
+bool TooLarge(qint64 width, qint64 height) { return width * height > Surface::kMaxPixels; }
 
 // The extension from the last "." of the file name on, without the dot, lower-cased.
 QString LowerExtension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
@@ -45,7 +45,7 @@ uint32_t OnWhite(uint32_t colour, uint32_t alpha) {
 
 }  // namespace
 
-QImage ToQImage(const TABitmap& picture) {
+QImage ToQImage(const Surface& picture) {
   if (picture.Empty()) {
     return QImage();
   }
@@ -54,7 +54,7 @@ QImage ToQImage(const TABitmap& picture) {
     throw EPlatformError("画像のメモリーを確保できません");
   }
   for (int y = 0; y < picture.Height(); ++y) {
-    const TPixel* in = picture.ScanLine(y);
+    const Pixel* in = picture.ScanLine(y);
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < picture.Width(); ++x) {
       out[x] = in[x] | 0xFF000000u;
@@ -63,9 +63,9 @@ QImage ToQImage(const TABitmap& picture) {
   return image;
 }
 
-void FromQImage(const QImage& image, TABitmap& picture) {
+void FromQImage(const QImage& image, Surface& picture) {
   if (image.isNull()) {
-    picture = TABitmap();
+    picture = Surface();
     return;
   }
   if (TooLarge(image.width(), image.height())) {
@@ -73,7 +73,7 @@ void FromQImage(const QImage& image, TABitmap& picture) {
         QStringLiteral("画像が大きすぎます（%1 × %2 ピクセル、上限は %3 ピクセル）")
             .arg(image.width())
             .arg(image.height())
-            .arg(TABitmap::kMaxPixels)
+            .arg(Surface::kMaxPixels)
             .toStdString());
   }
   const bool hasAlpha = image.hasAlphaChannel();
@@ -82,10 +82,10 @@ void FromQImage(const QImage& image, TABitmap& picture) {
   if (source.isNull()) {
     throw EPlatformError("画像のメモリーを確保できません");
   }
-  TABitmap copy(source.width(), source.height());
+  Surface copy(source.width(), source.height());
   for (int y = 0; y < source.height(); ++y) {
     const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    TPixel* out = copy.ScanLine(y);
+    Pixel* out = copy.ScanLine(y);
     for (int x = 0; x < source.width(); ++x) {
       const QRgb p = in[x];
       if (hasAlpha) {
@@ -99,7 +99,7 @@ void FromQImage(const QImage& image, TABitmap& picture) {
   picture = std::move(copy);
 }
 
-void LoadBitmapFile(const QString& path, TABitmap& picture) {
+void LoadBitmapFile(const QString& path, Surface& picture) {
   QImageReader reader(path);
   // Qt's own limit (256 MB) lies below ours; a picture of the largest allowed size and
   // 64-bit pixels still fits in this one.
@@ -120,7 +120,7 @@ void LoadBitmapFile(const QString& path, TABitmap& picture) {
   FromQImage(image, picture);
 }
 
-bool LoadPictureFile(const QString& path, TABitmap& picture) {
+bool LoadPictureFile(const QString& path, Surface& picture) {
   const QString ext = LowerExtension(path);
   if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
     LoadJpegFile(path, picture);
@@ -140,11 +140,11 @@ TPictureFormat SaveFormatForPath(const QString& path) {
   return TPictureFormat::Bmp;
 }
 
-void SavePicture(const TABitmap& picture, const QString& path) {
+void SavePicture(const Surface& picture, const QString& path) {
   SavePictureAs(picture, path, SaveFormatForPath(path));
 }
 
-void SavePictureAs(const TABitmap& picture, const QString& path, TPictureFormat format) {
+void SavePictureAs(const Surface& picture, const QString& path, TPictureFormat format) {
   if (format == TPictureFormat::Jpeg) {
     SaveJpegFile(picture, path);
     return;

@@ -74,7 +74,7 @@ QString TEntryTableModel::CellText(int row, int column) const {
     if (fill_) {
       fill_(item);
     } else if (lines_ != nullptr) {
-      TZQStringRec rec;
+      EntryRecord rec;
       FillListItem(rec, *lines_, item);
     } else {
       return {};

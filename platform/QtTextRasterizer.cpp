@@ -18,7 +18,7 @@ const QImage& MetricsDevice() {
   return device;
 }
 
-TFont KeyOf(const TFont& font) { return TFont{font.Name, font.Size, font.Style, 0}; }
+FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, font.Style, 0}; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int TQtTextRasterizer::PixelSize(int points) {
   return static_cast<int>(std::clamp<int64_t>(pixels, 1, kMaxPixelSize));
 }
 
-QFont TQtTextRasterizer::ToQFont(const TFont& font) {
+QFont TQtTextRasterizer::ToQFont(const FontSpec& font) {
   QFont qfont(FromCp932(font.Name));
   qfont.setPixelSize(PixelSize(font.Size));
   qfont.setBold((font.Style & fsBold) != 0);
@@ -41,8 +41,8 @@ QFont TQtTextRasterizer::ToQFont(const TFont& font) {
   return qfont;
 }
 
-const TQtTextRasterizer::TCached& TQtTextRasterizer::Lookup(const TFont& font) {
-  const TFont key = KeyOf(font);
+const TQtTextRasterizer::TCached& TQtTextRasterizer::Lookup(const FontSpec& font) {
+  const FontSpec key = KeyOf(font);
   if (!cached_ || !(cached_->Key == key)) {
     const QFont qfont = ToQFont(key);
     cached_.emplace(TCached{key, qfont, QFontMetrics(qfont, &MetricsDevice())});
@@ -50,15 +50,15 @@ const TQtTextRasterizer::TCached& TQtTextRasterizer::Lookup(const TFont& font) {
   return *cached_;
 }
 
-TSize TQtTextRasterizer::Measure(const TFont& font, const std::string& text) {
+TextExtent TQtTextRasterizer::Measure(const FontSpec& font, const std::string& text) {
   const TCached& cached = Lookup(font);
   // The height is the font's full line height for every text, the empty one included, so a
   // blank line of a caption advances like a line.
   const int width = text.empty() ? 0 : cached.Metrics.horizontalAdvance(FromCp932(text));
-  return TSize{std::max(width, 0), std::max(cached.Metrics.ascent() + cached.Metrics.descent(), 0)};
+  return TextExtent{std::max(width, 0), std::max(cached.Metrics.ascent() + cached.Metrics.descent(), 0)};
 }
 
-void TQtTextRasterizer::DrawBlack(TABitmap& surface, const TFont& font, const std::string& text) {
+void TQtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) {
   if (text.empty() || surface.Empty()) return;
   const TCached& cached = Lookup(font);
   // Paints straight into the surface's memory; only the glyphs are painted.
@@ -70,7 +70,7 @@ void TQtTextRasterizer::DrawBlack(TABitmap& surface, const TFont& font, const st
   painter.drawText(QPoint(0, cached.Metrics.ascent()), FromCp932(text));
 }
 
-TFont TQtTextRasterizer::DefaultFont() {
+FontSpec TQtTextRasterizer::DefaultFont() {
   if (defaultFont_) return *defaultFont_;
   // Captions are Japanese: a proportional gothic that holds Japanese, the one the program
   // was designed with first.
@@ -97,6 +97,6 @@ TFont TQtTextRasterizer::DefaultFont() {
     }
   }
   if (family.isEmpty()) family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  defaultFont_ = TFont{ToCp932(family), 9, 0, 0};
+  defaultFont_ = FontSpec{ToCp932(family), 9, 0, 0};
   return *defaultFont_;
 }

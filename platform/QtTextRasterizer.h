@@ -19,28 +19,28 @@ class TQtTextRasterizer final : public ITextRasterizer {
   // larger font needs a scratch surface over the pixel surface's limit anyway.
   static constexpr int kMaxPixelSize = 8192;
 
-  TSize Measure(const TFont& font, const std::string& text) override;
-  void DrawBlack(TABitmap& surface, const TFont& font, const std::string& text) override;
+  TextExtent Measure(const FontSpec& font, const std::string& text) override;
+  void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) override;
   // A Japanese proportional gothic that is installed (IPAPGothic preferred), 9 points, black.
-  TFont DefaultFont() override;
+  FontSpec DefaultFont() override;
 
   // Points to pixels at 96 pixels per inch, rounded: 30 points give 40 pixels. A size below
   // one pixel (0 or negative points) asks for 1 pixel.
   static int PixelSize(int points);
   // The QFont of a font: family from its code page 932 name, pixel size, style bits. Colour
   // is not part of it.
-  static QFont ToQFont(const TFont& font);
+  static QFont ToQFont(const FontSpec& font);
 
  private:
   struct TCached {
-    TFont Key;  // colour 0
+    FontSpec Key;  // colour 0
     QFont Font;
     QFontMetrics Metrics;
   };
-  const TCached& Lookup(const TFont& font);
+  const TCached& Lookup(const FontSpec& font);
 
   // A layer draws its lines with one font many times over: keep the last one.
   std::optional<TCached> cached_;
   // Every new layer asks for it; the installed families do not change while the program runs.
-  std::optional<TFont> defaultFont_;
+  std::optional<FontSpec> defaultFont_;
 };

@@ -4,14 +4,14 @@ namespace {
 
 // Stands in until the platform installs its rasteriser (and in core tests that need no
 // glyphs): every text is 0 x 0 and nothing is painted.
-class TNullTextRasterizer final : public ITextRasterizer {
+class NullTextRasterizer final : public ITextRasterizer {
  public:
-  TSize Measure(const TFont&, const std::string&) override { return {}; }
-  void DrawBlack(TABitmap&, const TFont&, const std::string&) override {}
-  TFont DefaultFont() override { return TFont{"", 9, 0, 0}; }
+  TextExtent Measure(const FontSpec&, const std::string&) override { return {}; }
+  void DrawBlack(Surface&, const FontSpec&, const std::string&) override {}
+  FontSpec DefaultFont() override { return FontSpec{"", 9, 0, 0}; }
 };
 
-TNullTextRasterizer nullRasterizer;
+NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
 
 }  // namespace

@@ -3,23 +3,23 @@
 #include <cstdint>
 #include <string>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
-enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+enum FontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 // A font as the style settings describe it. Name is code page 932 text.
-struct TFont {
+struct FontSpec {
   std::string Name;
   int Size = 0;       // points; the rasteriser asks for round(Size * 96 / 72) pixels
-  uint8_t Style = 0;  // TFontStyle bits
-  TColor Color = 0;
-  bool operator==(const TFont&) const = default;
+  uint8_t Style = 0;  // FontStyle bits
+  ColorValue Color = 0;
+  bool operator==(const FontSpec&) const = default;
 };
 
-struct TSize {
+struct TextExtent {
   int cx = 0;
   int cy = 0;
-  bool operator==(const TSize&) const = default;
+  bool operator==(const TextExtent&) const = default;
 };
 
 // The platform's text rasteriser. The core never renders glyphs itself: it asks for a
@@ -30,14 +30,14 @@ class ITextRasterizer {
 
   // Width of the text in pixels, and the font's full line height (ascent + descent) for
   // every non-empty text. Font.Color is not used.
-  virtual TSize Measure(const TFont& font, const std::string& text) = 0;
+  virtual TextExtent Measure(const FontSpec& font, const std::string& text) = 0;
 
   // Draws the text in black with its top-left at (0, 0) onto the surface, painting only
   // the glyphs (transparent background).
-  virtual void DrawBlack(TABitmap& surface, const TFont& font, const std::string& text) = 0;
+  virtual void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) = 0;
 
   // The font a new text layer starts with.
-  virtual TFont DefaultFont() = 0;
+  virtual FontSpec DefaultFont() = 0;
 };
 
 // The rasteriser used by DrawSmoothText and new layers. Until one is installed, a

@@ -53,7 +53,7 @@ class TRunningApp {
 
   TfrmFontSetting& Main() { return *Windows.Main; }
   TForm1& Preview() { return *Windows.Preview; }
-  TZQBitMaps& Entry(int index) { return Main().Entries->GetLayer(index); }
+  TextLayer& Entry(int index) { return Main().Entries->GetLayer(index); }
   QString Path(const QString& name) const { return Folder.filePath(name); }
 
   int Rows() { return Main().lvStrs->View()->model()->rowCount(); }
@@ -69,9 +69,9 @@ class TRunningApp {
 };
 
 // Whether every pixel is white (the fourth byte aside).
-inline bool AllWhite(const TABitmap& bitmap) {
+inline bool AllWhite(const Surface& bitmap) {
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* row = bitmap.ScanLine(y);
+    const Pixel* row = bitmap.ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x) {
       if ((row[x] & 0xFFFFFF) != 0xFFFFFF) return false;
     }

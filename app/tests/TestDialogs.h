@@ -23,7 +23,7 @@ class TTestDialogs : public IUserDialogs {
   // Answers, used front first. An empty queue answers as a user who closes the dialog
   // (Cancel, nothing chosen) and notes the call in Unscripted.
   std::deque<TModalAnswer> YesNoAnswers;
-  std::deque<std::optional<TColor>> ColorAnswers;
+  std::deque<std::optional<ColorValue>> ColorAnswers;
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<TSaveChoice>> SaveAnswers;
 
@@ -39,7 +39,7 @@ class TTestDialogs : public IUserDialogs {
   QStringList Errors;
   std::vector<TQuestion> Questions;
   std::vector<TInfo> Infos;
-  std::vector<TColor> ColorRequests;  // the colour preselected in each colour dialog
+  std::vector<ColorValue> ColorRequests;  // the colour preselected in each colour dialog
   QStringList OpenRequests;           // the last name each open dialog started at
   int SaveRequests = 0;
   QStringList Unscripted;
@@ -55,9 +55,9 @@ class TTestDialogs : public IUserDialogs {
     Infos.push_back({caption, message});
   }
 
-  std::optional<TColor> PickColor(TColor initial) override {
+  std::optional<ColorValue> PickColor(ColorValue initial) override {
     ColorRequests.push_back(initial);
-    return Next(ColorAnswers, std::optional<TColor>(), "PickColor");
+    return Next(ColorAnswers, std::optional<ColorValue>(), "PickColor");
   }
 
   std::optional<QString> OpenPicture(const QString& lastName) override {

@@ -220,11 +220,11 @@ class DialogsTest : public QObject {
       dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
       static_cast<QDialog*>(dialog)->accept();
     });
-    QCOMPARE(QtUserDialogs().PickColor(0x00C08040), std::optional<TColor>(0x00563412));
+    QCOMPARE(QtUserDialogs().PickColor(0x00C08040), std::optional<ColorValue>(0x00563412));
     QCOMPARE(preselected, QColor(0x40, 0x80, 0xC0));
 
     WhenModalShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
-    QCOMPARE(QtUserDialogs().PickColor(0), std::optional<TColor>());
+    QCOMPARE(QtUserDialogs().PickColor(0), std::optional<ColorValue>());
   }
 
   void saveDialog_data() {

@@ -34,8 +34,8 @@ class EntryCommandsTest : public QObject {
     Main().seStrPosY->setValue(y);
     QTest::mouseClick(Main().btRegist, Qt::LeftButton);
   }
-  TZQBitMaps& Entry(int index) { return app->Entry(index); }
-  const TABitmap& Shown() { return app->Preview().frmImage1->Image1->Bitmap(); }
+  TextLayer& Entry(int index) { return app->Entry(index); }
+  const Surface& Shown() { return app->Preview().frmImage1->Image1->Bitmap(); }
 
  private slots:
   void init() { app = std::make_unique<TRunningApp>(); }

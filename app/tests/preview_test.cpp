@@ -20,8 +20,8 @@
 
 namespace {
 
-TABitmap Filled(int width, int height, TPixel pixel) {
-  TABitmap picture(width, height);
+Surface Filled(int width, int height, Pixel pixel) {
+  Surface picture(width, height);
   picture.Fill(pixel);
   return picture;
 }
@@ -37,7 +37,7 @@ class PreviewTest : public QObject {
   TfrmFontSetting& Main() { return app->Main(); }
   TForm1& Preview() { return app->Preview(); }
   TImageView* Picture() { return Preview().frmImage1->Image1; }
-  TZQBitMaps& Entry(int index) { return app->Entry(index); }
+  TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   void Register(int x, int y) { app->Register(x, y); }
   void Press(QPoint p, Qt::MouseButton button = Qt::LeftButton,
@@ -106,7 +106,7 @@ class PreviewTest : public QObject {
 
   void theDraggedEntryIsDrawnAndShownWhereItMoved() {
     Register(50, 20);
-    const TABitmap before = Picture()->Bitmap();
+    const Surface before = Picture()->Bitmap();
     Press(QPoint(80, 50));
     Move(QPoint(380, 50));
     QVERIFY(!(Picture()->Bitmap() == before));

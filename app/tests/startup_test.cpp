@@ -55,7 +55,7 @@ class StartUpTest : public QObject {
     QCOMPARE(app.Preview->BasePicture.Width(), 850);
     QCOMPARE(app.Preview->BasePicture.Height(), 150);
     QVERIFY(AllWhite(app.Preview->BasePicture));
-    const TABitmap& shown = app.Preview->frmImage1->Image1->Bitmap();
+    const Surface& shown = app.Preview->frmImage1->Image1->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QCOMPARE(shown.Height(), 150);
     QVERIFY(AllWhite(shown));

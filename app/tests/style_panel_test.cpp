@@ -31,22 +31,22 @@
 
 namespace {
 
-constexpr TColor kWhite = 0xFFFFFF;
-constexpr TColor kBlack = 0x000000;
-constexpr TColor kSilver = 0xC0C0C0;
-constexpr TColor kRed = 0x0000FF;
-constexpr TColor kGreen = 0x00FF00;
-constexpr TColor kBlue = 0xFF0000;
+constexpr ColorValue kWhite = 0xFFFFFF;
+constexpr ColorValue kBlack = 0x000000;
+constexpr ColorValue kSilver = 0xC0C0C0;
+constexpr ColorValue kRed = 0x0000FF;
+constexpr ColorValue kGreen = 0x00FF00;
+constexpr ColorValue kBlue = 0xFF0000;
 
 const char* const kFramePanels[8] = {"pnFrameLeftUp", "pnFrameUp",         "pnFrameRightUp",
                                      "pnFrameLeft",   "pnFrameRight",      "pnFrameLeftBottom",
                                      "pnFrameBottom", "pnFrameRightBottom"};
 
 // The bounds of the pixels that are not white, ignoring the fourth byte.
-QRect InkBounds(const TABitmap& bitmap) {
+QRect InkBounds(const Surface& bitmap) {
   QRect bounds;
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const TPixel* row = bitmap.ScanLine(y);
+    const Pixel* row = bitmap.ScanLine(y);
     for (int x = 0; x < bitmap.Width(); ++x) {
       if ((row[x] & 0xFFFFFF) != 0xFFFFFF) bounds |= QRect(x, y, 1, 1);
     }
@@ -80,7 +80,7 @@ class StylePanelTest : public QObject {
     return found;
   }
 
-  TABitmap Pane() { return window->Image1->Bitmap(); }
+  Surface Pane() { return window->Image1->Bitmap(); }
 
   // Puts a text into a spin edit as typed, then leaves it as a user does, by moving on.
   void TypeIntoSpin(TSpinEdit* spin, const QString& text) {
@@ -252,14 +252,14 @@ class StylePanelTest : public QObject {
   // mask lies at (10 + 1, 10 + 1), the glyphs inside it at (2, 2), blurred by up to 2
   // pixels. Nothing can be drawn above row 11 or left of column 11.
   void firstStartPreview() {
-    const TZQBitMaps& layer = *window->EditLayer;
+    const TextLayer& layer = *window->EditLayer;
     QCOMPARE(layer.Text, ToCp932(QStringLiteral("サンプル文字列")));
     QCOMPARE(layer.PosX, 10);
     QCOMPARE(layer.PosY, 10);
     QCOMPARE(layer.Font.Size, 30);
     QVERIFY(layer.MaskWidth > 100);
 
-    const TABitmap pane = Pane();
+    const Surface pane = Pane();
     QCOMPARE(pane.Width(), 550);
     QCOMPARE(pane.Height(), 99);
     const QRect ink = InkBounds(pane);
@@ -276,7 +276,7 @@ class StylePanelTest : public QObject {
   // The pane shows the surface as it is in memory; its fourth byte 0 is no transparency.
   void paneShowsTheSurface() {
     const QImage shown = window->Image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const TABitmap pane = Pane();
+    const Surface pane = Pane();
     QCOMPARE(shown.size(), QSize(pane.Width(), pane.Height()));
     const QRect ink = InkBounds(pane);
     for (const QPoint& point : {QPoint(0, 0), QPoint(549, 98), ink.center(), ink.topLeft()}) {
@@ -346,7 +346,7 @@ class StylePanelTest : public QObject {
     if (qobject_cast<QComboBox*>(to)) changeSignal = SIGNAL(currentIndexChanged(int));
     QSignalSpy twinChanges(to, changeSignal);
     QSignalSpy sourceChanges(from, changeSignal);
-    const TABitmap before = Pane();
+    const Surface before = Pane();
 
     if (auto* spin = qobject_cast<TSpinEdit*>(from)) {
       if (spin->isVisible()) {
@@ -397,7 +397,7 @@ class StylePanelTest : public QObject {
     const int firstHeight = InkBounds(Pane()).height();
 
     TypeIntoSpin(window->seFontSize2, QStringLiteral("20"));
-    const TABitmap smaller = Pane();
+    const Surface smaller = Pane();
     QVERIFY(InkBounds(smaller).height() < firstHeight);
     QCOMPARE(window->EditLayer->Font.Size, 20);
 
@@ -496,7 +496,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(Find<TColorPanel>("pnFrameLeft")->Color(), kBlue);
     QCOMPARE(window->pnFrameColor->Color(), kSilver);
 
-    QMap<QString, TColor> before;
+    QMap<QString, ColorValue> before;
     for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
       before[panel->objectName()] = panel->Color();
     }
@@ -504,14 +504,14 @@ class StylePanelTest : public QObject {
     ShowTab(target->window() == window.get() && window->TabSheet2->isAncestorOf(target)
                 ? window->TabSheet2
                 : window->TabSheet1);
-    const TColor preselected = target->Color();
-    const TABitmap pane = Pane();
+    const ColorValue preselected = target->Color();
+    const Surface pane = Pane();
     dialogs->ColorAnswers = {kRed};
     QTest::mouseClick(target, Qt::LeftButton);
     QCOMPARE(dialogs->ColorRequests.back(), preselected);
 
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-      TColor expected = it.value();
+      ColorValue expected = it.value();
       if (changed.contains(it.key())) {
         expected = kRed;
       } else if (framesReset && it.key().startsWith(QLatin1String("pnFrame")) &&
@@ -552,21 +552,21 @@ class StylePanelTest : public QObject {
                  .value(window->rgColorSelector->ItemIndex())
                  ->text(),
              targetItem);
-    QMap<QString, TColor> before;
+    QMap<QString, ColorValue> before;
     for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
       before[panel->objectName()] = panel->Color();
     }
-    const TABitmap pane = Pane();
+    const Surface pane = Pane();
 
     // From black, the entry below is the second standard colour.
     window->cbSelectColor->setFocus();
     QCOMPARE(window->cbSelectColor->Selected(), kBlack);
     QTest::keyClick(window->cbSelectColor, Qt::Key_Down);
-    const TColor chosen = window->cbSelectColor->Selected();
-    QCOMPARE(chosen, TColor{0x000080});
+    const ColorValue chosen = window->cbSelectColor->Selected();
+    QCOMPARE(chosen, ColorValue{0x000080});
 
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-      const TColor expected = changed.contains(it.key()) ? chosen : it.value();
+      const ColorValue expected = changed.contains(it.key()) ? chosen : it.value();
       QVERIFY2(Find<TColorPanel>(it.key().toLatin1().constData())->Color() == expected,
                qPrintable(it.key()));
     }
@@ -579,19 +579,19 @@ class StylePanelTest : public QObject {
     window->rgColorSelector->SetItemIndex(0);
     window->cbSelectColor->setFocus();
     // The custom entry is the first one; choosing it asks the colour dialog.
-    dialogs->ColorAnswers = {TColor{0x123456}};
+    dialogs->ColorAnswers = {ColorValue{0x123456}};
     QTest::keyClick(window->cbSelectColor, Qt::Key_Up);
     QCOMPARE(dialogs->ColorRequests.size(), size_t{1});
-    QCOMPARE(window->cbSelectColor->Selected(), TColor{0x123456});
-    QCOMPARE(window->pnStrColor->Color(), TColor{0x123456});
-    QCOMPARE(window->pnFontColor->Color(), TColor{0x123456});
+    QCOMPARE(window->cbSelectColor->Selected(), ColorValue{0x123456});
+    QCOMPARE(window->pnStrColor->Color(), ColorValue{0x123456});
+    QCOMPARE(window->pnFontColor->Color(), ColorValue{0x123456});
 
     // Cancelled: the box goes back to the entry it had, and nothing changes.
     window->cbSelectColor->Select(kGreen);
     dialogs->ColorAnswers = {std::nullopt};
     QTest::keyClick(window->cbSelectColor, Qt::Key_Home);
     QCOMPARE(window->cbSelectColor->Selected(), kGreen);
-    QCOMPARE(window->pnStrColor->Color(), TColor{0x123456});
+    QCOMPARE(window->pnStrColor->Color(), ColorValue{0x123456});
   }
 
   // With cbChangeMode the selected entry takes the style at once: the style of the last
@@ -600,8 +600,8 @@ class StylePanelTest : public QObject {
     QTest::addColumn<bool>("changeMode");
     QTest::addColumn<bool>("autoChange");
     QTest::addColumn<bool>("selected");
-    QTest::addColumn<TColor>("entryColor");
-    const TColor maroon = 0x000080;
+    QTest::addColumn<ColorValue>("entryColor");
+    const ColorValue maroon = 0x000080;
     QTest::newRow("change mode, automatic preview") << true << true << true << maroon;
     QTest::newRow("change mode, no automatic preview") << true << false << true << kWhite;
     QTest::newRow("change mode, no entry selected") << true << true << false << kWhite;
@@ -612,7 +612,7 @@ class StylePanelTest : public QObject {
     QFETCH(bool, changeMode);
     QFETCH(bool, autoChange);
     QFETCH(bool, selected);
-    QFETCH(TColor, entryColor);
+    QFETCH(ColorValue, entryColor);
     QTemporaryDir folder;
     TAppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
     TfrmFontSetting& main = *app.Main;
@@ -630,7 +630,7 @@ class StylePanelTest : public QObject {
 
     main.cbSelectColor->setFocus();
     QTest::keyClick(main.cbSelectColor, Qt::Key_Down);
-    QCOMPARE(main.pnFontColor->Color(), TColor{0x000080});
+    QCOMPARE(main.pnFontColor->Color(), ColorValue{0x000080});
     QCOMPARE(main.Entries->GetLayer(0).Font.Color, entryColor);
     QCOMPARE(main.Entries->GetLayer(0).PosX, 10);  // a change keeps the place
   }
@@ -653,7 +653,7 @@ class StylePanelTest : public QObject {
       QSKIP("the font is not installed here");
     }
     window->cbAutoChange->setChecked(false);
-    TZQBitMaps layer(window->Image1->Bitmap());
+    TextLayer layer(window->Image1->Bitmap());
     layer.Font.Name = ToCp932(fontName);
     layer.Font.Size = 24;
     layer.Font.Color = kRed;
@@ -665,7 +665,7 @@ class StylePanelTest : public QObject {
     layer.BlurLevel = 5;
     layer.BlendStyle = Negative;
     for (int i = 0; i < 8; ++i)
-      layer.Frames[i] = {TColor(0x010101 * (i + 1)), i - 3, 3 - i, i % 2 == 0};
+      layer.Frames[i] = {ColorValue(0x010101 * (i + 1)), i - 3, 3 - i, i % 2 == 0};
     layer.SetText(ToCp932(QStringLiteral("一行目\r\n二行目")));
     layer.PosX = 30;
     layer.PosY = 40;
@@ -684,7 +684,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
     QCOMPARE(window->cbBlurStyle->currentText(), QStringLiteral("ネガ"));
 
-    TZQBitMaps copy(window->Image1->Bitmap());
+    TextLayer copy(window->Image1->Bitmap());
     copy.Font.Name = "unchanged";
     window->ControlsToLayer(copy);
     QCOMPARE(copy.Font.Name, listed.isEmpty() ? std::string("unchanged") : layer.Font.Name);

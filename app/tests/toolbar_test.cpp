@@ -20,11 +20,11 @@
 namespace {
 
 // A picture with a colour gradient, so that loading it is visible.
-TABitmap Gradient(int width, int height) {
-  TABitmap picture(width, height);
+Surface Gradient(int width, int height) {
+  Surface picture(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.ScanLine(y)[x] = TPixel((x * 255 / width) | ((y * 255 / height) << 8) | (90 << 16));
+      picture.ScanLine(y)[x] = Pixel((x * 255 / width) | ((y * 255 / height) << 8) | (90 << 16));
     }
   }
   return picture;
@@ -78,7 +78,7 @@ class ToolBarTest : public QObject {
     QCOMPARE(Main().Entries->Count(), 0);
     QCOMPARE(Preview().BasePicture.Width(), 850);
     QCOMPARE(Preview().BasePicture.Height(), 150);
-    const TABitmap& shown = Preview().frmImage1->Image1->Bitmap();
+    const Surface& shown = Preview().frmImage1->Image1->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QVERIFY(AllWhite(shown));
     QCOMPARE(Preview().size(), previewSize);
@@ -176,9 +176,9 @@ class ToolBarTest : public QObject {
     QVERIFY2(bytes.startsWith(magic), qPrintable(written));
     // The saved picture is the frame's: the registered entry is in it.
     if (magic != QByteArray("\xFF\xD8\xFF", 3)) {
-      TABitmap saved;
+      Surface saved;
       LoadBitmapFile(out.filePath(written), saved);
-      const TABitmap& shown = Preview().frmImage1->Image1->Bitmap();
+      const Surface& shown = Preview().frmImage1->Image1->Bitmap();
       QCOMPARE(saved.Width(), shown.Width());
       QVERIFY(!AllWhite(saved));
       for (int y = 0; y < shown.Height(); ++y) {

@@ -6,25 +6,25 @@
 
 // Paints known ink without a font system: a line of n bytes at point size s is a solid
 // block of s * n x s pixels once drawn smoothly (the layer asks for twice the size).
-class TBlockRasterizer final : public ITextRasterizer {
+class BlockRasterizer final : public ITextRasterizer {
  public:
-  TSize Measure(const TFont& font, const std::string& text) override {
+  TextExtent Measure(const FontSpec& font, const std::string& text) override {
     if (text.empty()) return {};
     return {font.Size * static_cast<int>(text.size()), font.Size};
   }
-  void DrawBlack(TABitmap& surface, const TFont&, const std::string&) override { surface.Fill(0); }
-  TFont DefaultFont() override { return TFont{"Block", 9, 0, 0}; }
+  void DrawBlack(Surface& surface, const FontSpec&, const std::string&) override { surface.Fill(0); }
+  FontSpec DefaultFont() override { return FontSpec{"Block", 9, 0, 0}; }
 };
 
 // Installs the block rasteriser for the lifetime of a fixture.
-class TBlockRasterizerScope {
+class BlockRasterizerScope {
  public:
-  TBlockRasterizerScope() : previous_(InstallTextRasterizer(&rasterizer_)) {}
-  ~TBlockRasterizerScope() { InstallTextRasterizer(previous_); }
-  TBlockRasterizerScope(const TBlockRasterizerScope&) = delete;
-  TBlockRasterizerScope& operator=(const TBlockRasterizerScope&) = delete;
+  BlockRasterizerScope() : previous_(InstallTextRasterizer(&rasterizer_)) {}
+  ~BlockRasterizerScope() { InstallTextRasterizer(previous_); }
+  BlockRasterizerScope(const BlockRasterizerScope&) = delete;
+  BlockRasterizerScope& operator=(const BlockRasterizerScope&) = delete;
 
  private:
-  TBlockRasterizer rasterizer_;
+  BlockRasterizer rasterizer_;
   ITextRasterizer* previous_;
 };

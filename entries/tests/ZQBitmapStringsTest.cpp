@@ -66,21 +66,21 @@ class TFakeListView : public IListView {
 
 class TFakeTarget : public IPictureTarget {
  public:
-  TABitmap Shown;
+  Surface Shown;
   int Calls = 0;
-  void ShowComposite(const TABitmap& composite) override {
+  void ShowComposite(const Surface& composite) override {
     Shown = composite;
     ++Calls;
   }
 };
 
-constexpr TColor kRed = 0x000000FF;
-constexpr TColor kBlue = 0x00FF0000;
-constexpr TPixel kBasePixel = 0x00C0C0C0;
+constexpr ColorValue kRed = 0x000000FF;
+constexpr ColorValue kBlue = 0x00FF0000;
+constexpr Pixel kBasePixel = 0x00C0C0C0;
 
 // Channels of a pixel in memory (0xXXRRGGBB).
-int RedOf(TPixel p) { return (p >> 16) & 0xFF; }
-int BlueOf(TPixel p) { return p & 0xFF; }
+int RedOf(Pixel p) { return (p >> 16) & 0xFF; }
+int BlueOf(Pixel p) { return p & 0xFF; }
 
 class EntryListTest : public testing::Test {
  protected:
@@ -91,9 +91,9 @@ class EntryListTest : public testing::Test {
 
   // An entry as the register command makes it: a layer over the base picture whose record
   // mirrors it. With the block rasteriser a text of n bytes at size 10 covers 10n x 10 pixels.
-  std::unique_ptr<TZQBitMaps> MakeEntry(const std::string& text, int x, int y,
-                                        TColor color = kRed) {
-    auto layer = std::make_unique<TZQBitMaps>(base_);
+  std::unique_ptr<TextLayer> MakeEntry(const std::string& text, int x, int y,
+                                        ColorValue color = kRed) {
+    auto layer = std::make_unique<TextLayer>(base_);
     layer->Font = {"Block", 10, 0, color};
     layer->PosX = x;
     layer->PosY = y;
@@ -112,8 +112,8 @@ class EntryListTest : public testing::Test {
     return texts;
   }
 
-  TBlockRasterizerScope rasterizer_;
-  TABitmap base_{120, 60};
+  BlockRasterizerScope rasterizer_;
+  Surface base_{120, 60};
   TFakeListView view_;
   TZQBitmapStrings list_{&view_};
 };
@@ -146,7 +146,7 @@ TEST_F(EntryListTest, EntriesKeepTheirOrderAndDeleteClosesTheGap) {
 
   TListItem item;
   item.Index = 1;
-  TZQStringRec rec;
+  EntryRecord rec;
   FillListItem(rec, list_.Lines, item);
   EXPECT_EQ(item.Caption, "2");
   EXPECT_EQ(item.SubItems[0], "three");
@@ -216,7 +216,7 @@ TEST_P(PickAtTest, PicksTheTopmostOrKeepsThePickedEntry) {
   list_.PickAt(GetParam().x, GetParam().y);
   EXPECT_EQ(list_.Selected, GetParam().expected);
   if (GetParam().expected >= 0) {
-    const TZQBitMaps& layer = list_.GetLayer(GetParam().expected);
+    const TextLayer& layer = list_.GetLayer(GetParam().expected);
     EXPECT_EQ(layer.HitX, GetParam().x - layer.PosX);
     EXPECT_EQ(layer.HitY, GetParam().y - layer.PosY);
   }
@@ -264,7 +264,7 @@ TEST_P(DrawTest, CompositesInEntryOrderWithTheDraggedEntryOnTop) {
   ASSERT_EQ(target.Calls, 1);
   ASSERT_EQ(target.Shown, list_.Composite);
 
-  const TPixel overlap = target.Shown.ScanLine(17)[25];
+  const Pixel overlap = target.Shown.ScanLine(17)[25];
   if (GetParam().redOnTop) {
     EXPECT_GT(RedOf(overlap), 200);
     EXPECT_LT(BlueOf(overlap), 50);
@@ -299,14 +299,14 @@ TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
 }
 
 // What Draw must show: the base, every entry in order but the dragged one, then that one.
-TABitmap ReferenceComposite(TZQBitmapStrings& list, int dragged) {
-  TABitmap composite = list.BaseCopy;
+Surface ReferenceComposite(TZQBitmapStrings& list, int dragged) {
+  Surface composite = list.BaseCopy;
   for (int i = 0; i < list.Count(); ++i) {
-    TZQBitMaps& layer = list.GetLayer(i);
+    TextLayer& layer = list.GetLayer(i);
     if (i != dragged) layer.DrawTo(composite, layer.PosX, layer.PosY);
   }
   if (dragged >= 0) {
-    TZQBitMaps& layer = list.GetLayer(dragged);
+    TextLayer& layer = list.GetLayer(dragged);
     layer.DrawTo(composite, layer.PosX, layer.PosY);
   }
   return composite;
@@ -337,7 +337,7 @@ TEST_F(EntryListTest, EveryRedrawOfADragShowsTheCurrentState) {
       {"another entry moved directly", [&] { list_.GetLayer(0).PosX = 70; }, 2},
       {"base changed",
        [&] {
-         TABitmap base(120, 60);
+         Surface base(120, 60);
          base.Fill(0x00102030);
          list_.SetBase(base);
        },
@@ -386,7 +386,7 @@ TEST_P(ChangeTest, EntryTakesTheSettingsAndThePosition) {
 
   list_.Change(1, *editing, GetParam().x, GetParam().y);
 
-  const TZQBitMaps& entry = list_.GetLayer(1);
+  const TextLayer& entry = list_.GetLayer(1);
   EXPECT_EQ(entry.PosX, GetParam().expectedX);
   EXPECT_EQ(entry.PosY, GetParam().expectedY);
   EXPECT_EQ(editing->PosX, GetParam().expectedX) << "the editing layer follows the entry";
@@ -398,7 +398,7 @@ TEST_P(ChangeTest, EntryTakesTheSettingsAndThePosition) {
 
   TListItem item;
   item.Index = 1;
-  TZQStringRec rec;
+  EntryRecord rec;
   FillListItem(rec, list_.Lines, item);
   EXPECT_EQ(item.SubItems,
             (std::vector<std::string>{"new\r\ntext", std::to_string(GetParam().expectedX),
@@ -434,7 +434,7 @@ TEST_F(EntryListTest, SetBaseRebasesEveryEntryAndLeavesTheLines) {
   list_.Add(MakeEntry("a", 0, 0));
   list_.Add(MakeEntry("b", 5, 5));
   const std::string lines = list_.Lines.GetText();
-  TABitmap larger(300, 200);
+  Surface larger(300, 200);
   list_.SetBase(larger);
   EXPECT_EQ(list_.BaseCopy, larger);
   for (int i = 0; i < 2; ++i) {
@@ -457,11 +457,11 @@ TEST_F(EntryListTest, ClearEmptiesTheListButKeepsThePick) {
 
 TEST_F(EntryListTest, RebuildLinesShowsADraggedPosition) {
   list_.Add(MakeEntry("a", 5, 6));
-  TZQBitMaps& layer = list_.GetLayer(0);
+  TextLayer& layer = list_.GetLayer(0);
   layer.PosX = 50;  // the drop writes both the layer and its record
   layer.EntryRec.PosX = "50";
   list_.RebuildLines();
-  TZQStringRec rec;
+  EntryRecord rec;
   FromLine(rec, list_.Lines.Get(0));
   EXPECT_EQ(rec.PosX, "50");
   EXPECT_EQ(rec.PosY, "6");

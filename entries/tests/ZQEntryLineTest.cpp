@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StrToIntDefTest, testing::ValuesIn(kIntCases), C
 
 struct ColorCase {
   const char* name;
-  TColor value;
+  ColorValue value;
   std::string text;
 };
 
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadColorTest, testing::ValuesIn(kBadColorCases),
 // A line of 46 fields: Text, then "f1" .. "f45".
 std::string NumberedLine() {
   std::string line = "text";
-  for (int i = 1; i < TZQStringRec::kFieldCount; ++i) line += "\tf" + std::to_string(i);
+  for (int i = 1; i < EntryRecord::kFieldCount; ++i) line += "\tf" + std::to_string(i);
   return line;
 }
 
@@ -266,7 +266,7 @@ const FromLineCase kFromLineCases[] = {
 class FromLineTest : public testing::TestWithParam<FromLineCase> {};
 
 TEST_P(FromLineTest, FillsTheField) {
-  TZQStringRec rec;
+  EntryRecord rec;
   rec.Field(GetParam().field) = "stale";
   FromLine(rec, GetParam().line);
   EXPECT_EQ(rec.Field(GetParam().field), GetParam().expected);
@@ -276,25 +276,25 @@ INSTANTIATE_TEST_SUITE_P(Table, FromLineTest, testing::ValuesIn(kFromLineCases),
                          CaseName<FromLineCase>);
 
 TEST(ToLineTest, JoinsTheFieldsWithTabsAndEscapesOnlyTheText) {
-  TZQStringRec rec;
+  EntryRecord rec;
   FromLine(rec, NumberedLine());
   rec.Text = "\r\nA\r\nB\tC\r\n";
   std::string expected = "A##CRLF##B##TAB##C";
-  for (int i = 1; i < TZQStringRec::kFieldCount; ++i) expected += "\tf" + std::to_string(i);
+  for (int i = 1; i < EntryRecord::kFieldCount; ++i) expected += "\tf" + std::to_string(i);
   EXPECT_EQ(ToLine(rec), expected);
 }
 
-TEST(ToLineTest, EmptyRecordIs45Tabs) { EXPECT_EQ(ToLine(TZQStringRec{}), std::string(45, '\t')); }
+TEST(ToLineTest, EmptyRecordIs45Tabs) { EXPECT_EQ(ToLine(EntryRecord{}), std::string(45, '\t')); }
 
 // --- Layers -----------------------------------------------------------------------------
 
 class LayerLineTest : public testing::Test {
  protected:
-  TBlockRasterizerScope rasterizer_;
-  TABitmap base_{200, 100};
+  BlockRasterizerScope rasterizer_;
+  Surface base_{200, 100};
 
   // Every setting away from its default, so that a field lost on the way shows.
-  static void Style(TZQBitMaps& layer) {
+  static void Style(TextLayer& layer) {
     layer.Font.Name = "ＭＳ ゴシック";
     layer.Font.Size = 24;
     layer.Font.Color = 0x000080FF;
@@ -309,7 +309,7 @@ class LayerLineTest : public testing::Test {
     layer.PosX = -15;
     layer.PosY = 1234;
     for (int k = 0; k < 8; ++k) {
-      layer.Frames[k] = {static_cast<TColor>(0x00010203 * (k + 1)), k - 4, 3 - k, k % 3 == 0};
+      layer.Frames[k] = {static_cast<ColorValue>(0x00010203 * (k + 1)), k - 4, 3 - k, k % 3 == 0};
     }
     layer.Frames[RightBottom].Color = 0x00FFFFFF;
     layer.SetText("一行目\r\nsecond\tline");
@@ -317,9 +317,9 @@ class LayerLineTest : public testing::Test {
 
   // A valid line with field i replaced.
   std::string LineWith(int field, const std::string& value) {
-    TZQBitMaps layer(base_);
+    TextLayer layer(base_);
     Style(layer);
-    TZQStringRec rec;
+    EntryRecord rec;
     LayerToLine(rec, layer);
     rec.Field(field) = value;
     return ToLine(rec);
@@ -327,13 +327,13 @@ class LayerLineTest : public testing::Test {
 };
 
 TEST_F(LayerLineTest, FullyStyledLayerRoundTrips) {
-  TZQBitMaps source(base_);
+  TextLayer source(base_);
   Style(source);
-  TZQStringRec rec;
+  EntryRecord rec;
   const std::string line = LayerToLine(rec, source);
 
-  TZQBitMaps target(base_);
-  TZQStringRec readRec;
+  TextLayer target(base_);
+  EntryRecord readRec;
   LineToLayer(readRec, line, target);
   EXPECT_EQ(readRec, rec);
   EXPECT_EQ(target.Text, source.Text);
@@ -352,14 +352,14 @@ TEST_F(LayerLineTest, FullyStyledLayerRoundTrips) {
   // The text is set last, so the mask is rendered with every setting above.
   EXPECT_EQ(target.Mask, source.Mask);
 
-  TZQStringRec again;
+  EntryRecord again;
   EXPECT_EQ(LayerToLine(again, target), line);
 }
 
 TEST_F(LayerLineTest, WrittenForms) {
-  TZQBitMaps layer(base_);
+  TextLayer layer(base_);
   Style(layer);
-  TZQStringRec rec;
+  EntryRecord rec;
   const std::string line = LayerToLine(rec, layer);
   EXPECT_EQ(rec.Text, "一行目\r\nsecond\tline");
   EXPECT_EQ(line.substr(0, line.find('\t')), "一行目##CRLF##second##TAB##line");
@@ -378,7 +378,7 @@ TEST_F(LayerLineTest, WrittenForms) {
   EXPECT_EQ(rec.Frames[Up].Enabled, "0");
   EXPECT_EQ(rec.Frames[Up].OffsetX, "-3");
 
-  TZQBitMaps plain(base_);
+  TextLayer plain(base_);
   LayerToLine(rec, plain);
   EXPECT_EQ(rec.Vertical, "0");
   EXPECT_EQ(rec.BlendStyle, "0");
@@ -389,31 +389,31 @@ struct ReadCase {
   const char* name;
   int field;
   std::string text;
-  std::function<int64_t(const TZQBitMaps&)> read;
+  std::function<int64_t(const TextLayer&)> read;
   int64_t expected;
 };
 
-int64_t FontSizeOf(const TZQBitMaps& l) { return l.Font.Size; }
-int64_t PosXOf(const TZQBitMaps& l) { return l.PosX; }
-int64_t VerticalOf(const TZQBitMaps& l) { return l.Vertical; }
-int64_t BlendOf(const TZQBitMaps& l) { return l.BlendStyle; }
-int64_t FontColorOf(const TZQBitMaps& l) { return l.Font.Color; }
+int64_t FontSizeOf(const TextLayer& l) { return l.Font.Size; }
+int64_t PosXOf(const TextLayer& l) { return l.PosX; }
+int64_t VerticalOf(const TextLayer& l) { return l.Vertical; }
+int64_t BlendOf(const TextLayer& l) { return l.BlendStyle; }
+int64_t FontColorOf(const TextLayer& l) { return l.Font.Color; }
 
 const ReadCase kReadCases[] = {
     {"FontSize letters", 2, "abc", FontSizeOf, 10},
     {"FontSize empty", 2, "", FontSizeOf, 10},
     {"FontSize blanks and sign", 2, " +30", FontSizeOf, 30},
-    {"LineSpacing letters", 4, "x", [](const TZQBitMaps& l) { return int64_t{l.LineSpacing}; }, 0},
+    {"LineSpacing letters", 4, "x", [](const TextLayer& l) { return int64_t{l.LineSpacing}; }, 0},
     {"Vertical 1", 5, "1", VerticalOf, 1},
     {"Vertical true", 5, "true", VerticalOf, 0},
     {"Vertical 2", 5, "2", VerticalOf, 0},
     {"Vertical 01", 5, "01", VerticalOf, 0},
-    {"ShadowVisible empty", 6, "", [](const TZQBitMaps& l) { return int64_t{l.ShadowVisible}; }, 0},
+    {"ShadowVisible empty", 6, "", [](const TextLayer& l) { return int64_t{l.ShadowVisible}; }, 0},
     {"ShadowOffsetX letters", 8, "left",
-     [](const TZQBitMaps& l) { return int64_t{l.ShadowOffsetX}; }, 0},
-    {"ShadowOffsetY hex", 9, "0x0A", [](const TZQBitMaps& l) { return int64_t{l.ShadowOffsetY}; },
+     [](const TextLayer& l) { return int64_t{l.ShadowOffsetX}; }, 0},
+    {"ShadowOffsetY hex", 9, "0x0A", [](const TextLayer& l) { return int64_t{l.ShadowOffsetY}; },
      10},
-    {"BlurLevel empty", 10, "", [](const TZQBitMaps& l) { return int64_t{l.BlurLevel}; }, 0},
+    {"BlurLevel empty", 10, "", [](const TextLayer& l) { return int64_t{l.BlurLevel}; }, 0},
     {"BlendStyle 1", 11, "1", BlendOf, Negative},
     {"BlendStyle 2", 11, "2", BlendOf, Multiply},
     {"BlendStyle hex 1", 11, "$1", BlendOf, Negative},
@@ -421,27 +421,27 @@ const ReadCase kReadCases[] = {
     {"PosX letters", 12, "abc", PosXOf, 0},
     {"PosX dollar 10", 12, "$10", PosXOf, 16},
     {"PosX too large", 12, "99999999999", PosXOf, 0},
-    {"PosY negative", 13, "-20", [](const TZQBitMaps& l) { return int64_t{l.PosY}; }, -20},
+    {"PosY negative", 13, "-20", [](const TextLayer& l) { return int64_t{l.PosY}; }, -20},
     {"FontColor capitals", 1, "CLWHITE", FontColorOf, 0x00FFFFFF},
     {"FontColor system", 1, "$FF000010", FontColorOf, 0xFF000010},
     {"frame colour", 14 + 4 * Bottom, "clAqua",
-     [](const TZQBitMaps& l) { return int64_t{l.Frames[Bottom].Color}; }, 0x00FFFF00},
+     [](const TextLayer& l) { return int64_t{l.Frames[Bottom].Color}; }, 0x00FFFF00},
     {"frame OffsetX letters", 15 + 4 * Left, "q",
-     [](const TZQBitMaps& l) { return int64_t{l.Frames[Left].OffsetX}; }, 0},
+     [](const TextLayer& l) { return int64_t{l.Frames[Left].OffsetX}; }, 0},
     {"frame OffsetY", 16 + 4 * RightBottom, "-9",
-     [](const TZQBitMaps& l) { return int64_t{l.Frames[RightBottom].OffsetY}; }, -9},
+     [](const TextLayer& l) { return int64_t{l.Frames[RightBottom].OffsetY}; }, -9},
     {"frame Enabled yes", 17 + 4 * Up, "yes",
-     [](const TZQBitMaps& l) { return int64_t{l.Frames[Up].Enabled}; }, 0},
+     [](const TextLayer& l) { return int64_t{l.Frames[Up].Enabled}; }, 0},
     {"frame Enabled 1", 17 + 4 * Up, "1",
-     [](const TZQBitMaps& l) { return int64_t{l.Frames[Up].Enabled}; }, 1},
+     [](const TextLayer& l) { return int64_t{l.Frames[Up].Enabled}; }, 1},
 };
 
 class LineToLayerReadTest : public LayerLineTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(LineToLayerReadTest, ReadsTheFieldOrItsDefault) {
   const ReadCase& c = GetParam();
-  TZQBitMaps layer(base_);
-  TZQStringRec rec;
+  TextLayer layer(base_);
+  EntryRecord rec;
   LineToLayer(rec, LineWith(c.field, c.text), layer);
   EXPECT_EQ(c.read(layer), c.expected);
   EXPECT_EQ(rec.Field(c.field), c.text) << "the record keeps the text as it came";
@@ -463,16 +463,16 @@ class LineToLayerStopTest : public LayerLineTest, public testing::WithParamInter
 
 TEST_P(LineToLayerStopTest, StopsAtTheBadColourField) {
   const StopCase& c = GetParam();
-  TZQBitMaps layer(base_);
+  TextLayer layer(base_);
   layer.Font.Name = "old";
   layer.Font.Size = 8;
   layer.ShadowOffsetX = 99;
   layer.PosX = 42;
   layer.SetText("old text");
-  const TABitmap oldMask = layer.Mask;
+  const Surface oldMask = layer.Mask;
 
   const std::string line = c.line.empty() ? LineWith(7, "blue") : c.line;
-  TZQStringRec rec;
+  EntryRecord rec;
   try {
     LineToLayer(rec, line, layer);
     FAIL() << "no error";
@@ -501,22 +501,22 @@ INSTANTIATE_TEST_SUITE_P(Table, LineToLayerStopTest, testing::ValuesIn(kStopCase
                          CaseName<StopCase>);
 
 TEST_F(LayerLineTest, BadFrameColourLeavesEarlierFramesSet) {
-  TZQBitMaps layer(base_);
-  TZQStringRec rec;
+  TextLayer layer(base_);
+  EntryRecord rec;
   EXPECT_THROW(LineToLayer(rec, LineWith(14 + 4 * Right, "nope"), layer), EAppError);
   EXPECT_EQ(layer.Frames[Left].Color, 0x00010203u * 4) << "group 3 came through";
-  EXPECT_EQ(layer.Frames[Right], TFrameRec{}) << "group 4 stopped at its colour";
+  EXPECT_EQ(layer.Frames[Right], FrameCopy{}) << "group 4 stopped at its colour";
   EXPECT_EQ(layer.PosY, 1234);
   EXPECT_EQ(layer.Text, "");
 }
 
 TEST_F(LayerLineTest, TwoLineTextWorkedExample) {
-  TZQBitMaps layer(base_);
+  TextLayer layer(base_);
   layer.SetText("A\r\nB");
-  TZQStringRec rec;
+  EntryRecord rec;
   const std::string line = LayerToLine(rec, layer);
   EXPECT_EQ(line.substr(0, line.find('\t')), "A##CRLF##B");
-  TZQBitMaps back(base_);
+  TextLayer back(base_);
   LineToLayer(rec, line, back);
   EXPECT_EQ(back.Text, "A\r\nB");
 }
@@ -525,7 +525,7 @@ TEST_F(LayerLineTest, TwoLineTextWorkedExample) {
 
 TEST(FillListItemTest, ShowsNumberTextAndPosition) {
   LightStrings lines("=");
-  TZQStringRec rec;
+  EntryRecord rec;
   rec.Text = "A\r\nB";
   rec.PosX = "10";
   rec.PosY = "-4";
@@ -546,7 +546,7 @@ TEST(FillListItemTest, ShowsNumberTextAndPosition) {
     TListItem item;
     item.Index = c.index;
     item.SubItems = {"stale"};
-    TZQStringRec read;
+    EntryRecord read;
     FillListItem(read, lines, item);
     EXPECT_EQ(item.Caption, c.caption);
     EXPECT_EQ(item.SubItems, c.subItems);
@@ -560,7 +560,7 @@ TEST(FillListItemTest, IndexPastTheLinesRaisesTheListIndexError) {
     SCOPED_TRACE(index);
     TListItem item;
     item.Index = index;
-    TZQStringRec rec;
+    EntryRecord rec;
     EXPECT_THROW(FillListItem(rec, lines, item), EAppError);
   }
 }

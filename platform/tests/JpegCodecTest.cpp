@@ -22,15 +22,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TPixel Bgr(int r, int g, int b) { return (TPixel(r) << 16) | (TPixel(g) << 8) | TPixel(b); }
-int Red(TPixel p) { return (p >> 16) & 0xFF; }
-int Green(TPixel p) { return (p >> 8) & 0xFF; }
-int Blue(TPixel p) { return p & 0xFF; }
+Pixel Bgr(int r, int g, int b) { return (Pixel(r) << 16) | (Pixel(g) << 8) | Pixel(b); }
+int Red(Pixel p) { return (p >> 16) & 0xFF; }
+int Green(Pixel p) { return (p >> 8) & 0xFF; }
+int Blue(Pixel p) { return p & 0xFF; }
 
 // A surface whose pixels come from f(x, y).
 template <typename F>
-TABitmap MakePicture(int width, int height, F f) {
-  TABitmap picture(width, height);
+Surface MakePicture(int width, int height, F f) {
+  Surface picture(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       picture.ScanLine(y)[x] = f(x, y);
@@ -40,11 +40,11 @@ TABitmap MakePicture(int width, int height, F f) {
 }
 
 // A small picture that a failed load must leave exactly as it was.
-TABitmap Sentinel() {
+Surface Sentinel() {
   return MakePicture(3, 2, [](int x, int y) { return Bgr(10 * x, 20 * y, 77) | 0x5A000000u; });
 }
 
-::testing::AssertionResult NearColour(TPixel actual, TPixel expected, int tolerance) {
+::testing::AssertionResult NearColour(Pixel actual, Pixel expected, int tolerance) {
   const int d =
       std::max({std::abs(Red(actual) - Red(expected)), std::abs(Green(actual) - Green(expected)),
                 std::abs(Blue(actual) - Blue(expected))});
@@ -143,11 +143,11 @@ Bytes ReferenceDecode(const Bytes& jpeg, J_DCT_METHOD method, bool fancy) {
   return rgb;
 }
 
-Bytes Rgb24(const TABitmap& picture) {
+Bytes Rgb24(const Surface& picture) {
   Bytes rgb;
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
-      const TPixel p = picture.ScanLine(y)[x];
+      const Pixel p = picture.ScanLine(y)[x];
       rgb.insert(rgb.end(), {uint8_t(Red(p)), uint8_t(Green(p)), uint8_t(Blue(p))});
     }
   }
@@ -155,7 +155,7 @@ Bytes Rgb24(const TABitmap& picture) {
 }
 
 // Colours that change from pixel to pixel, so that DCT and upsampling differences show.
-TABitmap Busy(int width, int height) {
+Surface Busy(int width, int height) {
   return MakePicture(width, height, [](int x, int y) {
     return Bgr((x * 37 + y * 11) & 0xFF, (x * x + 3 * y) & 0xFF, (x * y * 5 + 90) & 0xFF);
   });
@@ -239,7 +239,7 @@ TEST(EncodeJpeg, WritesBaselineJfif101WithUnitQuantisationAndStandardHuffmanTabl
 }
 
 TEST(EncodeJpeg, UsesTheFloatingPointDct) {
-  const TABitmap busy = Busy(48, 40);
+  const Surface busy = Busy(48, 40);
   const Bytes rgb = Rgb24(busy);
   const Bytes floating =
       WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_FLOAT}, 48, 40, rgb);
@@ -252,11 +252,11 @@ TEST(EncodeJpeg, UsesTheFloatingPointDct) {
 TEST(EncodeJpeg, RoundTripKeepsColoursAndClearsTheFourthByte) {
   // 32 x 32 blocks of one colour each; chroma is halved and smoothly upsampled, so only the
   // inner part of each block is expected to come back within a few levels.
-  const TPixel colours[] = {Bgr(255, 0, 0),  Bgr(0, 255, 0),    Bgr(0, 0, 255), Bgr(255, 255, 0),
+  const Pixel colours[] = {Bgr(255, 0, 0),  Bgr(0, 255, 0),    Bgr(0, 0, 255), Bgr(255, 255, 0),
                             Bgr(12, 34, 56), Bgr(200, 100, 50), Bgr(0, 0, 0),   Bgr(255, 255, 255)};
-  const TABitmap original = MakePicture(
+  const Surface original = MakePicture(
       128, 64, [&](int x, int y) { return colours[(y / 32) * 4 + x / 32] | 0xC3000000u; });
-  TABitmap decoded;
+  Surface decoded;
   const Bytes jpeg = EncodeJpeg(original);
   DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
   ASSERT_EQ(decoded.Width(), 128);
@@ -267,19 +267,19 @@ TEST(EncodeJpeg, RoundTripKeepsColoursAndClearsTheFourthByte) {
         EXPECT_EQ(decoded.ScanLine(y)[x] >> 24, 0u);
         continue;
       }
-      const TPixel expected = original.ScanLine(y)[x] & 0x00FFFFFFu;
+      const Pixel expected = original.ScanLine(y)[x] & 0x00FFFFFFu;
       ASSERT_TRUE(NearColour(decoded.ScanLine(y)[x], expected, 3)) << "at " << x << "," << y;
     }
   }
 }
 
-TEST(EncodeJpeg, EmptyPictureIsAJpegError) { EXPECT_THROW(EncodeJpeg(TABitmap()), EPlatformError); }
+TEST(EncodeJpeg, EmptyPictureIsAJpegError) { EXPECT_THROW(EncodeJpeg(Surface()), EPlatformError); }
 
 // ---- what the decoder reads ----
 
 TEST(DecodeJpeg, UsesFloatingPointDctAndSmoothUpsampling) {
   const Bytes jpeg = EncodeJpeg(Busy(48, 40));
-  TABitmap decoded;
+  Surface decoded;
   DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
   EXPECT_EQ(Rgb24(decoded), ReferenceDecode(jpeg, JDCT_FLOAT, true));
   // Without these the bytes would differ, so the comparison above means something.
@@ -291,7 +291,7 @@ struct TColourModelCase {
   const char* name;
   TForeignJpeg kind;
   std::vector<uint8_t> sample;  // one pixel's samples, repeated over the picture
-  TPixel expected;
+  Pixel expected;
 };
 
 void PrintTo(const TColourModelCase& c, std::ostream* os) { *os << c.name; }
@@ -307,7 +307,7 @@ TEST_P(DecodeColourModel, OpensWithTheRightColours) {
     samples.insert(samples.end(), c.sample.begin(), c.sample.end());
   }
   const Bytes jpeg = WriteForeignJpeg(c.kind, width, height, samples);
-  TABitmap decoded;
+  Surface decoded;
   DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
   ASSERT_EQ(decoded.Width(), width);
   ASSERT_EQ(decoded.Height(), height);
@@ -370,7 +370,7 @@ class DecodeBadJpeg : public ::testing::TestWithParam<TBadJpegCase> {};
 TEST_P(DecodeBadJpeg, RaisesAndLeavesThePictureAsItWas) {
   const TBadJpegCase& c = GetParam();
   const Bytes data = c.make();
-  TABitmap picture = Sentinel();
+  Surface picture = Sentinel();
   try {
     DecodeJpeg(data.data(), data.size(), picture);
     FAIL() << "no error";
@@ -403,11 +403,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadJpegCase{
             "ProgressiveTruncatedBetweenScans",
             [] {
-              const TABitmap busy = Busy(64, 64);
+              const Surface busy = Busy(64, 64);
               Bytes rgb;
               for (int y = 0; y < 64; ++y) {
                 for (int x = 0; x < 64; ++x) {
-                  const TPixel p = busy.ScanLine(y)[x];
+                  const Pixel p = busy.ScanLine(y)[x];
                   rgb.insert(rgb.end(), {uint8_t(Red(p)), uint8_t(Green(p)), uint8_t(Blue(p))});
                 }
               }
@@ -452,9 +452,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TBadJpegCase>& info) { return info.param.name; });
 
 TEST(DecodeJpeg, OpensFilesWhoseFlawsCostNoPixels) {
-  const TABitmap original = Busy(32, 16);
+  const Surface original = Busy(32, 16);
   const Bytes good = EncodeJpeg(original);
-  TABitmap expected;
+  Surface expected;
   DecodeJpeg(good.data(), good.size(), expected);
 
   Bytes strayBytes = good;  // junk between two marker segments
@@ -466,7 +466,7 @@ TEST(DecodeJpeg, OpensFilesWhoseFlawsCostNoPixels) {
   } cases[] = {{"StrayBytes", strayBytes}, {"NoEndMarker", noEndMarker}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TABitmap picture;
+    Surface picture;
     DecodeJpeg(c.file.data(), c.file.size(), picture);
     EXPECT_EQ(picture, expected);
   }
@@ -478,9 +478,9 @@ TEST(JpegFile, SavesAndLoadsUnderANonAsciiName) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("見出し画像.jpg"));
-  const TABitmap original = MakePicture(32, 16, [](int, int) { return Bgr(30, 60, 90); });
+  const Surface original = MakePicture(32, 16, [](int, int) { return Bgr(30, 60, 90); });
   SaveJpegFile(original, path);
-  TABitmap loaded;
+  Surface loaded;
   LoadJpegFile(path, loaded);
   ASSERT_EQ(loaded.Width(), 32);
   ASSERT_EQ(loaded.Height(), 16);
@@ -490,7 +490,7 @@ TEST(JpegFile, SavesAndLoadsUnderANonAsciiName) {
 TEST(JpegFile, MissingFileNamesTheFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("ない.jpg"));
-  TABitmap picture = Sentinel();
+  Surface picture = Sentinel();
   try {
     LoadJpegFile(path, picture);
     FAIL() << "no error";
@@ -515,7 +515,7 @@ std::string AsCArray(const Bytes& bytes) {
 }
 
 TEST(DefaultPicture, IsTheEncoderOutputOfAWhite850x150Surface) {
-  const Bytes expected = EncodeJpeg(TABitmap(kDefaultPictureWidth, kDefaultPictureHeight));
+  const Bytes expected = EncodeJpeg(Surface(kDefaultPictureWidth, kDefaultPictureHeight));
   const std::span<const uint8_t> embedded = DefaultPictureJpeg();
   if (!std::equal(embedded.begin(), embedded.end(), expected.begin(), expected.end())) {
     // Leave the array to paste into DefaultPicture.cpp when the encoder has changed on purpose.
@@ -528,7 +528,7 @@ TEST(DefaultPicture, IsTheEncoderOutputOfAWhite850x150Surface) {
 }
 
 TEST(DefaultPicture, DecodesToPlainWhite850x150) {
-  const TABitmap picture = DefaultBasePicture();
+  const Surface picture = DefaultBasePicture();
   ASSERT_EQ(picture.Width(), 850);
   ASSERT_EQ(picture.Height(), 150);
   for (int y = 0; y < picture.Height(); ++y) {

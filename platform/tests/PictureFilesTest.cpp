@@ -16,16 +16,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TPixel Bgr(int r, int g, int b) { return (TPixel(r) << 16) | (TPixel(g) << 8) | TPixel(b); }
+Pixel Bgr(int r, int g, int b) { return (Pixel(r) << 16) | (Pixel(g) << 8) | Pixel(b); }
 
-const TPixel kRed = Bgr(255, 0, 0);
-const TPixel kGreen = Bgr(0, 255, 0);
-const TPixel kBlue = Bgr(0, 0, 255);
-const TPixel kWhite = Bgr(255, 255, 255);
+const Pixel kRed = Bgr(255, 0, 0);
+const Pixel kGreen = Bgr(0, 255, 0);
+const Pixel kBlue = Bgr(0, 0, 255);
+const Pixel kWhite = Bgr(255, 255, 255);
 
 // A 2 x 2 surface: top row a, b; bottom row c, d.
-TABitmap Square(TPixel a, TPixel b, TPixel c, TPixel d) {
-  TABitmap picture(2, 2);
+Surface Square(Pixel a, Pixel b, Pixel c, Pixel d) {
+  Surface picture(2, 2);
   picture.ScanLine(0)[0] = a;
   picture.ScanLine(0)[1] = b;
   picture.ScanLine(1)[0] = c;
@@ -34,11 +34,11 @@ TABitmap Square(TPixel a, TPixel b, TPixel c, TPixel d) {
 }
 
 // A picture that a failed load must leave exactly as it was.
-TABitmap Sentinel() { return Square(Bgr(1, 2, 3), Bgr(4, 5, 6), Bgr(7, 8, 9), 0x5A0A0B0Cu); }
+Surface Sentinel() { return Square(Bgr(1, 2, 3), Bgr(4, 5, 6), Bgr(7, 8, 9), 0x5A0A0B0Cu); }
 
 // A colourful picture with a fourth byte that saving must not care about.
-TABitmap Banner() {
-  TABitmap picture(40, 12);
+Surface Banner() {
+  Surface picture(40, 12);
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 40; ++x) {
       picture.ScanLine(y)[x] = Bgr(x * 6, y * 20, 255 - x * 3) | 0x33000000u;
@@ -47,7 +47,7 @@ TABitmap Banner() {
   return picture;
 }
 
-TABitmap WithoutFourthByte(TABitmap picture) {
+Surface WithoutFourthByte(Surface picture) {
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) picture.ScanLine(y)[x] &= 0x00FFFFFFu;
   }
@@ -144,7 +144,7 @@ class PictureFilesTest : public ::testing::Test {
 // Expects an EPlatformError whose message names the file, and the picture unchanged.
 template <typename Load>
 void ExpectLoadFails(Load load, const QString& path, const std::string& part = "") {
-  TABitmap picture = Sentinel();
+  Surface picture = Sentinel();
   try {
     load(path, picture);
     ADD_FAILURE() << "no error for " << path.toStdString();
@@ -162,7 +162,7 @@ void ExpectLoadFails(Load load, const QString& path, const std::string& part = "
 struct TBmpCase {
   const char* name;
   Bytes file;
-  TABitmap expected;
+  Surface expected;
   int tolerance;
 };
 
@@ -178,7 +178,7 @@ std::vector<TBmpCase> BmpCases() {
   const Bytes rows4 = {0x23, 0, 0, 0, 0x01, 0, 0, 0};
   const Bytes rows1 = {0x80, 0, 0, 0, 0x40, 0, 0, 0};
   const Bytes rle8 = {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1};
-  const TABitmap rgbw = Square(kRed, kGreen, kBlue, kWhite);
+  const Surface rgbw = Square(kRed, kGreen, kBlue, kWhite);
   return {
       {"Bgr24BottomUp", MakeBmp(2, 2, 24, 0, {}, rows24), rgbw, 0},
       {"Bgr24TopDown", MakeBmp(2, -2, 24, 0, {}, rows24TopDown), rgbw, 0},
@@ -196,14 +196,14 @@ TEST_F(PictureFilesTest, ReadsBmpVariantsIntoThe32BitSurface) {
   for (const TBmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
     const QString path = Write(QString::fromLatin1(c.name) + ".bmp", c.file);
-    TABitmap picture = Sentinel();
+    Surface picture = Sentinel();
     LoadBitmapFile(path, picture);
     ASSERT_EQ(picture.Width(), 2);
     ASSERT_EQ(picture.Height(), 2);
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 2; ++x) {
-        const TPixel got = picture.ScanLine(y)[x];
-        const TPixel want = c.expected.ScanLine(y)[x];
+        const Pixel got = picture.ScanLine(y)[x];
+        const Pixel want = c.expected.ScanLine(y)[x];
         EXPECT_EQ(got >> 24, 0u) << "fourth byte at " << x << "," << y;
         for (int shift = 0; shift < 24; shift += 8) {
           EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
@@ -249,7 +249,7 @@ TEST_F(PictureFilesTest, TransparentPixelsAreLaidOnWhite) {
   QImage image(2, 1, QImage::Format_ARGB32);
   image.setPixel(0, 0, qRgba(255, 0, 0, 128));
   image.setPixel(1, 0, qRgba(0, 0, 255, 0));
-  TABitmap picture;
+  Surface picture;
   FromQImage(image, picture);
   ASSERT_EQ(picture.Width(), 2);
   EXPECT_EQ(picture.ScanLine(0)[0], Bgr(255, 127, 127));
@@ -257,12 +257,12 @@ TEST_F(PictureFilesTest, TransparentPixelsAreLaidOnWhite) {
 }
 
 TEST_F(PictureFilesTest, ToQImageIsAnOpaqueCopy) {
-  const TABitmap picture = Banner();
+  const Surface picture = Banner();
   const QImage image = ToQImage(picture);
   ASSERT_EQ(image.format(), QImage::Format_RGB32);
   ASSERT_EQ(image.size(), QSize(40, 12));
   EXPECT_EQ(image.pixel(7, 5), 0xFF000000u | (picture.ScanLine(5)[7] & 0x00FFFFFFu));
-  TABitmap back;
+  Surface back;
   FromQImage(image, back);
   EXPECT_EQ(back, WithoutFourthByte(picture));
 }
@@ -270,7 +270,7 @@ TEST_F(PictureFilesTest, ToQImageIsAnOpaqueCopy) {
 // ---- opening by extension ----
 
 TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
-  const TABitmap white(16, 8);
+  const Surface white(16, 8);
   const std::vector<uint8_t> jpeg = EncodeJpeg(white);
   const Bytes jpegBytes(jpeg.begin(), jpeg.end());
   const Bytes bmp = MakeBmp(2, 2, 24, 0, {}, Bytes(16, 255));
@@ -288,7 +288,7 @@ TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TABitmap picture = Sentinel();
+    Surface picture = Sentinel();
     EXPECT_EQ(LoadPictureFile(Write(QString::fromLatin1(c.name), *c.file), picture), c.loads);
     if (c.loads) {
       EXPECT_EQ(picture.Width(), c.width);
@@ -320,7 +320,7 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
       {"banner.PNG", TKind::Png},   {"banner.bmp", TKind::Bmp},
       {"banner.txt", TKind::Bmp},  {"banner", TKind::Bmp},      {"banner.jpg.bak", TKind::Bmp},
   };
-  const TABitmap picture = Banner();
+  const Surface picture = Banner();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = PathOf(QString::fromLatin1(c.name));
@@ -331,7 +331,7 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
       EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
     }
     if (c.kind != TKind::Jpeg) {
-      TABitmap loaded;
+      Surface loaded;
       LoadBitmapFile(path, loaded);
       EXPECT_EQ(loaded, WithoutFourthByte(picture));
     }
@@ -339,7 +339,7 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
 }
 
 TEST_F(PictureFilesTest, SavePictureAsWritesTheGivenFormatLosslessly) {
-  const TABitmap picture = Banner();
+  const Surface picture = Banner();
   const struct {
     TPictureFormat format;
     TKind kind;
@@ -348,7 +348,7 @@ TEST_F(PictureFilesTest, SavePictureAsWritesTheGivenFormatLosslessly) {
     const QString path = PathOf(QStringLiteral("out.dat"));
     SavePictureAs(picture, path, c.format);
     EXPECT_EQ(KindOf(Read(path)), c.kind);
-    TABitmap loaded;
+    Surface loaded;
     LoadBitmapFile(path, loaded);
     EXPECT_EQ(loaded, WithoutFourthByte(picture));
   }
@@ -357,7 +357,7 @@ TEST_F(PictureFilesTest, SavePictureAsWritesTheGivenFormatLosslessly) {
 TEST_F(PictureFilesTest, SaveReplacesAnExistingFileUnderANonAsciiName) {
   const QString path = Write(QStringLiteral("ヘッダー.bmp"), {'o', 'l', 'd'});
   SavePicture(Banner(), path);
-  TABitmap loaded;
+  Surface loaded;
   LoadPictureFile(path, loaded);
   EXPECT_EQ(loaded, WithoutFourthByte(Banner()));
   EXPECT_EQ(Entries(), QStringList{QStringLiteral("ヘッダー.bmp")});
@@ -373,15 +373,15 @@ TEST_F(PictureFilesTest, FailedSaveNamesTheFileAndChangesNothing) {
 
   const struct {
     const char* name;
-    TABitmap picture;
+    Surface picture;
   } cases[] = {
       {"no such folder/banner.jpg", Banner()},
       {"no such folder/banner.bmp", Banner()},
       {"plain-file/banner.bmp", Banner()},
       {"folder.jpg", Banner()},
       // The picture cannot be encoded: the existing files must survive.
-      {"keep.jpg", TABitmap()},
-      {"keep.bmp", TABitmap()},
+      {"keep.jpg", Surface()},
+      {"keep.bmp", Surface()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,8 +7,8 @@
 
 #include "platform/Cp932.h"
 #include "platform/QtTextRasterizer.h"
-#include "render/ABitmapEtcs.h"
-#include "render/ZQBitMaps.h"
+#include "render/SmoothText.h"
+#include "render/TextLayer.h"
 #include "support/AppError.h"
 
 namespace {
@@ -19,15 +19,15 @@ class QtTextRasterizerTest : public ::testing::Test {
   ~QtTextRasterizerTest() override { InstallTextRasterizer(previous_); }
 
   static std::string Sjis(const QString& text) { return ToCp932(text); }
-  TFont Gothic(int points) const { return TFont{"IPAPGothic", points, 0, 0}; }
+  FontSpec Gothic(int points) const { return FontSpec{"IPAPGothic", points, 0, 0}; }
 
   // Pixels whose blue byte is below 255, and whether every one of them is grey.
-  static int InkedPixels(const TABitmap& surface, bool* allGrey = nullptr) {
+  static int InkedPixels(const Surface& surface, bool* allGrey = nullptr) {
     int inked = 0;
     if (allGrey) *allGrey = true;
     for (int r = 0; r < surface.Height(); ++r) {
       for (int c = 0; c < surface.Width(); ++c) {
-        const TPixel p = surface.ScanLine(r)[c];
+        const Pixel p = surface.ScanLine(r)[c];
         if ((p & 0xFF) == 0xFF) continue;
         ++inked;
         if (allGrey && ((p & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 16) & 0xFF))) {
@@ -57,7 +57,7 @@ TEST_F(QtTextRasterizerTest, PointsBecomePixelsAt96PerInch) {
 
 TEST_F(QtTextRasterizerTest, FontCarriesNameSizeAndStyle) {
   const QFont bold = TQtTextRasterizer::ToQFont(
-      TFont{Sjis(QStringLiteral("IPA Pゴシック")), 30, fsBold | fsUnderline, 0xFF});
+      FontSpec{Sjis(QStringLiteral("IPA Pゴシック")), 30, fsBold | fsUnderline, 0xFF});
   EXPECT_EQ(bold.family(), QStringLiteral("IPA Pゴシック"));
   EXPECT_EQ(bold.pixelSize(), 40);
   EXPECT_TRUE(bold.bold());
@@ -65,14 +65,14 @@ TEST_F(QtTextRasterizerTest, FontCarriesNameSizeAndStyle) {
   EXPECT_TRUE(bold.underline());
   EXPECT_FALSE(bold.strikeOut());
   const QFont italic =
-      TQtTextRasterizer::ToQFont(TFont{"IPAPGothic", 9, fsItalic | fsStrikeOut, 0});
+      TQtTextRasterizer::ToQFont(FontSpec{"IPAPGothic", 9, fsItalic | fsStrikeOut, 0});
   EXPECT_TRUE(italic.italic());
   EXPECT_TRUE(italic.strikeOut());
   EXPECT_FALSE(italic.bold());
 }
 
 TEST_F(QtTextRasterizerTest, MeasuresWidthAndFullLineHeight) {
-  const TFont font = Gothic(30);
+  const FontSpec font = Gothic(30);
   const QFontMetrics metrics(TQtTextRasterizer::ToQFont(font));
   const int lineHeight = metrics.ascent() + metrics.descent();
   const struct {
@@ -86,17 +86,17 @@ TEST_F(QtTextRasterizerTest, MeasuresWidthAndFullLineHeight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TSize size = rasterizer_.Measure(font, Sjis(c.text));
+    const TextExtent size = rasterizer_.Measure(font, Sjis(c.text));
     EXPECT_EQ(size.cy, lineHeight);
     EXPECT_EQ(size.cx, metrics.horizontalAdvance(c.text));
     EXPECT_GT(size.cx, 0);
   }
-  EXPECT_EQ(rasterizer_.Measure(font, ""), (TSize{0, lineHeight}));
+  EXPECT_EQ(rasterizer_.Measure(font, ""), (TextExtent{0, lineHeight}));
   EXPECT_GT(lineHeight, 40);  // a 40-pixel character height plus the internal leading
 }
 
 TEST_F(QtTextRasterizerTest, DrawsBlackGlyphsOnlyFromTheTopLeft) {
-  const TFont font = Gothic(30);
+  const FontSpec font = Gothic(30);
   const struct {
     const char* name;
     QString text;
@@ -110,9 +110,9 @@ TEST_F(QtTextRasterizerTest, DrawsBlackGlyphsOnlyFromTheTopLeft) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = Sjis(c.text);
-    const TSize size = rasterizer_.Measure(font, text);
+    const TextExtent size = rasterizer_.Measure(font, text);
     // Room to the right and below, to see that nothing lands outside the measured box.
-    TABitmap surface(size.cx + 20, size.cy + 20);
+    Surface surface(size.cx + 20, size.cy + 20);
     rasterizer_.DrawBlack(surface, font, text);
     bool allGrey = false;
     const int inked = InkedPixels(surface, &allGrey);
@@ -121,7 +121,7 @@ TEST_F(QtTextRasterizerTest, DrawsBlackGlyphsOnlyFromTheTopLeft) {
     int fullInk = 0;
     for (int r = 0; r < surface.Height(); ++r) {
       for (int col = 0; col < surface.Width(); ++col) {
-        const TPixel p = surface.ScanLine(r)[col];
+        const Pixel p = surface.ScanLine(r)[col];
         if ((p & 0xFF) == 0) ++fullInk;
         if ((p & 0xFF) != 0xFF) {
           EXPECT_LT(col, size.cx + 2) << "row " << r;
@@ -134,7 +134,7 @@ TEST_F(QtTextRasterizerTest, DrawsBlackGlyphsOnlyFromTheTopLeft) {
 }
 
 TEST_F(QtTextRasterizerTest, DefaultFontIsAnInstalledJapaneseGothicAt9Points) {
-  const TFont font = rasterizer_.DefaultFont();
+  const FontSpec font = rasterizer_.DefaultFont();
   EXPECT_EQ(font.Size, 9);
   EXPECT_EQ(font.Style, 0);
   EXPECT_EQ(font.Color, 0u);
@@ -144,19 +144,19 @@ TEST_F(QtTextRasterizerTest, DefaultFontIsAnInstalledJapaneseGothicAt9Points) {
     EXPECT_EQ(font.Name, "IPAPGothic");
   }
   // It draws Japanese.
-  TABitmap surface(200, 40);
-  rasterizer_.DrawBlack(surface, TFont{font.Name, 20, 0, 0}, Sjis(QStringLiteral("文字")));
+  Surface surface(200, 40);
+  rasterizer_.DrawBlack(surface, FontSpec{font.Name, 20, 0, 0}, Sjis(QStringLiteral("文字")));
   EXPECT_GT(InkedPixels(surface), 0);
 }
 
 TEST_F(QtTextRasterizerTest, SmoothTextThroughQtTakesHalfTheDoubledMeasure) {
-  const TFont font{"IPAPGothic", 30, 0, 0x00FFFFFF};
+  const FontSpec font{"IPAPGothic", 30, 0, 0x00FFFFFF};
   const std::string text = Sjis(QStringLiteral("サンプル文字列"));
-  const TSize doubled = rasterizer_.Measure(TFont{"IPAPGothic", 60, 0, 0}, text);
-  TABitmap surface(400, 80);
+  const TextExtent doubled = rasterizer_.Measure(FontSpec{"IPAPGothic", 60, 0, 0}, text);
+  Surface surface(400, 80);
   surface.Fill(0);
-  const TSize extent = DrawSmoothText(surface, 5, 5, font, text);
-  EXPECT_EQ(extent, (TSize{doubled.cx / 2 + 1, doubled.cy / 2 + 1}));
+  const TextExtent extent = DrawSmoothText(surface, 5, 5, font, text);
+  EXPECT_EQ(extent, (TextExtent{doubled.cx / 2 + 1, doubled.cy / 2 + 1}));
   int lit = 0;
   for (int r = 0; r < surface.Height(); ++r) {
     for (int c = 0; c < surface.Width(); ++c) {
@@ -175,31 +175,31 @@ TEST_F(QtTextRasterizerTest, SmoothTextThroughQtTakesHalfTheDoubledMeasure) {
 TEST_F(QtTextRasterizerTest, OddInputDrawsWithoutFailing) {
   const struct {
     const char* name;
-    TFont font;
+    FontSpec font;
     std::string text;
   } cases[] = {
       {"lead byte at the end", Gothic(20), std::string("abc\x82")},
       {"unassigned pair", Gothic(20), std::string("\x85\x40x")},
       {"line feeds inside the line", Gothic(20), std::string("A\nB\n")},
       {"control bytes", Gothic(20), std::string("\t\x01\x1F")},
-      {"unknown font name falls back", TFont{"NoSuchFontFamily", 20, 0, 0},
+      {"unknown font name falls back", FontSpec{"NoSuchFontFamily", 20, 0, 0},
        Sjis(QStringLiteral("文字"))},
-      {"empty font name", TFont{"", 20, 0, 0}, "Hakubeta"},
+      {"empty font name", FontSpec{"", 20, 0, 0}, "Hakubeta"},
       {"zero size", Gothic(0), "size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TSize size = rasterizer_.Measure(c.font, c.text);
+    const TextExtent size = rasterizer_.Measure(c.font, c.text);
     EXPECT_GE(size.cx, 0);
     EXPECT_GT(size.cy, 0);
-    TABitmap surface(size.cx + 1, size.cy + 1);
+    Surface surface(size.cx + 1, size.cy + 1);
     rasterizer_.DrawBlack(surface, c.font, c.text);
   }
 }
 
 TEST_F(QtTextRasterizerTest, HugeFontIsRefusedNotCrashed) {
-  TZQBitMaps layer(TABitmap(100, 100));
-  layer.Font = TFont{"IPAPGothic", INT_MAX, 0, 0};
+  TextLayer layer(Surface(100, 100));
+  layer.Font = FontSpec{"IPAPGothic", INT_MAX, 0, 0};
   EXPECT_THROW(layer.SetText(Sjis(QStringLiteral("サンプル文字列"))), EAppError);
 }
 

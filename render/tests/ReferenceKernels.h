@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <string>
 
-#include "render/ABitmap.h"
-#include "render/ABitmapEtcs.h"
-#include "render/ABitmapFilters32.h"
+#include "render/Surface.h"
+#include "render/SmoothText.h"
+#include "render/Filters.h"
 #include "render/TextRasterizer.h"
-#include "render/ZQBitMaps.h"
+#include "render/TextLayer.h"
 
 // Applies formula(s, d) to each of the four bytes of each pixel of the rectangle, skipping
 // destination pixels off the surface. The source rectangle must lie inside the source.
-inline void ReferenceBytewise(const TABitmap& source, TABitmap& dest, int destX, int destY,
+inline void ReferenceBytewise(const Surface& source, Surface& dest, int destX, int destY,
                               int sourceX, int sourceY, int width, int height,
                               int (*formula)(int s, int d)) {
   for (int r = 0; r < height; ++r) {
@@ -35,27 +35,27 @@ inline int MultiplyFormula(int s, int d) { return s < 250 ? (s * d) >> 8 : d; }
 
 // One pixel of smooth text: each colour byte becomes (old * a + colour * (256 - a)) >> 8 for
 // the weight a = 1..256; the fourth byte stays.
-inline TPixel ReferenceInkPixel(TPixel old, int a, TColor color) {
-  const TColor rgb = ColorToRGB(color);
+inline Pixel ReferenceInkPixel(Pixel old, int a, ColorValue color) {
+  const ColorValue rgb = ColorToRGB(color);
   const int colour[3] = {static_cast<int>((rgb >> 16) & 0xFF),  // blue is the high byte
                          static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
-  TPixel result = old & 0xFF000000u;
+  Pixel result = old & 0xFF000000u;
   for (int k = 0; k < 3; ++k) {
     const int d = static_cast<int>((old >> (8 * k)) & 0xFF);
-    result |= static_cast<TPixel>((d * a + colour[k] * (256 - a)) >> 8) << (8 * k);
+    result |= static_cast<Pixel>((d * a + colour[k] * (256 - a)) >> 8) << (8 * k);
   }
   return result;
 }
 
 // A raster blended pixel by pixel from its ink (a = 256 - ink), every pixel of the raster's
 // box visited, those off the destination skipped. The raster's ink rows are not read.
-inline void ReferenceBlendTextRaster(TABitmap& dest, int64_t x, int64_t y,
-                                     const TTextRaster& raster, TColor color) {
+inline void ReferenceBlendTextRaster(Surface& dest, int64_t x, int64_t y,
+                                     const TextRaster& raster, ColorValue color) {
   for (int j = 0; j < raster.Height; ++j) {
     for (int i = 0; i < raster.Width; ++i) {
       const int64_t dx = x + i, dy = y + j;
       if (dx < 0 || dy < 0 || dx >= dest.Width() || dy >= dest.Height()) continue;
-      TPixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
+      Pixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
       pixel = ReferenceInkPixel(pixel, 256 - raster.Ink[static_cast<size_t>(j) * raster.Width + i],
                                 color);
     }
@@ -65,17 +65,17 @@ inline void ReferenceBlendTextRaster(TABitmap& dest, int64_t x, int64_t y,
 // Smooth text as defined: measured and drawn in black at twice the point size on a white
 // scratch of (2w + 1) x (2h + 1), each destination pixel weighted by the blue bytes of its
 // four samples, taken one scratch row down.
-inline TSize ReferenceDrawSmoothText(TABitmap& dest, int x, int y, const TFont& font,
+inline TextExtent ReferenceDrawSmoothText(Surface& dest, int x, int y, const FontSpec& font,
                                      const std::string& text) {
   ITextRasterizer& rasterizer = TextRasterizer();
-  const TFont doubled{
+  const FontSpec doubled{
       font.Name,
       static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT32_MIN, INT32_MAX)),
       font.Style, 0};
-  const TSize measured = rasterizer.Measure(doubled, text);
+  const TextExtent measured = rasterizer.Measure(doubled, text);
   const int w = std::max(measured.cx, 0) / 2, h = std::max(measured.cy, 0) / 2;
   if (w > 0 && h > 0) {
-    TABitmap scratch(2 * w + 1, 2 * h + 1);
+    Surface scratch(2 * w + 1, 2 * h + 1);
     rasterizer.DrawBlack(scratch, doubled, text);
     auto sample = [&](int c, int r) { return static_cast<int>(scratch.ScanLine(r)[c] & 0xFF); };
     for (int j = 0; j < h; ++j) {
@@ -86,7 +86,7 @@ inline TSize ReferenceDrawSmoothText(TABitmap& dest, int x, int y, const TFont& 
                         sample(2 * i, 2 * j + 2) + sample(2 * i + 1, 2 * j + 2)) >>
                        2) +
                       1;
-        TPixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
+        Pixel& pixel = dest.ScanLine(static_cast<int>(dy))[dx];
         pixel = ReferenceInkPixel(pixel, a, font.Color);
       }
     }
@@ -96,22 +96,22 @@ inline TSize ReferenceDrawSmoothText(TABitmap& dest, int x, int y, const TFont& 
 
 // The blur as defined: every pixel in raster order becomes the average of its clipped window
 // as the surface holds it at that moment, (2 level + 1)^2 reads a pixel.
-inline void ReferenceBoxBlur(TABitmap& surface, int level) {
+inline void ReferenceBoxBlur(Surface& surface, int level) {
   const int w = surface.Width(), h = surface.Height();
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       int64_t sums[4] = {0, 0, 0, 0};
       int64_t count = 0;
       for (int yy = std::max(0, y - level); yy <= std::min(h - 1, y + level); ++yy) {
-        const TPixel* row = surface.ScanLine(yy);
+        const Pixel* row = surface.ScanLine(yy);
         for (int xx = std::max(0, x - level); xx <= std::min(w - 1, x + level); ++xx) {
-          const TPixel p = row[xx];
+          const Pixel p = row[xx];
           for (int k = 0; k < 4; ++k) sums[k] += (p >> (8 * k)) & 0xFF;
           ++count;
         }
       }
-      TPixel result = 0;
-      for (int k = 0; k < 4; ++k) result |= static_cast<TPixel>(sums[k] / count) << (8 * k);
+      Pixel result = 0;
+      for (int k = 0; k < 4; ++k) result |= static_cast<Pixel>(sums[k] / count) << (8 * k);
       surface.ScanLine(y)[x] = result;
     }
   }
@@ -119,10 +119,10 @@ inline void ReferenceBoxBlur(TABitmap& surface, int level) {
 
 // The layer's mask as defined: a base-sized white scratch, the lines in the shadow colour
 // drawn smoothly, cut or widened to the mask size, blurred.
-inline TABitmap ReferenceMask(const TZQBitMaps& layer) {
+inline Surface ReferenceMask(const TextLayer& layer) {
   const int level = std::clamp(layer.BlurLevel, 0, 7);
-  TABitmap scratch(layer.BaseWidth, layer.BaseHeight);
-  TFont font = layer.Font;
+  Surface scratch(layer.BaseWidth, layer.BaseHeight);
+  FontSpec font = layer.Font;
   font.Color = layer.ShadowColor;
   std::string rest = layer.Text, line;
   int y = level;
@@ -137,11 +137,11 @@ inline TABitmap ReferenceMask(const TZQBitMaps& layer) {
 
 // The layer's DrawTo as defined: the shadow blend, then for every line each enabled copy and
 // the main text drawn smoothly on its own (up to nine rasterisations a line).
-inline void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int y) {
+inline void ReferenceDrawTo(const TextLayer& layer, Surface& dest, int x, int y) {
   if (layer.ShadowVisible) {
     const int sx = x + layer.ShadowOffsetX, sy = y + layer.ShadowOffsetY;
     if (layer.BlendStyle == Negative) {
-      TABitmap work = layer.Mask;
+      Surface work = layer.Mask;
       NegateRect(work, 0, 0, work.Width(), work.Height());
       AddBlend(work, dest, sx, sy, 0, 0, layer.MaskWidth, layer.MaskHeight, 255);
     } else {
@@ -152,9 +152,9 @@ inline void ReferenceDrawTo(const TZQBitMaps& layer, TABitmap& dest, int x, int 
   int c = y;
   while (!rest.empty()) {
     NextLine(rest, line);
-    for (const TFrameRec& frame : layer.Frames) {
+    for (const FrameCopy& frame : layer.Frames) {
       if (!frame.Enabled) continue;
-      TFont copy = layer.Font;
+      FontSpec copy = layer.Font;
       copy.Color = frame.Color;
       ReferenceDrawSmoothText(dest, x + frame.OffsetX, c + frame.OffsetY, copy, line);
     }

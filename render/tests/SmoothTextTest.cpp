@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/ABitmapEtcs.h"
+#include "render/SmoothText.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
@@ -15,17 +15,17 @@ namespace {
 
 class DrawSmoothTextTest : public ::testing::Test {
  protected:
-  TPatternRasterizer pattern_;
-  TScopedRasterizer installed_{pattern_};
+  PatternRasterizer pattern_;
+  ScopedRasterizer installed_{pattern_};
 };
 
 struct InkCase {
   const char* name;
   std::function<uint8_t(int, int)> grey;  // the scratch at twice the size, 9 x 7 here
-  TPixel before;
-  TColor color;
+  Pixel before;
+  ColorValue color;
   std::function<bool(int i, int j)> inked;  // which of the 4 x 3 pixels change
-  TPixel after;                             // their value
+  Pixel after;                             // their value
 };
 
 // Measured 8 x 6 at twice the size: w = 4, h = 3, scratch 9 x 7.
@@ -62,9 +62,9 @@ TEST_F(DrawSmoothTextTest, InkArithmetic) {
   for (const InkCase& c : cases) {
     SCOPED_TRACE(c.name);
     pattern_.Grey = c.grey;
-    TABitmap dest = SolidSurface(6, 5, c.before);
-    const TSize extent = DrawSmoothText(dest, 1, 1, TFont{"X", 10, 0, c.color}, "abc");
-    EXPECT_EQ(extent, (TSize{5, 4}));
+    Surface dest = SolidSurface(6, 5, c.before);
+    const TextExtent extent = DrawSmoothText(dest, 1, 1, FontSpec{"X", 10, 0, c.color}, "abc");
+    EXPECT_EQ(extent, (TextExtent{5, 4}));
     for (int r = 0; r < 5; ++r) {
       for (int col = 0; col < 6; ++col) {
         const int i = col - 1, j = r - 1;
@@ -103,12 +103,12 @@ TEST_F(DrawSmoothTextTest, ClipsOnAllFourEdgesWithoutMovingTheSamples) {
   constexpr int kMargin = 20;
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TFont font{"X", 10, 0, 0x00204080};
-    TABitmap dest = SolidSurface(7, 6, Grey(200, 9));
-    const TSize extent = DrawSmoothText(dest, c.x, c.y, font, "t");
-    EXPECT_EQ(extent, (TSize{10, 8}));  // the same wherever the text lands
+    const FontSpec font{"X", 10, 0, 0x00204080};
+    Surface dest = SolidSurface(7, 6, Grey(200, 9));
+    const TextExtent extent = DrawSmoothText(dest, c.x, c.y, font, "t");
+    EXPECT_EQ(extent, (TextExtent{10, 8}));  // the same wherever the text lands
 
-    TABitmap whole = SolidSurface(7 + 2 * kMargin, 6 + 2 * kMargin, Grey(200, 9));
+    Surface whole = SolidSurface(7 + 2 * kMargin, 6 + 2 * kMargin, Grey(200, 9));
     const bool near = c.x > -kMargin && c.y > -kMargin && c.x < kMargin && c.y < kMargin;
     if (near) DrawSmoothText(whole, c.x + kMargin, c.y + kMargin, font, "t");
     for (int r = 0; r < 6; ++r) {
@@ -127,15 +127,15 @@ TEST_F(DrawSmoothTextTest, AsksForTwiceThePointSizeWithNameAndStyleOnly) {
   pattern_.Size = {4, 4};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    TABitmap dest(4, 4);
-    DrawSmoothText(dest, 0, 0, TFont{"IPAPGothic", c.size, fsBold | fsItalic, 0x123456}, "x");
-    EXPECT_EQ(pattern_.LastFont, (TFont{"IPAPGothic", c.doubled, fsBold | fsItalic, 0}));
+    Surface dest(4, 4);
+    DrawSmoothText(dest, 0, 0, FontSpec{"IPAPGothic", c.size, fsBold | fsItalic, 0x123456}, "x");
+    EXPECT_EQ(pattern_.LastFont, (FontSpec{"IPAPGothic", c.doubled, fsBold | fsItalic, 0}));
   }
 }
 
 TEST_F(DrawSmoothTextTest, ExtentHalvesTheMeasureTruncatedPlusOne) {
   const struct {
-    TSize measured, extent;
+    TextExtent measured, extent;
   } cases[] = {
       {{8, 6}, {5, 4}},   {{9, 7}, {5, 4}},   {{1, 1}, {1, 1}},
       {{0, 0}, {1, 1}},   {{0, 30}, {1, 16}},  // an empty line of a 30-pixel-high font
@@ -143,26 +143,26 @@ TEST_F(DrawSmoothTextTest, ExtentHalvesTheMeasureTruncatedPlusOne) {
   };
   pattern_.Grey = [](int, int) { return 0; };
   for (const auto& c : cases) {
-    TABitmap dest = SolidSurface(8, 8, kWhitePixel);
+    Surface dest = SolidSurface(8, 8, kWhitePixel);
     pattern_.Size = c.measured;
-    EXPECT_EQ(DrawSmoothText(dest, 0, 0, TFont{"X", 10, 0, 0}, ""), c.extent);
+    EXPECT_EQ(DrawSmoothText(dest, 0, 0, FontSpec{"X", 10, 0, 0}, ""), c.extent);
   }
 }
 
 TEST(DrawSmoothTextBlockTest, EmptyTextDrawsNothingAndTakesTheLineHeight) {
-  TBlockRasterizer block;
-  TScopedRasterizer installed(block);
-  TABitmap dest = RandomSurface(30, 30, 4);
-  const TABitmap before = dest;
+  BlockRasterizer block;
+  ScopedRasterizer installed(block);
+  Surface dest = RandomSurface(30, 30, 4);
+  const Surface before = dest;
   // Size 10 doubles to 20; the block font's line is 30 high, so h = 15.
-  EXPECT_EQ(DrawSmoothText(dest, 2, 2, TFont{"B", 10, 0, 0}, ""), (TSize{1, 16}));
+  EXPECT_EQ(DrawSmoothText(dest, 2, 2, FontSpec{"B", 10, 0, 0}, ""), (TextExtent{1, 16}));
   EXPECT_EQ(dest, before);
 }
 
 TEST(DrawSmoothTextNullTest, WithoutARasteriserNothingIsDrawn) {
-  TABitmap dest = RandomSurface(5, 5, 8);
-  const TABitmap before = dest;
-  EXPECT_EQ(DrawSmoothText(dest, 0, 0, TFont{"X", 10, 0, 0}, "abc"), (TSize{1, 1}));
+  Surface dest = RandomSurface(5, 5, 8);
+  const Surface before = dest;
+  EXPECT_EQ(DrawSmoothText(dest, 0, 0, FontSpec{"X", 10, 0, 0}, "abc"), (TextExtent{1, 1}));
   EXPECT_EQ(dest, before);
 }
 
@@ -171,7 +171,7 @@ TEST(DrawSmoothTextNullTest, WithoutARasteriserNothingIsDrawn) {
 TEST_F(DrawSmoothTextTest, MatchesThePlainDefinitionOnRandomScratches) {
   const struct {
     const char* name;
-    TSize measured;
+    TextExtent measured;
     int x, y;
   } cases[] = {
       {"one pixel", {2, 2}, 3, 3},
@@ -193,10 +193,10 @@ TEST_F(DrawSmoothTextTest, MatchesThePlainDefinitionOnRandomScratches) {
     pattern_.Grey = [&](int col, int row) {
       return greys[static_cast<size_t>(row) * (c.measured.cx + 1) + col];
     };
-    const TFont font{"X", 10, 0, 0x00C08040};
-    const TABitmap picture = RandomSurface(50, 40, 3);
-    TABitmap drawn = picture;
-    TABitmap expected = picture;
+    const FontSpec font{"X", 10, 0, 0x00C08040};
+    const Surface picture = RandomSurface(50, 40, 3);
+    Surface drawn = picture;
+    Surface expected = picture;
     EXPECT_EQ(DrawSmoothText(drawn, c.x, c.y, font, "t"),
               ReferenceDrawSmoothText(expected, c.x, c.y, font, "t"));
     EXPECT_EQ(drawn, expected);
@@ -208,7 +208,7 @@ TEST_F(DrawSmoothTextTest, MatchesThePlainDefinitionOnRandomScratches) {
 // Every weight against every destination byte and every colour byte, in all four bytes of a
 // pixel: the packed arithmetic must not lose a bit anywhere in the range.
 TEST(BlendTextRasterTest, AllWeightsBytesAndColoursMatchTheFormula) {
-  TTextRaster raster;
+  TextRaster raster;
   raster.Width = 256;  // ink = column, so a = 256 - column: 256 (none) down to 1
   raster.Height = 256;
   raster.Ink.resize(256 * 256);
@@ -218,23 +218,23 @@ TEST(BlendTextRasterTest, AllWeightsBytesAndColoursMatchTheFormula) {
   FindInkRows(raster);
   // Row j holds the destination byte j in blue and other bytes in the other three.
   auto before = [](int i, int j) {
-    return static_cast<TPixel>(j | ((j ^ 0xA5) << 8) | ((255 - j) << 16) | ((i ^ j) << 24));
+    return static_cast<Pixel>(j | ((j ^ 0xA5) << 8) | ((255 - j) << 16) | ((i ^ j) << 24));
   };
   auto formula = [](int d, int a, int c) { return (d * a + c * (256 - a)) >> 8; };
   for (int v = 0; v < 256; ++v) {
     const int cB = v, cG = 255 - v, cR = v ^ 0x3C;
-    TABitmap dest(256, 256);
+    Surface dest(256, 256);
     for (int j = 0; j < 256; ++j) {
       for (int i = 0; i < 256; ++i) dest.ScanLine(j)[i] = before(i, j);
     }
-    BlendTextRaster(dest, 0, 0, raster, static_cast<TColor>(cR | (cG << 8) | (cB << 16)));
+    BlendTextRaster(dest, 0, 0, raster, static_cast<ColorValue>(cR | (cG << 8) | (cB << 16)));
     for (int j = 0; j < 256; ++j) {
       for (int i = 0; i < 256; ++i) {
-        const TPixel d = before(i, j);
+        const Pixel d = before(i, j);
         const int a = 256 - i;
-        const TPixel expected = (d & 0xFF000000u) | static_cast<TPixel>(formula(d & 0xFF, a, cB)) |
-                                static_cast<TPixel>(formula((d >> 8) & 0xFF, a, cG)) << 8 |
-                                static_cast<TPixel>(formula((d >> 16) & 0xFF, a, cR)) << 16;
+        const Pixel expected = (d & 0xFF000000u) | static_cast<Pixel>(formula(d & 0xFF, a, cB)) |
+                                static_cast<Pixel>(formula((d >> 8) & 0xFF, a, cG)) << 8 |
+                                static_cast<Pixel>(formula((d >> 16) & 0xFF, a, cR)) << 16;
         ASSERT_EQ(dest.ScanLine(j)[i], expected)
             << "colour byte " << v << " a " << a << " row " << j;
       }
@@ -242,13 +242,13 @@ TEST(BlendTextRasterTest, AllWeightsBytesAndColoursMatchTheFormula) {
   }
 }
 
-enum class TInkKind { Random, Sparse, Full, None, EdgesOnly };
+enum class InkKind { Random, Sparse, Full, None, EdgesOnly };
 
 // Rasters as text makes them and the extremes: ink in every pixel, long runs without ink
 // between islands of full and partial ink, a = 1 and a = 256 everywhere, ink only in the
 // first and last column.
-TTextRaster MakeRaster(int width, int height, TInkKind kind, uint32_t seed) {
-  TTextRaster raster;
+TextRaster MakeRaster(int width, int height, InkKind kind, uint32_t seed) {
+  TextRaster raster;
   raster.Width = width;
   raster.Height = height;
   raster.Ink.assign(static_cast<size_t>(width) * height, 0);
@@ -256,10 +256,10 @@ TTextRaster MakeRaster(int width, int height, TInkKind kind, uint32_t seed) {
   for (int j = 0; j < height; ++j) {
     uint8_t* row = raster.Ink.data() + static_cast<size_t>(j) * width;
     switch (kind) {
-      case TInkKind::Random:
+      case InkKind::Random:
         for (int i = 0; i < width; ++i) row[i] = static_cast<uint8_t>(random());
         break;
-      case TInkKind::Sparse:
+      case InkKind::Sparse:
         for (int i = 0; i < width;) {
           const int run = 1 + static_cast<int>(random() % 40);
           const uint32_t what = random() % 3;  // blank, full ink, partial ink
@@ -268,12 +268,12 @@ TTextRaster MakeRaster(int width, int height, TInkKind kind, uint32_t seed) {
           }
         }
         break;
-      case TInkKind::Full:
+      case InkKind::Full:
         std::fill(row, row + width, 255);
         break;
-      case TInkKind::None:
+      case InkKind::None:
         break;
-      case TInkKind::EdgesOnly:
+      case InkKind::EdgesOnly:
         row[0] = 200;
         row[width - 1] = 255;
         break;
@@ -313,28 +313,28 @@ TEST(BlendTextRasterTest, RandomRastersMatchThePerPixelReference) {
   };
   const struct {
     const char* name;
-    TInkKind kind;
-  } kinds[] = {{"random ink", TInkKind::Random},
-               {"sparse ink", TInkKind::Sparse},
-               {"full ink, a = 1", TInkKind::Full},
-               {"no ink, a = 256", TInkKind::None},
-               {"ink at both ends", TInkKind::EdgesOnly}};
-  const TColor colors[] = {0x00000000, 0x00FFFFFF, 0x002080C0, 0xFF00000D /* clHighlight */};
+    InkKind kind;
+  } kinds[] = {{"random ink", InkKind::Random},
+               {"sparse ink", InkKind::Sparse},
+               {"full ink, a = 1", InkKind::Full},
+               {"no ink, a = 256", InkKind::None},
+               {"ink at both ends", InkKind::EdgesOnly}};
+  const ColorValue colors[] = {0x00000000, 0x00FFFFFF, 0x002080C0, 0xFF00000D /* clHighlight */};
   uint32_t seed = 11;
   for (const RasterBlendCase& c : cases) {
     for (const auto& kind : kinds) {
-      for (const TColor color : colors) {
+      for (const ColorValue color : colors) {
         SCOPED_TRACE(std::string(c.name) + ", " + kind.name + ", colour " + std::to_string(color));
-        const TTextRaster raster = MakeRaster(c.width, c.height, kind.kind, seed++);
-        TTextRaster wholeRows = raster;
+        const TextRaster raster = MakeRaster(c.width, c.height, kind.kind, seed++);
+        TextRaster wholeRows = raster;
         wholeRows.InkRows.clear();
-        const TABitmap picture = RandomSurface(40, 30, seed++);
-        TABitmap expected = picture;
+        const Surface picture = RandomSurface(40, 30, seed++);
+        Surface expected = picture;
         ReferenceBlendTextRaster(expected, c.x, c.y, raster, color);
-        TABitmap drawn = picture;
+        Surface drawn = picture;
         BlendTextRaster(drawn, c.x, c.y, raster, color);
         EXPECT_EQ(drawn, expected);
-        TABitmap drawnWholeRows = picture;
+        Surface drawnWholeRows = picture;
         BlendTextRaster(drawnWholeRows, c.x, c.y, wholeRows, color);
         EXPECT_EQ(drawnWholeRows, expected);
       }
@@ -346,7 +346,7 @@ TEST(FindInkRowsTest, SpansRunFromTheFirstToPastTheLastInkedColumn) {
   const struct {
     const char* name;
     std::vector<uint8_t> row;
-    TInkSpan span;
+    InkSpan span;
   } cases[] = {
       {"no ink", {0, 0, 0, 0, 0}, {0, 0}},
       {"all ink", {1, 2, 3, 4, 5}, {0, 5}},
@@ -355,7 +355,7 @@ TEST(FindInkRowsTest, SpansRunFromTheFirstToPastTheLastInkedColumn) {
       {"gaps inside count", {0, 7, 0, 0, 9}, {1, 5}},
       {"one pixel in the middle", {0, 0, 1, 0, 0}, {2, 3}},
   };
-  TTextRaster raster;
+  TextRaster raster;
   raster.Width = 5;
   raster.Height = static_cast<int>(std::size(cases));
   for (const auto& c : cases) raster.Ink.insert(raster.Ink.end(), c.row.begin(), c.row.end());
@@ -371,15 +371,15 @@ TEST_F(DrawSmoothTextTest, MadeRastersCarryTheirInkRows) {
   pattern_.Size = {20, 8};  // w = 10, h = 4
   // Ink in row 1 at columns 3 and 6 (scratch columns 6, 12), none in the other rows.
   pattern_.Grey = [](int c, int r) { return (r == 3 && (c == 6 || c == 12)) ? 0 : 255; };
-  const TTextRaster raster = MakeTextRaster(TFont{"X", 10, 0, 0}, "t");
-  const std::vector<TInkSpan> expected = {{0, 0}, {3, 7}, {0, 0}, {0, 0}};
+  const TextRaster raster = MakeTextRaster(FontSpec{"X", 10, 0, 0}, "t");
+  const std::vector<InkSpan> expected = {{0, 0}, {3, 7}, {0, 0}, {0, 0}};
   EXPECT_EQ(raster.InkRows, expected);
 }
 
 TEST(ColorToRGBTest, ResolvesSystemColoursAndPassesPlainOnes) {
   const struct {
     const char* name;
-    TColor color, rgb;
+    ColorValue color, rgb;
   } cases[] = {
       {"plain red", 0x000000FF, 0x000000FF},
       {"plain mixed", 0x00123456, 0x00123456},
@@ -402,12 +402,12 @@ TEST(ColorToRGBTest, ResolvesSystemColoursAndPassesPlainOnes) {
 }
 
 TEST(ColorToRGBDrawTest, SystemColourDrawsItsDefault) {
-  TPatternRasterizer pattern;
-  TScopedRasterizer installed(pattern);
+  PatternRasterizer pattern;
+  ScopedRasterizer installed(pattern);
   pattern.Size = {2, 2};
   pattern.Grey = [](int, int) { return 0; };
-  TABitmap dest = SolidSurface(1, 1, 0);
-  DrawSmoothText(dest, 0, 0, TFont{"X", 10, 0, 0xFF00000F}, "x");  // clBtnFace F0F0F0
+  Surface dest = SolidSurface(1, 1, 0);
+  DrawSmoothText(dest, 0, 0, FontSpec{"X", 10, 0, 0xFF00000F}, "x");  // clBtnFace F0F0F0
   EXPECT_EQ(dest.ScanLine(0)[0], Grey((0xF0 * 255) >> 8));
 }
 

@@ -1,4 +1,4 @@
-#include "render/ABitmapEtcs.h"
+#include "render/SmoothText.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@ namespace {
 
 // The classic desktop's default system colours (0x00BBGGRR), by system colour index
 // (scroll bar 0, background 1, ..., button face 15, ..., menu bar 30).
-constexpr std::array<TColor, 31> kSystemColors = {
+constexpr std::array<ColorValue, 31> kSystemColors = {
     0xC8C8C8,  //  0 clScrollBar
     0x000000,  //  1 clBackground
     0xD1B499,  //  2 clActiveCaption
@@ -49,24 +49,24 @@ constexpr std::array<TColor, 31> kSystemColors = {
 
 }  // namespace
 
-TColor ColorToRGB(TColor color) {
+ColorValue ColorToRGB(ColorValue color) {
   if ((color & 0xFFFFFF00u) == 0xFF000000u) {
-    const TColor index = color & 0xFF;
+    const ColorValue index = color & 0xFF;
     return index < kSystemColors.size() ? kSystemColors[index] : 0;
   }
   return color & 0x00FFFFFFu;
 }
 
-TTextRaster MakeTextRaster(const TFont& font, const std::string& text) {
+TextRaster MakeTextRaster(const FontSpec& font, const std::string& text) {
   ITextRasterizer& rasterizer = TextRasterizer();
   // Twice the point size, the same name and style; nothing else of the font matters.
-  TFont doubled;
+  FontSpec doubled;
   doubled.Name = font.Name;
   doubled.Style = font.Style;
   doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
 
-  const TSize measured = rasterizer.Measure(doubled, text);
-  TTextRaster raster;
+  const TextExtent measured = rasterizer.Measure(doubled, text);
+  TextRaster raster;
   raster.Width = std::max(measured.cx, 0) / 2;
   raster.Height = std::max(measured.cy, 0) / 2;
   const int w = raster.Width;
@@ -77,12 +77,12 @@ TTextRaster MakeTextRaster(const TFont& font, const std::string& text) {
   // of a pixel are taken one scratch row down, and scratch row 0 and the last column are
   // never read. Only the blue byte is read. The scratch refuses a huge measure before the
   // weights are allocated.
-  TABitmap scratch(2 * w + 1, 2 * h + 1);
+  Surface scratch(2 * w + 1, 2 * h + 1);
   raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   rasterizer.DrawBlack(scratch, doubled, text);
   for (int j = 0; j < h; ++j) {
-    const TPixel* upper = scratch.ScanLine(2 * j + 1);
-    const TPixel* lower = scratch.ScanLine(2 * j + 2);
+    const Pixel* upper = scratch.ScanLine(2 * j + 1);
+    const Pixel* lower = scratch.ScanLine(2 * j + 2);
     uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
     for (int i = 0; i < w; ++i) {
       const unsigned sum = (upper[2 * i] & 0xFF) + (upper[2 * i + 1] & 0xFF) +
@@ -94,9 +94,9 @@ TTextRaster MakeTextRaster(const TFont& font, const std::string& text) {
   return raster;
 }
 
-void FindInkRows(TTextRaster& raster) {
+void FindInkRows(TextRaster& raster) {
   const int w = raster.Width;
-  raster.InkRows.assign(static_cast<size_t>(raster.Height), TInkSpan{});
+  raster.InkRows.assign(static_cast<size_t>(raster.Height), InkSpan{});
   for (int j = 0; j < raster.Height; ++j) {
     const uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
     int begin = 0;
@@ -111,17 +111,17 @@ void FindInkRows(TTextRaster& raster) {
 namespace {
 
 // One colour, spread out for the blends below.
-struct TInkColor {
+struct InkColor {
   unsigned B, G, R;
-  explicit TInkColor(TColor color) {
-    const TColor rgb = ColorToRGB(color);
+  explicit InkColor(ColorValue color) {
+    const ColorValue rgb = ColorToRGB(color);
     R = rgb & 0xFF;
     G = (rgb >> 8) & 0xFF;
     B = (rgb >> 16) & 0xFF;
   }
 };
 
-inline TPixel BlendPixel(TPixel d, unsigned k, const TInkColor& c) {
+inline Pixel BlendPixel(Pixel d, unsigned k, const InkColor& c) {
   const unsigned a = 256 - k;
   const unsigned b = ((d & 0xFF) * a + c.B * k) >> 8;
   const unsigned g = (((d >> 8) & 0xFF) * a + c.G * k) >> 8;
@@ -134,9 +134,9 @@ inline TPixel BlendPixel(TPixel d, unsigned k, const TInkColor& c) {
 // d * (256 - k) + c * k = d * 256 + (c - d) * k lies in 0 .. 255 * 256 for every byte, so
 // it is exact in 16-bit lanes even though (c - d) * k alone is not: the wrapped product
 // plus d * 256 wraps back. The fourth byte has c = k = 0 and comes out as d.
-class TBlendFour {
+class BlendFour {
  public:
-  explicit TBlendFour(const TInkColor& c)
+  explicit BlendFour(const InkColor& c)
       : color_(_mm_set_epi16(0, static_cast<short>(c.R), static_cast<short>(c.G),
                              static_cast<short>(c.B), 0, static_cast<short>(c.R),
                              static_cast<short>(c.G), static_cast<short>(c.B))),
@@ -167,10 +167,10 @@ class TBlendFour {
 #endif
 
 // Blends count pixels of one row.
-void BlendInkRow(const uint8_t* ink, TPixel* dest, int count, const TInkColor& c) {
+void BlendInkRow(const uint8_t* ink, Pixel* dest, int count, const InkColor& c) {
   int p = 0;
 #if defined(__SSE2__)
-  const TBlendFour blend(c);
+  const BlendFour blend(c);
   // Four pixels a step; a step without ink (the gaps inside and between glyphs) touches
   // nothing. Testing every four pixels skips far more than testing every sixteen.
   for (; p + 4 <= count; p += 4) {
@@ -188,15 +188,15 @@ void BlendInkRow(const uint8_t* ink, TPixel* dest, int count, const TInkColor& c
 
 }  // namespace
 
-void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& raster,
-                     TColor color) {
+void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+                     ColorValue color) {
   const int64_t i0 = std::max<int64_t>(0, -x);
   const int64_t j0 = std::max<int64_t>(0, -y);
   const int64_t i1 = std::min<int64_t>(raster.Width, dest.Width() - x);
   const int64_t j1 = std::min<int64_t>(raster.Height, dest.Height() - y);
   if (i0 >= i1 || j0 >= j1) return;
 
-  const TInkColor c(color);
+  const InkColor c(color);
   const bool spans = raster.InkRows.size() == static_cast<size_t>(raster.Height);
   for (int64_t j = j0; j < j1; ++j) {
     int64_t begin = i0;
@@ -207,13 +207,13 @@ void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& ra
       if (begin >= end) continue;
     }
     const uint8_t* ink = raster.Ink.data() + j * raster.Width;
-    TPixel* row = dest.ScanLine(static_cast<int>(y + j));
+    Pixel* row = dest.ScanLine(static_cast<int>(y + j));
     BlendInkRow(ink + begin, row + x + begin, static_cast<int>(end - begin), c);
   }
 }
 
-TSize DrawSmoothText(TABitmap& dest, int x, int y, const TFont& font, const std::string& text) {
-  const TTextRaster raster = MakeTextRaster(font, text);
+TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font, const std::string& text) {
+  const TextRaster raster = MakeTextRaster(font, text);
   BlendTextRaster(dest, x, y, raster, font.Color);
   return raster.Extent();
 }

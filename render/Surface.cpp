@@ -1,13 +1,13 @@
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 #include <algorithm>
 #include <string>
 
 #include "support/AppError.h"
 
-TABitmap::TABitmap(int width, int height) { SetSize32(width, height); }
+Surface::Surface(int width, int height) { SetSize32(width, height); }
 
-void TABitmap::SetSize32(int width, int height) {
+void Surface::SetSize32(int width, int height) {
   // Sizes reach here from picture files, settings and text measurement: refuse what would
   // be a nonsense or a huge allocation before touching anything.
   if (width < 0 || height < 0) {
@@ -27,11 +27,11 @@ void TABitmap::SetSize32(int width, int height) {
     // Same row length: the kept rows stay where they are.
     pixels_.resize(count, kWhitePixel);
   } else {
-    std::vector<TPixel> resized(count, kWhitePixel);
+    std::vector<Pixel> resized(count, kWhitePixel);
     const int keepWidth = std::min(width, width_);
     const int keepHeight = std::min(height, height_);
     for (int row = 0; row < keepHeight; ++row) {
-      const TPixel* from = pixels_.data() + static_cast<size_t>(row) * width_;
+      const Pixel* from = pixels_.data() + static_cast<size_t>(row) * width_;
       std::copy(from, from + keepWidth, resized.data() + static_cast<size_t>(row) * width);
     }
     pixels_.swap(resized);
@@ -40,4 +40,4 @@ void TABitmap::SetSize32(int width, int height) {
   height_ = height;
 }
 
-void TABitmap::Fill(TPixel pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }
+void Surface::Fill(Pixel pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "render/ABitmapEtcs.h"
-#include "render/ABitmapFilters32.h"
-#include "render/ZQBitMaps.h"
+#include "render/SmoothText.h"
+#include "render/Filters.h"
+#include "render/TextLayer.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 #include "support/AppError.h"
@@ -62,18 +62,18 @@ TEST(NextLineTest, SetsLineEvenForTheLastPiece) {
 
 class LayerTest : public ::testing::Test {
  protected:
-  TBlockRasterizer block_;
-  TScopedRasterizer installed_{block_};
+  BlockRasterizer block_;
+  ScopedRasterizer installed_{block_};
 
-  static TZQBitMaps MakeLayer(const TABitmap& base) {
-    TZQBitMaps layer(base);
-    layer.Font = TFont{"Block", 10, 0, 0x00FFFFFF};
+  static TextLayer MakeLayer(const Surface& base) {
+    TextLayer layer(base);
+    layer.Font = FontSpec{"Block", 10, 0, 0x00FFFFFF};
     return layer;
   }
 };
 
 TEST_F(LayerTest, NewLayerDefaults) {
-  const TZQBitMaps layer;
+  const TextLayer layer;
   EXPECT_EQ(layer.Font, block_.DefaultFont());
   EXPECT_EQ(layer.Text, "");
   EXPECT_EQ(layer.BaseWidth, 0);
@@ -83,9 +83,9 @@ TEST_F(LayerTest, NewLayerDefaults) {
   EXPECT_EQ(layer.BlendStyle, Multiply);
   EXPECT_FALSE(layer.ShadowVisible);
   EXPECT_FALSE(layer.Vertical);
-  for (const TFrameRec& frame : layer.Frames) EXPECT_EQ(frame, (TFrameRec{0, 0, 0, false}));
+  for (const FrameCopy& frame : layer.Frames) EXPECT_EQ(frame, (FrameCopy{0, 0, 0, false}));
 
-  const TZQBitMaps based(TABitmap(850, 150));
+  const TextLayer based(Surface(850, 150));
   EXPECT_EQ(based.BaseWidth, 850);
   EXPECT_EQ(based.BaseHeight, 150);
   EXPECT_TRUE(based.Mask.Empty());  // rendered at once, for the empty text
@@ -116,7 +116,7 @@ TEST_F(LayerTest, MaskSizes) {
   };
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+    TextLayer layer = MakeLayer(Surface(200, 100));
     layer.BlurLevel = c.blur;
     layer.LineSpacing = c.spacing;
     layer.SetText(c.text);
@@ -148,7 +148,7 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
   };
   for (const MaskContentCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(c.baseWidth, c.baseHeight));
+    TextLayer layer = MakeLayer(Surface(c.baseWidth, c.baseHeight));
     layer.ShadowColor = 0x00336699;
     layer.BlurLevel = c.blur;
     layer.LineSpacing = c.spacing;
@@ -158,9 +158,9 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
 }
 
 TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
-  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("ABC");
-  layer.SetBase(TABitmap(12, 8));
+  layer.SetBase(Surface(12, 8));
   EXPECT_EQ(layer.BaseWidth, 12);
   EXPECT_EQ(layer.BaseHeight, 8);
   EXPECT_EQ(layer.Mask, ReferenceMask(layer));
@@ -193,7 +193,7 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
   };
   for (const DrawCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    TextLayer layer = MakeLayer(Surface(90, 60));
     layer.Font.Color = 0x0080FFFF;
     layer.LineSpacing = c.spacing;
     layer.ShadowVisible = c.shadow;
@@ -205,14 +205,14 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
     const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
                                {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
     for (int k = 0; k < 8; ++k) {
-      layer.Frames[k] = {static_cast<TColor>(0x00101010 * (k + 1)), offsets[k][0], offsets[k][1],
+      layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0], offsets[k][1],
                          c.allFrames || k == RightBottom};
     }
     layer.SetText(c.text);
 
-    const TABitmap picture = RandomSurface(90, 60, 17);
-    TABitmap drawn = picture;
-    TABitmap expected = picture;
+    const Surface picture = RandomSurface(90, 60, 17);
+    Surface drawn = picture;
+    Surface expected = picture;
     layer.DrawTo(drawn, c.x, c.y);
     ReferenceDrawTo(layer, expected, c.x, c.y);
     EXPECT_EQ(drawn, expected);
@@ -224,34 +224,34 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
 // Fields are public and change without SetText: what is drawn always follows them, never a
 // raster left from an earlier text, font or rasteriser.
 TEST_F(LayerTest, DrawsWhatTheFieldsSayAfterDirectChanges) {
-  TPatternRasterizer pattern;
+  PatternRasterizer pattern;
   pattern.Size = {30, 20};
   pattern.Grey = [](int c, int r) { return static_cast<uint8_t>((c * 7 + r * 3) % 256); };
   const struct {
     const char* name;
-    std::function<void(TZQBitMaps&)> change;
+    std::function<void(TextLayer&)> change;
     bool patternRasterizer;
   } cases[] = {
-      {"nothing changed", [](TZQBitMaps&) {}, false},
-      {"text set directly", [](TZQBitMaps& l) { l.Text = "XYZW\r\nQ"; }, false},
-      {"font size", [](TZQBitMaps& l) { l.Font.Size = 14; }, false},
-      {"font colour only", [](TZQBitMaps& l) { l.Font.Color = 0x000000FF; }, false},
-      {"another rasteriser", [](TZQBitMaps&) {}, true},
+      {"nothing changed", [](TextLayer&) {}, false},
+      {"text set directly", [](TextLayer& l) { l.Text = "XYZW\r\nQ"; }, false},
+      {"font size", [](TextLayer& l) { l.Font.Size = 14; }, false},
+      {"font colour only", [](TextLayer& l) { l.Font.Color = 0x000000FF; }, false},
+      {"another rasteriser", [](TextLayer&) {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
-    for (TFrameRec& frame : layer.Frames) frame = {0x00102030, 1, 1, true};
+    TextLayer layer = MakeLayer(Surface(90, 60));
+    for (FrameCopy& frame : layer.Frames) frame = {0x00102030, 1, 1, true};
     layer.SetText("AB\r\nC");
-    TABitmap first(90, 60);
+    Surface first(90, 60);
     layer.DrawTo(first, 3, 3);
 
     c.change(layer);
-    std::optional<TScopedRasterizer> swapped;
+    std::optional<ScopedRasterizer> swapped;
     if (c.patternRasterizer) swapped.emplace(pattern);
-    const TABitmap picture = RandomSurface(90, 60, 23);
-    TABitmap drawn = picture;
-    TABitmap expected = picture;
+    const Surface picture = RandomSurface(90, 60, 23);
+    Surface drawn = picture;
+    Surface expected = picture;
     layer.DrawTo(drawn, 3, 3);
     ReferenceDrawTo(layer, expected, 3, 3);
     EXPECT_EQ(drawn, expected);
@@ -262,7 +262,7 @@ TEST_F(LayerTest, ShadowStylesOnThePicture) {
   const struct {
     const char* name;
     uint8_t blend;
-    TColor shadow;
+    ColorValue shadow;
     bool changesPicture;
   } cases[] = {
       {"white multiply shadow changes nothing", Multiply, 0x00FFFFFF, false},
@@ -272,18 +272,18 @@ TEST_F(LayerTest, ShadowStylesOnThePicture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    TextLayer layer = MakeLayer(Surface(90, 60));
     layer.BlurLevel = 2;
     layer.ShadowOffsetX = 3;
     layer.ShadowOffsetY = 3;
     layer.ShadowColor = c.shadow;
     layer.BlendStyle = c.blend;
     layer.SetText("AB");
-    const TABitmap picture = SolidSurface(90, 60, Grey(120));
-    TABitmap without = picture;
+    const Surface picture = SolidSurface(90, 60, Grey(120));
+    Surface without = picture;
     layer.DrawTo(without, 5, 5);
     layer.ShadowVisible = true;
-    TABitmap with = picture;
+    Surface with = picture;
     layer.DrawTo(with, 5, 5);
     EXPECT_EQ(with != without, c.changesPicture);
     if (c.changesPicture) {
@@ -300,17 +300,17 @@ TEST_F(LayerTest, ShadowStylesOnThePicture) {
 }
 
 TEST_F(LayerTest, NegativeShadowLeavesTheMaskAndUsesTheWorkSurface) {
-  TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+  TextLayer layer = MakeLayer(Surface(90, 60));
   layer.BlurLevel = 1;
   layer.ShadowVisible = true;
   layer.BlendStyle = Negative;
   layer.SetText("AB");
-  const TABitmap mask = layer.Mask;
-  TABitmap picture(90, 60);
+  const Surface mask = layer.Mask;
+  Surface picture(90, 60);
   layer.DrawTo(picture, 0, 0);
   layer.DrawTo(picture, 0, 0);
   EXPECT_EQ(layer.Mask, mask);
-  TABitmap negated = mask;
+  Surface negated = mask;
   NegateRect(negated, 0, 0, negated.Width(), negated.Height());
   EXPECT_EQ(layer.WorkSurface, negated);
 }
@@ -318,9 +318,9 @@ TEST_F(LayerTest, NegativeShadowLeavesTheMaskAndUsesTheWorkSurface) {
 // ---- HitTest ----
 
 TEST_F(LayerTest, HitTestEdgesAreStrict) {
-  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("AB");  // mask 21 x 16
-  TABitmap picture(1, 1);
+  Surface picture(1, 1);
   layer.DrawTo(picture, 40, 30);
   const struct {
     const char* name;
@@ -357,7 +357,7 @@ TEST_F(LayerTest, HitTestMissesEmptyAndNegativeMasksAndFarPoints) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+    TextLayer layer = MakeLayer(Surface(200, 100));
     layer.LineSpacing = c.spacing;
     layer.SetText(c.text);
     layer.PosX = c.posX;
@@ -382,15 +382,15 @@ TEST_F(LayerTest, FarPositionsAndOffsetsDrawNothingAndDoNotWrap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TZQBitMaps layer = MakeLayer(TABitmap(90, 60));
+    TextLayer layer = MakeLayer(Surface(90, 60));
     layer.ShadowVisible = true;
     layer.ShadowColor = 0;
     layer.ShadowOffsetX = c.shadowOffset;
     layer.ShadowOffsetY = c.shadowOffset;
-    for (TFrameRec& frame : layer.Frames) frame = {0, c.offset, c.offset, true};
+    for (FrameCopy& frame : layer.Frames) frame = {0, c.offset, c.offset, true};
     layer.SetText("AB\r\nCD");
-    const TABitmap picture = RandomSurface(90, 60, 5);
-    TABitmap drawn = picture;
+    const Surface picture = RandomSurface(90, 60, 5);
+    Surface drawn = picture;
     layer.DrawTo(drawn, c.x, c.y);
     EXPECT_EQ(drawn, picture);
   }
@@ -399,9 +399,9 @@ TEST_F(LayerTest, FarPositionsAndOffsetsDrawNothingAndDoNotWrap) {
 // A stored entry can hold a line spacing or a font so large that the mask would be huge: the
 // layer refuses with an error and keeps the mask it had.
 TEST_F(LayerTest, HugeMaskIsRefusedAndTheOldMaskKept) {
-  TZQBitMaps layer = MakeLayer(TABitmap(200, 100));
+  TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("AB");
-  const TABitmap mask = layer.Mask;
+  const Surface mask = layer.Mask;
   layer.LineSpacing = INT_MAX;
   EXPECT_THROW(layer.SetText("AB\r\nCD\r\nEF"), EAppError);
   EXPECT_EQ(layer.Mask, mask);
@@ -410,13 +410,13 @@ TEST_F(LayerTest, HugeMaskIsRefusedAndTheOldMaskKept) {
 }
 
 TEST(LayerHugeFontTest, RasterTooLargeIsRefused) {
-  TPatternRasterizer huge;
+  PatternRasterizer huge;
   huge.Size = {INT_MAX, INT_MAX};
-  TScopedRasterizer installed(huge);
-  TZQBitMaps layer(TABitmap(100, 100));
+  ScopedRasterizer installed(huge);
+  TextLayer layer(Surface(100, 100));
   layer.Font.Size = INT_MAX;
   EXPECT_THROW(layer.SetText("A"), EAppError);
-  TABitmap picture(10, 10);
+  Surface picture(10, 10);
   EXPECT_THROW(DrawSmoothText(picture, 0, 0, layer.Font, "A"), EAppError);
 }
 

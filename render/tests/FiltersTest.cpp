@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/ABitmapFilters32.h"
+#include "render/Filters.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
 namespace {
 
 // White with dark strokes and a grey edge: the kind of surface the shadow mask is.
-TABitmap TextLikeMask(int width, int height, uint32_t seed) {
-  TABitmap mask = SolidSurface(width, height, kWhitePixel);
+Surface TextLikeMask(int width, int height, uint32_t seed) {
+  Surface mask = SolidSurface(width, height, kWhitePixel);
   std::mt19937 random(seed);
   for (int stroke = 0; stroke < (width * height) / 40 + 1; ++stroke) {
     const int x = static_cast<int>(random() % width), y = static_cast<int>(random() % height);
@@ -28,7 +28,7 @@ TABitmap TextLikeMask(int width, int height, uint32_t seed) {
   return mask;
 }
 
-std::vector<uint8_t> Row(const TABitmap& surface, int row) {
+std::vector<uint8_t> Row(const Surface& surface, int row) {
   std::vector<uint8_t> blues;
   for (int c = 0; c < surface.Width(); ++c) blues.push_back(surface.ScanLine(row)[c] & 0xFF);
   return blues;
@@ -96,8 +96,8 @@ TEST(AddBlendTest, OpacityFullByteCases) {
   };
   for (const BlendByteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TABitmap source = SolidSurface(5, 1, Grey(c.source, c.source));
-    TABitmap dest = SolidSurface(5, 1, Grey(c.dest, c.dest));
+    const Surface source = SolidSurface(5, 1, Grey(c.source, c.source));
+    Surface dest = SolidSurface(5, 1, Grey(c.dest, c.dest));
     AddBlend(source, dest, 0, 0, 0, 0, 5, 1, 255);
     for (int p = 0; p < 5; ++p) EXPECT_EQ(dest.ScanLine(0)[p], Grey(c.expected, c.expected));
   }
@@ -111,8 +111,8 @@ TEST(MultiplyBlendTest, ThresholdByteCases) {
   };
   for (const BlendByteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TABitmap source = SolidSurface(5, 1, Grey(c.source, c.source));
-    TABitmap dest = SolidSurface(5, 1, Grey(c.dest, c.dest));
+    const Surface source = SolidSurface(5, 1, Grey(c.source, c.source));
+    Surface dest = SolidSurface(5, 1, Grey(c.dest, c.dest));
     MultiplyBlend(source, dest, 0, 0, 0, 0, 5, 1, 255);
     for (int p = 0; p < 5; ++p) EXPECT_EQ(dest.ScanLine(0)[p], Grey(c.expected, c.expected));
   }
@@ -120,15 +120,15 @@ TEST(MultiplyBlendTest, ThresholdByteCases) {
 
 TEST(MultiplyBlendTest, ThresholdIsPerByte) {
   // Blue 249, green 250, red 100, fourth 255 over all 200.
-  const TABitmap source = SolidSurface(6, 1, 0xFF64FAF9);
-  TABitmap dest = SolidSurface(6, 1, 0xC8C8C8C8);
+  const Surface source = SolidSurface(6, 1, 0xFF64FAF9);
+  Surface dest = SolidSurface(6, 1, 0xC8C8C8C8);
   MultiplyBlend(source, dest, 0, 0, 0, 0, 6, 1, 0);
   for (int p = 0; p < 6; ++p) EXPECT_EQ(dest.ScanLine(0)[p], 0xC84EC8C2u);  // 194, 200, 78, 200
 }
 
 struct FormulaCase {
   const char* name;
-  void (*blend)(const TABitmap&, TABitmap&, int, int, int, int, int, int, int);
+  void (*blend)(const Surface&, Surface&, int, int, int, int, int, int, int);
   int opacity;
   int (*formula)(int s, int d, int opacity);
 };
@@ -153,9 +153,9 @@ const FormulaCase kFormulaCases[] = {
 TEST(BlendFormulaTest, AllBytePairsMatchTheFormula) {
   for (const FormulaCase& c : kFormulaCases) {
     SCOPED_TRACE(c.name);
-    TABitmap source(256, 256), dest(256, 256);
+    Surface source(256, 256), dest(256, 256);
     auto lanes = [](int a, int b) {
-      return static_cast<TPixel>(a | (b << 8) | (a << 16) | (((a + 77) & 0xFF) << 24));
+      return static_cast<Pixel>(a | (b << 8) | (a << 16) | (((a + 77) & 0xFF) << 24));
     };
     for (int s = 0; s < 256; ++s) {
       for (int d = 0; d < 256; ++d) {
@@ -166,10 +166,10 @@ TEST(BlendFormulaTest, AllBytePairsMatchTheFormula) {
     c.blend(source, dest, 0, 0, 0, 0, 256, 256, c.opacity);
     for (int s = 0; s < 256; ++s) {
       for (int d = 0; d < 256; ++d) {
-        const TPixel expected =
+        const Pixel expected =
             (lanes(c.formula(s, d, c.opacity), c.formula(255 - s, d ^ 0x5A, c.opacity)) &
              0x00FFFFFFu) |
-            static_cast<TPixel>(c.formula((s + 77) & 0xFF, (d + 77) & 0xFF, c.opacity)) << 24;
+            static_cast<Pixel>(c.formula((s + 77) & 0xFF, (d + 77) & 0xFF, c.opacity)) << 24;
         ASSERT_EQ(dest.ScanLine(s)[d], expected) << "s " << s << " d " << d;
       }
     }
@@ -195,21 +195,21 @@ TEST(BlendFormulaTest, RandomSurfacesMatchPerByteReference) {
   };
   const struct {
     const char* name;
-    void (*blend)(const TABitmap&, TABitmap&, int, int, int, int, int, int, int);
+    void (*blend)(const Surface&, Surface&, int, int, int, int, int, int, int);
     int (*formula)(int s, int d);
   } kernels[] = {{"add", AddBlend, AddFormula255}, {"multiply", MultiplyBlend, MultiplyFormula}};
   uint32_t seed = 1;
   for (const auto& kernel : kernels) {
     for (const RectCase& c : rects) {
       SCOPED_TRACE(std::string(kernel.name) + ", " + c.name);
-      const TABitmap source = RandomSurface(23, 17, seed++);
+      const Surface source = RandomSurface(23, 17, seed++);
       // Bytes near the multiply threshold and the add saturation turn up often.
-      TABitmap source2 = source;
+      Surface source2 = source;
       for (int r = 0; r < 17; ++r) {
         for (int p = 0; p < 23; p += 3) source2.ScanLine(r)[p] |= 0xF8F8F8F8u;
       }
-      TABitmap dest = RandomSurface(21, 15, seed++);
-      TABitmap expected = dest;
+      Surface dest = RandomSurface(21, 15, seed++);
+      Surface expected = dest;
       kernel.blend(source2, dest, c.destX, c.destY, c.sourceX, c.sourceY, c.width, c.height, 255);
       ReferenceBytewise(source2, expected, c.destX, c.destY, c.sourceX, c.sourceY,
                         std::min(c.width, 23 - c.sourceX), std::min(c.height, 17 - c.sourceY),
@@ -220,9 +220,9 @@ TEST(BlendFormulaTest, RandomSurfacesMatchPerByteReference) {
 }
 
 TEST(BlendFormulaTest, SourceRectangleReachingPastTheSourceIsNotReadOutside) {
-  const TABitmap source = SolidSurface(4, 4, Grey(0));
-  TABitmap dest = SolidSurface(10, 10, Grey(200));
-  TABitmap expected = dest;
+  const Surface source = SolidSurface(4, 4, Grey(0));
+  Surface dest = SolidSurface(10, 10, Grey(200));
+  Surface expected = dest;
   MultiplyBlend(source, dest, 1, 1, 2, 2, 8, 8, 255);
   for (int r = 1; r < 3; ++r) {
     for (int c = 1; c < 3; ++c) expected.ScanLine(r)[c] = Grey(0);
@@ -231,9 +231,9 @@ TEST(BlendFormulaTest, SourceRectangleReachingPastTheSourceIsNotReadOutside) {
 }
 
 TEST(MultiplyBlendTest, SourceWithoutColumnsDrawsNothing) {
-  const TABitmap source;
-  TABitmap dest = RandomSurface(5, 5, 3);
-  const TABitmap before = dest;
+  const Surface source;
+  Surface dest = RandomSurface(5, 5, 3);
+  const Surface before = dest;
   MultiplyBlend(source, dest, 0, 0, 0, 0, 5, 5, 255);
   AddBlend(source, dest, 0, 0, 0, 0, 5, 5, 255);
   EXPECT_EQ(dest, before);
@@ -242,7 +242,7 @@ TEST(MultiplyBlendTest, SourceWithoutColumnsDrawsNothing) {
 // ---- NegateRect ----
 
 TEST(NegateRectTest, InvertsColourBytesAndKeepsTheFourth) {
-  TABitmap surface = SolidSurface(3, 2, 0x80102030);
+  Surface surface = SolidSurface(3, 2, 0x80102030);
   NegateRect(surface, 0, 0, 3, 2);
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(surface.ScanLine(r)[c], 0x80EFDFCFu);
@@ -260,14 +260,14 @@ TEST(NegateRectTest, TwiceRestoresAndRectanglesClip) {
   };
   for (const RectCase& c : rects) {
     SCOPED_TRACE(c.name);
-    const TABitmap original = RandomSurface(9, 7, 21);
-    TABitmap surface = original;
+    const Surface original = RandomSurface(9, 7, 21);
+    Surface surface = original;
     NegateRect(surface, c.destX, c.destY, c.width, c.height);
     for (int r = 0; r < 7; ++r) {
       for (int col = 0; col < 9; ++col) {
         const bool inside = col >= c.destX && r >= c.destY && col < int64_t{c.destX} + c.width &&
                             r < int64_t{c.destY} + c.height;
-        const TPixel o = original.ScanLine(r)[col];
+        const Pixel o = original.ScanLine(r)[col];
         ASSERT_EQ(surface.ScanLine(r)[col], inside ? o ^ 0x00FFFFFFu : o);
       }
     }
@@ -296,7 +296,7 @@ TEST(BoxBlurTest, WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TABitmap surface(c.width, c.height);
+    Surface surface(c.width, c.height);
     for (int i = 0; i < c.width * c.height; ++i) {
       surface.ScanLine(i / c.width)[i % c.width] = Grey(c.before[i]);
     }
@@ -304,7 +304,7 @@ TEST(BoxBlurTest, WorkedExamples) {
     for (int r = 0; r < c.height; ++r) {
       EXPECT_EQ(Row(surface, r), c.rows[r]) << "row " << r;
       for (int col = 0; col < c.width; ++col) {  // all colour bytes alike
-        const TPixel p = surface.ScanLine(r)[col];
+        const Pixel p = surface.ScanLine(r)[col];
         EXPECT_EQ(p, Grey(p & 0xFF));
       }
     }
@@ -335,9 +335,9 @@ TEST(BoxBlurTest, FastMatchesReferenceOnRandomAndTextLikeSurfaces) {
       for (int kind = 0; kind < 2; ++kind) {
         SCOPED_TRACE(std::string(shape.name) + (kind ? ", text-like" : ", random") + ", level " +
                      std::to_string(level));
-        TABitmap surface = kind ? TextLikeMask(shape.width, shape.height, seed++)
+        Surface surface = kind ? TextLikeMask(shape.width, shape.height, seed++)
                                 : RandomSurface(shape.width, shape.height, seed++);
-        TABitmap expected = surface;
+        Surface expected = surface;
         BoxBlur(surface, level);
         ReferenceBoxBlur(expected, level);
         ASSERT_EQ(surface, expected);
@@ -363,10 +363,10 @@ TEST(BoxBlurTest, LevelsOutsideTheControlsRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TABitmap original = SolidSurface(23, 11, 0xFFFFFFFF);
-    TABitmap surface = original;
+    const Surface original = SolidSurface(23, 11, 0xFFFFFFFF);
+    Surface surface = original;
     for (int i = 0; i < 23; ++i) surface.ScanLine(5)[i] = 0;  // a black line through white
-    TABitmap expected = surface;
+    Surface expected = surface;
     BoxBlur(surface, c.level);
     if (!c.unchanged) ReferenceBoxBlur(expected, std::min(c.level, 23));
     EXPECT_EQ(surface, expected);
@@ -375,7 +375,7 @@ TEST(BoxBlurTest, LevelsOutsideTheControlsRange) {
 
 TEST(BoxBlurTest, WholeSurfaceWindowOfSaturatedBytesDoesNotWrap) {
   // 64 x 64 of 255 in every byte at a level covering everything: a 16-bit sum would wrap.
-  TABitmap surface = SolidSurface(64, 64, 0xFFFFFFFF);
+  Surface surface = SolidSurface(64, 64, 0xFFFFFFFF);
   BoxBlur(surface, 1000);
   EXPECT_EQ(surface, SolidSurface(64, 64, 0xFFFFFFFF));
 }

@@ -6,25 +6,25 @@
 
 // A colour value as the style settings hold it: 0x00BBGGRR, red in the low byte.
 // Values with 0xFF in the high byte name a system colour (see ColorToRGB).
-using TColor = uint32_t;
+using ColorValue = uint32_t;
 
 // A pixel in memory: byte 0 blue, 1 green, 2 red, 3 the fourth byte. Read as a
 // little-endian uint32_t that is 0xXXRRGGBB.
-using TPixel = uint32_t;
+using Pixel = uint32_t;
 
 // New pixels are white with the fourth byte 0.
-inline constexpr TPixel kWhitePixel = 0x00FFFFFF;
+inline constexpr Pixel kWhitePixel = 0x00FFFFFF;
 
 // The 32-bit pixel surface every picture of the program lives in: rows top to bottom,
 // each row Width() pixels with no padding. It owns plain memory, so the UI can wrap it
 // in a QImage without copying.
-class TABitmap {
+class Surface {
  public:
   // Larger surfaces are refused: sizes come from picture files and settings.
   static constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
-  TABitmap() = default;
-  TABitmap(int width, int height);  // all white
+  Surface() = default;
+  Surface(int width, int height);  // all white
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -37,22 +37,22 @@ class TABitmap {
   // The surface is 32 bits per pixel at all times; kept so that load paths read as they do.
   void Make32Bit() {}
 
-  void Assign(const TABitmap& source) { *this = source; }
+  void Assign(const Surface& source) { *this = source; }
 
-  void Fill(TPixel pixel);
+  void Fill(Pixel pixel);
 
-  TPixel* ScanLine(int row) { return pixels_.data() + static_cast<size_t>(row) * width_; }
-  const TPixel* ScanLine(int row) const {
+  Pixel* ScanLine(int row) { return pixels_.data() + static_cast<size_t>(row) * width_; }
+  const Pixel* ScanLine(int row) const {
     return pixels_.data() + static_cast<size_t>(row) * width_;
   }
   uint8_t* Bits() { return reinterpret_cast<uint8_t*>(pixels_.data()); }
   const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
   int BytesPerLine() const { return width_ * 4; }
 
-  bool operator==(const TABitmap&) const = default;
+  bool operator==(const Surface&) const = default;
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<TPixel> pixels_;
+  std::vector<Pixel> pixels_;
 };

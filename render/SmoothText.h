@@ -4,27 +4,27 @@
 #include <string>
 #include <vector>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 #include "render/TextRasterizer.h"
 
 // Resolves a colour to its plain 0x00BBGGRR form. Plain colours pass through. A system
 // colour (0xFF000000 + index) takes the classic desktop's default for that index, black
 // for an index the desktop does not define. Any other high byte is ignored.
-TColor ColorToRGB(TColor color);
+ColorValue ColorToRGB(ColorValue color);
 
 // The columns [Begin, End) of one raster row between its first and its last inked pixel;
 // Begin == End for a row without ink.
-struct TInkSpan {
+struct InkSpan {
   int Begin = 0;
   int End = 0;
-  bool operator==(const TInkSpan&) const = default;
+  bool operator==(const InkSpan&) const = default;
 };
 
 // One line of text as the weights of its smooth drawing: the 2 x 2-supersampled
 // black-on-white raster of the line at twice the font size. The raster depends only on the
 // text and the font's name, size and style, never on a colour, so one raster serves every
 // copy of a line.
-struct TTextRaster {
+struct TextRaster {
   int Width = 0;   // w: half the measured width at twice the size, truncated
   int Height = 0;  // h: half the measured height, truncated
   // Ink of each of the Width x Height pixels, rows top to bottom: 0 none .. 255 full, that
@@ -33,25 +33,25 @@ struct TTextRaster {
   // Per row, the columns that carry ink, so that a blend never visits the blank parts of the
   // line's box. MakeTextRaster fills it; call FindInkRows after changing Ink by hand. A raster
   // without one entry per row is blended over its whole width.
-  std::vector<TInkSpan> InkRows;
+  std::vector<InkSpan> InkRows;
 
   // The room the line takes in the layout, whatever clipping removes: (w + 1, h + 1).
-  TSize Extent() const { return {Width + 1, Height + 1}; }
+  TextExtent Extent() const { return {Width + 1, Height + 1}; }
 };
 
 // Measures and draws the line with the installed text rasteriser (TextRasterizer()) at
 // twice the font's point size, and samples the raster into weights.
-TTextRaster MakeTextRaster(const TFont& font, const std::string& text);
+TextRaster MakeTextRaster(const FontSpec& font, const std::string& text);
 
 // Sets InkRows from Ink.
-void FindInkRows(TTextRaster& raster);
+void FindInkRows(TextRaster& raster);
 
 // Blends the raster onto the destination with its top-left at (x, y), in the colour:
 // d = (d * (256 - ink) + colour * ink) >> 8 for blue, green and red; the fourth byte stays.
 // Clipped to the destination on all four edges without moving the sampling. Positions are
 // 64-bit so that a far-off outline offset cannot wrap.
-void BlendTextRaster(TABitmap& dest, int64_t x, int64_t y, const TTextRaster& raster, TColor color);
+void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster, ColorValue color);
 
 // Draws one line of text smoothly with its top-left at (x, y) in the font's colour and returns
 // the room it takes in the layout: MakeTextRaster, then BlendTextRaster.
-TSize DrawSmoothText(TABitmap& dest, int x, int y, const TFont& font, const std::string& text);
+TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font, const std::string& text);

@@ -1,11 +1,11 @@
-#include "render/ZQBitMaps.h"
+#include "render/TextLayer.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-#include "render/ABitmapEtcs.h"
-#include "render/ABitmapFilters32.h"
+#include "render/SmoothText.h"
+#include "render/Filters.h"
 
 namespace {
 
@@ -23,30 +23,30 @@ int SaturateToInt(int64_t value) {
 
 }  // namespace
 
-TZQBitMaps::TZQBitMaps() : Font(TextRasterizer().DefaultFont()) {}
+TextLayer::TextLayer() : Font(TextRasterizer().DefaultFont()) {}
 
-TZQBitMaps::TZQBitMaps(const TABitmap& base) : TZQBitMaps() { SetBase(base); }
+TextLayer::TextLayer(const Surface& base) : TextLayer() { SetBase(base); }
 
-void TZQBitMaps::SetBase(const TABitmap& picture) {
+void TextLayer::SetBase(const Surface& picture) {
   BaseWidth = picture.Width();
   BaseHeight = picture.Height();
   RenderMask();
 }
 
-void TZQBitMaps::SetText(const std::string& text) {
+void TextLayer::SetText(const std::string& text) {
   Text = text;
   RenderMask();
 }
 
-const std::vector<TTextRaster>& TZQBitMaps::LineRasters() {
+const std::vector<TextRaster>& TextLayer::LineRasters() {
   const ITextRasterizer* rasterizer = &TextRasterizer();
-  const TFont font{Font.Name, Font.Size, Font.Style, 0};
+  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
   if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer && lineRasters_.Text == Text &&
       lineRasters_.Font == font) {
     return lineRasters_.Lines;
   }
   lineRasters_.Valid = false;
-  std::vector<TTextRaster> lines;
+  std::vector<TextRaster> lines;
   std::string rest = Text;
   std::string line;
   while (!rest.empty()) {
@@ -61,17 +61,17 @@ const std::vector<TTextRaster>& TZQBitMaps::LineRasters() {
   return lineRasters_.Lines;
 }
 
-void TZQBitMaps::RenderMask() {
+void TextLayer::RenderMask() {
   const int level = RenderedBlurLevel(BlurLevel);
-  const std::vector<TTextRaster>& lines = LineRasters();
+  const std::vector<TextRaster>& lines = LineRasters();
 
   // The mask's size follows from the lines' extents. Cursors are 64-bit because line
   // spacings come from stored entries and can be anything.
   std::vector<int64_t> tops;
   int64_t y = level;
   int64_t widest = 0;
-  for (const TTextRaster& raster : lines) {
-    const TSize extent = raster.Extent();
+  for (const TextRaster& raster : lines) {
+    const TextExtent extent = raster.Extent();
     tops.push_back(y);
     y += extent.cy + int64_t{LineSpacing};
     widest = std::max<int64_t>(widest, extent.cx);
@@ -84,7 +84,7 @@ void TZQBitMaps::RenderMask() {
   // with white afterwards gives the same pixels without a surface of the picture's size.
   const int surfaceWidth = std::max(maskWidth, 0);
   const int surfaceHeight = std::max(maskHeight, 0);
-  TABitmap mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
+  Surface mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
                 std::min(surfaceHeight, std::max(BaseHeight, 0)));
   for (size_t i = 0; i < lines.size(); ++i) {
     BlendTextRaster(mask, level, tops[i], lines[i], ShadowColor);
@@ -97,7 +97,7 @@ void TZQBitMaps::RenderMask() {
   if (level != 0) BoxBlur(Mask, level);
 }
 
-void TZQBitMaps::DrawTo(TABitmap& destination, int x, int y) {
+void TextLayer::DrawTo(Surface& destination, int x, int y) {
   PosX = x;
   PosY = y;
 
@@ -115,8 +115,8 @@ void TZQBitMaps::DrawTo(TABitmap& destination, int x, int y) {
 
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
-  for (const TTextRaster& raster : LineRasters()) {
-    for (const TFrameRec& frame : Frames) {
+  for (const TextRaster& raster : LineRasters()) {
+    for (const FrameCopy& frame : Frames) {
       if (frame.Enabled) {
         BlendTextRaster(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster,
                         frame.Color);
@@ -127,7 +127,7 @@ void TZQBitMaps::DrawTo(TABitmap& destination, int x, int y) {
   }
 }
 
-bool TZQBitMaps::HitTest(int x, int y) {
+bool TextLayer::HitTest(int x, int y) {
   const int64_t dx = int64_t{x} - PosX;
   const int64_t dy = int64_t{y} - PosY;
   if (dx > 0 && dy > 0 && dx < MaskWidth && dy < MaskHeight) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 // One outline copy of an entry as text: colour, X offset, Y offset, on/off.
-struct TZQFrameStrings {
+struct FrameStrings {
   std::string Color;
   std::string OffsetX;
   std::string OffsetY;
@@ -15,7 +15,7 @@ struct TZQFrameStrings {
 // The text mirror of a text layer's settings: 46 strings, one per setting, in the order
 // of the entry line. A plain value record; the conversions between record, entry line and
 // layer live with the entries (entries/ZQEntryLine.h).
-struct TZQStringRec {
+struct EntryRecord {
   static constexpr int kFieldCount = 46;
 
   std::string Text;
@@ -32,28 +32,28 @@ struct TZQStringRec {
   std::string BlendStyle;
   std::string PosX;
   std::string PosY;
-  std::array<TZQFrameStrings, 8> Frames;  // fields 14 + 4k .. 17 + 4k
+  std::array<FrameStrings, 8> Frames;  // fields 14 + 4k .. 17 + 4k
 
   // Field i of the entry line, 0 <= i < kFieldCount.
   std::string& Field(int i) { return const_cast<std::string&>(std::as_const(*this).Field(i)); }
   const std::string& Field(int i) const {
-    static constexpr std::string TZQStringRec::*kHead[14] = {
-        &TZQStringRec::Text,          &TZQStringRec::FontColor,     &TZQStringRec::FontSize,
-        &TZQStringRec::FontName,      &TZQStringRec::LineSpacing,   &TZQStringRec::Vertical,
-        &TZQStringRec::ShadowVisible, &TZQStringRec::ShadowColor,   &TZQStringRec::ShadowOffsetX,
-        &TZQStringRec::ShadowOffsetY, &TZQStringRec::BlurLevel,     &TZQStringRec::BlendStyle,
-        &TZQStringRec::PosX,          &TZQStringRec::PosY};
-    static constexpr std::string TZQFrameStrings::*kFrame[4] = {
-        &TZQFrameStrings::Color, &TZQFrameStrings::OffsetX, &TZQFrameStrings::OffsetY,
-        &TZQFrameStrings::Enabled};
+    static constexpr std::string EntryRecord::*kHead[14] = {
+        &EntryRecord::Text,          &EntryRecord::FontColor,     &EntryRecord::FontSize,
+        &EntryRecord::FontName,      &EntryRecord::LineSpacing,   &EntryRecord::Vertical,
+        &EntryRecord::ShadowVisible, &EntryRecord::ShadowColor,   &EntryRecord::ShadowOffsetX,
+        &EntryRecord::ShadowOffsetY, &EntryRecord::BlurLevel,     &EntryRecord::BlendStyle,
+        &EntryRecord::PosX,          &EntryRecord::PosY};
+    static constexpr std::string FrameStrings::*kFrame[4] = {
+        &FrameStrings::Color, &FrameStrings::OffsetX, &FrameStrings::OffsetY,
+        &FrameStrings::Enabled};
     if (i < 14) return this->*kHead[i];
     return Frames[(i - 14) / 4].*kFrame[(i - 14) % 4];
   }
 
-  bool operator==(const TZQStringRec&) const = default;
+  bool operator==(const EntryRecord&) const = default;
 };
 
-inline bool operator==(const TZQFrameStrings& a, const TZQFrameStrings& b) {
+inline bool operator==(const FrameStrings& a, const FrameStrings& b) {
   return a.Color == b.Color && a.OffsetX == b.OffsetX && a.OffsetY == b.OffsetY &&
          a.Enabled == b.Enabled;
 }

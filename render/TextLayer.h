@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "render/ABitmap.h"
-#include "render/ABitmapEtcs.h"
+#include "render/Surface.h"
+#include "render/SmoothText.h"
 #include "render/TextRasterizer.h"
-#include "render/ZQStringRec.h"
+#include "render/EntryRecord.h"
 
 // One outline copy: drawn at the main text's position plus its offset, in its colour.
-struct TFrameRec {
-  TColor Color = 0;
+struct FrameCopy {
+  ColorValue Color = 0;
   int OffsetX = 0;
   int OffsetY = 0;
   bool Enabled = false;
-  bool operator==(const TFrameRec&) const = default;
+  bool operator==(const FrameCopy&) const = default;
 };
 
 // Index of an outline copy in Frames; also its drawing order.
-enum TFrameIndex : int {
+enum FrameIndex : int {
   LeftUp = 0,
   Up = 1,
   RightUp = 2,
@@ -32,19 +32,19 @@ enum TFrameIndex : int {
 };
 
 // BlendStyle values; every value other than Negative draws as Multiply.
-enum TBlendStyle : uint8_t { Multiply = 0, Negative = 1 };
+enum ShadowBlend : uint8_t { Multiply = 0, Negative = 1 };
 
 // One styled text: lines, font, outline copies and a blurred drop shadow. The shadow is
 // rendered once into Mask (RenderMask) and composited by every DrawTo. All fields are
 // public: the settings panel, the entry conversions, the entry list and the drag on the
 // preview read and write them directly; set the style first, then SetText or SetBase.
-class TZQBitMaps {
+class TextLayer {
  public:
-  TZQBitMaps();
-  explicit TZQBitMaps(const TABitmap& base);
+  TextLayer();
+  explicit TextLayer(const Surface& base);
 
-  TABitmap WorkSurface;  // scratch copy of the mask for the negative shadow
-  TABitmap Mask;         // the shadow: all lines in ShadowColor on white, blurred
+  Surface WorkSurface;  // scratch copy of the mask for the negative shadow
+  Surface Mask;         // the shadow: all lines in ShadowColor on white, blurred
   int HitX = 0;
   int HitY = 0;
   int BaseWidth = 0;
@@ -52,24 +52,24 @@ class TZQBitMaps {
   int MaskWidth = 0;
   int MaskHeight = 0;
   std::string Text;  // code page 932, lines separated by CR LF
-  TFont Font;        // its colour is the main text colour
+  FontSpec Font;        // its colour is the main text colour
   int LineSpacing = 0;
   bool Vertical = false;  // carried along; rendering ignores it
   bool ShadowVisible = false;
-  TColor ShadowColor = 0;
+  ColorValue ShadowColor = 0;
   int ShadowOffsetX = 0;
   int ShadowOffsetY = 0;
   int BlurLevel = 0;
   uint8_t BlendStyle = Multiply;
-  std::array<TFrameRec, 8> Frames{};
+  std::array<FrameCopy, 8> Frames{};
   int PosX = 0;
   int PosY = 0;
-  TZQStringRec EntryRec;  // the layer's stored form, kept by the entry conversions
+  EntryRecord EntryRec;  // the layer's stored form, kept by the entry conversions
 
-  void SetBase(const TABitmap& picture);
+  void SetBase(const Surface& picture);
   void SetText(const std::string& text);
   void RenderMask();
-  void DrawTo(TABitmap& destination, int x, int y);
+  void DrawTo(Surface& destination, int x, int y);
   bool HitTest(int x, int y);
 
  private:
@@ -77,16 +77,16 @@ class TZQBitMaps {
   // and style and the rasteriser, not on any colour, so the mask, every outline copy and the
   // main text share them, and moving or dragging the layer draws without asking the
   // rasteriser again. Checked against the fields on every use, since those are public.
-  struct TLineRasters {
+  struct LineRasterSet {
     bool Valid = false;
     const ITextRasterizer* Rasterizer = nullptr;
     std::string Text;
-    TFont Font;  // colour 0
-    std::vector<TTextRaster> Lines;
+    FontSpec Font;  // colour 0
+    std::vector<TextRaster> Lines;
   };
-  const std::vector<TTextRaster>& LineRasters();
+  const std::vector<TextRaster>& LineRasters();
 
-  TLineRasters lineRasters_;
+  LineRasterSet lineRasters_;
 };
 
 // Takes the next line off the front of text: the part before the first CR; then drops

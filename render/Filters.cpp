@@ -1,4 +1,4 @@
-#include "render/ABitmapFilters32.h"
+#include "render/Filters.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +18,7 @@ int ClampToInt(int64_t value) {
 
 // Clips both against the destination and, with the roles swapped, against the source, so
 // that a caller's rectangle reaching past the source is never read outside it.
-bool ClipBoth(const TABitmap& source, const TABitmap& dest, int& destX, int& destY, int& sourceX,
+bool ClipBoth(const Surface& source, const Surface& dest, int& destX, int& destY, int& sourceX,
               int& sourceY, int& width, int& height) {
   if (!ClipBlendRect(sourceX, sourceY, width, height, destX, destY, dest.Width(), dest.Height())) {
     return false;
@@ -27,7 +27,7 @@ bool ClipBoth(const TABitmap& source, const TABitmap& dest, int& destX, int& des
                        source.Height());
 }
 
-void AddBlendRow(const TPixel* source, TPixel* dest, int count, int opacity) {
+void AddBlendRow(const Pixel* source, Pixel* dest, int count, int opacity) {
   int p = 0;
 #if defined(__SSE2__)
   // Four pixels at a time: widen the source bytes to 16 bits, multiply by the opacity, shift
@@ -51,7 +51,7 @@ void AddBlendRow(const TPixel* source, TPixel* dest, int count, int opacity) {
   }
 }
 
-void MultiplyBlendRow(const TPixel* source, TPixel* dest, int count) {
+void MultiplyBlendRow(const Pixel* source, Pixel* dest, int count) {
   int p = 0;
 #if defined(__SSE2__)
   // Products of the widened bytes shifted right by 8 (at most 254); bytes whose source is
@@ -104,7 +104,7 @@ bool ClipBlendRect(int& sourceX, int& sourceY, int& width, int& height, int& des
   return true;
 }
 
-void AddBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
               int sourceY, int width, int height, int opacity) {
   if (!ClipBoth(source, dest, destX, destY, sourceX, sourceY, width, height)) return;
   opacity = std::clamp(opacity, 0, 255);
@@ -114,7 +114,7 @@ void AddBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int 
   }
 }
 
-void MultiplyBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+void MultiplyBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
                    int sourceY, int width, int height, int /*opacity*/) {
   if (source.Width() == 0) return;
   if (!ClipBoth(source, dest, destX, destY, sourceX, sourceY, width, height)) return;
@@ -124,14 +124,14 @@ void MultiplyBlend(const TABitmap& source, TABitmap& dest, int destX, int destY,
   }
 }
 
-void NegateRect(TABitmap& surface, int x, int y, int width, int height) {
+void NegateRect(Surface& surface, int x, int y, int width, int height) {
   const int64_t left = std::max(x, 0);
   const int64_t top = std::max(y, 0);
   const int64_t right = std::min<int64_t>(int64_t{x} + width, surface.Width());
   const int64_t bottom = std::min<int64_t>(int64_t{y} + height, surface.Height());
   if (left >= right) return;
   for (int64_t r = top; r < bottom; ++r) {
-    TPixel* row = surface.ScanLine(static_cast<int>(r)) + left;
+    Pixel* row = surface.ScanLine(static_cast<int>(r)) + left;
     const int64_t count = right - left;
     int64_t c = 0;
 #if defined(__SSE2__)
@@ -151,28 +151,28 @@ namespace {
 // floor(s / n) for 0 <= s <= 255 n and 2 <= n <= 2^28 as a multiply and a shift:
 // with m = floor((2^64 - 1) / n) + 1 = 2^64 / n + e / n, 0 <= e < n, the error s e / 2^64
 // stays below 1 / n, which cannot carry past the next multiple of n.
-__extension__ typedef unsigned __int128 TUint128;
+__extension__ typedef unsigned __int128 Uint128;
 
-struct TReciprocal {
+struct Reciprocal {
   uint64_t m = 0;
-  static TReciprocal Of(uint64_t n) { return {UINT64_MAX / n + 1}; }
+  static Reciprocal Of(uint64_t n) { return {UINT64_MAX / n + 1}; }
   uint64_t Divide(uint64_t s) const {
-    return static_cast<uint64_t>((static_cast<TUint128>(s) * m) >> 64);
+    return static_cast<uint64_t>((static_cast<Uint128>(s) * m) >> 64);
   }
 };
 
-struct TSums {
+struct Sums {
   uint64_t v[4] = {0, 0, 0, 0};
 };
 
-inline void AddPixel(TSums& sums, TPixel p) {
+inline void AddPixel(Sums& sums, Pixel p) {
   sums.v[0] += p & 0xFF;
   sums.v[1] += (p >> 8) & 0xFF;
   sums.v[2] += (p >> 16) & 0xFF;
   sums.v[3] += p >> 24;
 }
 
-inline void SubtractPixel(TSums& sums, TPixel p) {
+inline void SubtractPixel(Sums& sums, Pixel p) {
   sums.v[0] -= p & 0xFF;
   sums.v[1] -= (p >> 8) & 0xFF;
   sums.v[2] -= (p >> 16) & 0xFF;
@@ -181,7 +181,7 @@ inline void SubtractPixel(TSums& sums, TPixel p) {
 
 }  // namespace
 
-void BoxBlur(TABitmap& surface, int level) {
+void BoxBlur(Surface& surface, int level) {
   const int width = surface.Width();
   const int height = surface.Height();
   if (level <= 0 || width == 0 || height == 0) return;
@@ -195,38 +195,38 @@ void BoxBlur(TABitmap& surface, int level) {
   // has been visited and the original value before. Writing a pixel adds its change to its
   // column sum and to the running window sum at once, so every later window reads exactly
   // what the pixel-by-pixel definition reads. Sums are 64-bit: any window of any surface fits.
-  std::vector<TSums> columns(static_cast<size_t>(width));
+  std::vector<Sums> columns(static_cast<size_t>(width));
   for (int r = 0; r <= std::min(radius, height - 1); ++r) {
-    const TPixel* row = surface.ScanLine(r);
+    const Pixel* row = surface.ScanLine(r);
     for (int c = 0; c < width; ++c) AddPixel(columns[c], row[c]);
   }
 
   const int maxColumnsInWindow = std::min(2 * radius + 1, width);
-  std::vector<TReciprocal> reciprocals(static_cast<size_t>(maxColumnsInWindow) + 1);
+  std::vector<Reciprocal> reciprocals(static_cast<size_t>(maxColumnsInWindow) + 1);
 
   for (int r = 0; r < height; ++r) {
     const int rowsInWindow = std::min(r + radius, height - 1) - std::max(r - radius, 0) + 1;
     for (int n = 1; n <= maxColumnsInWindow; ++n) {
-      reciprocals[n] = TReciprocal::Of(static_cast<uint64_t>(rowsInWindow) * n);
+      reciprocals[n] = Reciprocal::Of(static_cast<uint64_t>(rowsInWindow) * n);
     }
 
-    TSums window;
+    Sums window;
     for (int c = 0; c <= std::min(radius, width - 1); ++c) {
       for (int k = 0; k < 4; ++k) window.v[k] += columns[c].v[k];
     }
 
-    TPixel* row = surface.ScanLine(r);
+    Pixel* row = surface.ScanLine(r);
     for (int c = 0; c < width; ++c) {
       const int columnsInWindow = std::min(c + radius, width - 1) - std::max(c - radius, 0) + 1;
-      const TReciprocal& divide = reciprocals[columnsInWindow];
-      const TPixel old = row[c];
-      TPixel blurred = 0;
+      const Reciprocal& divide = reciprocals[columnsInWindow];
+      const Pixel old = row[c];
+      Pixel blurred = 0;
       for (int k = 0; k < 4; ++k) {
         const uint64_t value = divide.Divide(window.v[k]);
         const uint64_t delta = value - ((old >> (8 * k)) & 0xFF);  // wraps; sums stay exact
         columns[c].v[k] += delta;
         window.v[k] += delta;
-        blurred |= static_cast<TPixel>(value) << (8 * k);
+        blurred |= static_cast<Pixel>(value) << (8 * k);
       }
       row[c] = blurred;
 
@@ -241,11 +241,11 @@ void BoxBlur(TABitmap& surface, int level) {
     // Move the column sums down a row: the top row leaves blurred, the new bottom row comes
     // in as it still is.
     if (r - radius >= 0) {
-      const TPixel* leaving = surface.ScanLine(r - radius);
+      const Pixel* leaving = surface.ScanLine(r - radius);
       for (int c = 0; c < width; ++c) SubtractPixel(columns[c], leaving[c]);
     }
     if (r + radius + 1 < height) {
-      const TPixel* entering = surface.ScanLine(r + radius + 1);
+      const Pixel* entering = surface.ScanLine(r + radius + 1);
       for (int c = 0; c < width; ++c) AddPixel(columns[c], entering[c]);
     }
   }

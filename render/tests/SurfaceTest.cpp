@@ -3,22 +3,22 @@
 #include <climits>
 #include <string>
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 #include "render/tests/TestRasterizers.h"
 #include "support/AppError.h"
 
 namespace {
 
-TEST(ABitmapTest, NewSurfaceIsWhiteWithFourthByteZero) {
-  const TABitmap surface(3, 2);
+TEST(SurfaceTest, NewSurfaceIsWhiteWithFourthByteZero) {
+  const Surface surface(3, 2);
   ASSERT_EQ(surface.Width(), 3);
   ASSERT_EQ(surface.Height(), 2);
   EXPECT_EQ(surface.BytesPerLine(), 12);
   for (int i = 0; i < 3 * 2 * 4; ++i) EXPECT_EQ(surface.Bits()[i], i % 4 == 3 ? 0 : 255) << i;
 }
 
-TEST(ABitmapTest, PixelBytesAreBlueGreenRedFourth) {
-  TABitmap surface(2, 2);
+TEST(SurfaceTest, PixelBytesAreBlueGreenRedFourth) {
+  Surface surface(2, 2);
   surface.ScanLine(1)[0] = 0x44332211;  // row 1 is the second row from the top
   const uint8_t* row1 = surface.Bits() + surface.BytesPerLine();
   EXPECT_EQ(row1[0], 0x11);  // blue
@@ -33,22 +33,22 @@ struct ResizeCase {
 };
 
 // Every resize keeps the old pixels at the top-left, crops the rest and adds white.
-TEST(ABitmapTest, ResizeKeepsTopLeftAndAddsWhite) {
+TEST(SurfaceTest, ResizeKeepsTopLeftAndAddsWhite) {
   const ResizeCase cases[] = {
       {"wider and taller", 7, 6}, {"narrower", 2, 4},       {"shorter", 5, 1},
       {"narrower, taller", 3, 9}, {"wider, shorter", 8, 2}, {"same", 5, 4},
       {"to nothing", 0, 0},       {"zero rows", 5, 0},
   };
-  const TABitmap original = RandomSurface(5, 4, 7);
+  const Surface original = RandomSurface(5, 4, 7);
   for (const ResizeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TABitmap surface = original;
+    Surface surface = original;
     surface.SetSize32(c.width, c.height);
     ASSERT_EQ(surface.Width(), c.width);
     ASSERT_EQ(surface.Height(), c.height);
     for (int r = 0; r < c.height; ++r) {
       for (int col = 0; col < c.width; ++col) {
-        const TPixel expected = r < original.Height() && col < original.Width()
+        const Pixel expected = r < original.Height() && col < original.Width()
                                     ? original.ScanLine(r)[col]
                                     : kWhitePixel;
         ASSERT_EQ(surface.ScanLine(r)[col], expected) << "row " << r << " column " << col;
@@ -57,9 +57,9 @@ TEST(ABitmapTest, ResizeKeepsTopLeftAndAddsWhite) {
   }
 }
 
-TEST(ABitmapTest, AssignCopiesEveryPixel) {
-  const TABitmap source = RandomSurface(4, 3, 11);
-  TABitmap copy(9, 9);
+TEST(SurfaceTest, AssignCopiesEveryPixel) {
+  const Surface source = RandomSurface(4, 3, 11);
+  Surface copy(9, 9);
   copy.Assign(source);
   EXPECT_EQ(copy, source);
 }
@@ -72,7 +72,7 @@ struct BadSizeCase {
 
 // Sizes come from picture files and stored entries: nonsense and huge sizes are refused with
 // a message, and the surface stays as it was.
-TEST(ABitmapTest, RefusesNegativeAndHugeSizes) {
+TEST(SurfaceTest, RefusesNegativeAndHugeSizes) {
   const BadSizeCase cases[] = {
       {"negative width", -1, 10, "画像の大きさが不正です (-1 x 10)"},
       {"negative height", 10, -5, "画像の大きさが不正です (10 x -5)"},
@@ -82,8 +82,8 @@ TEST(ABitmapTest, RefusesNegativeAndHugeSizes) {
   };
   for (const BadSizeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TABitmap surface = RandomSurface(3, 2, 5);
-    const TABitmap before = surface;
+    Surface surface = RandomSurface(3, 2, 5);
+    const Surface before = surface;
     try {
       surface.SetSize32(c.width, c.height);
       ADD_FAILURE() << "no error";
@@ -91,7 +91,7 @@ TEST(ABitmapTest, RefusesNegativeAndHugeSizes) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_EQ(surface, before);
-    EXPECT_THROW(TABitmap(c.width, c.height), EAppError);
+    EXPECT_THROW(Surface(c.width, c.height), EAppError);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/ABitmap.h"
+#include "render/Surface.h"
 
 // The pixel operations of the text layer. Integer arithmetic only: the same surfaces and
 // arguments give the same bytes. Every operation clips to its surfaces; positions partly or
@@ -16,18 +16,18 @@ bool ClipBlendRect(int& sourceX, int& sourceY, int& width, int& height, int& des
 // For each byte of each pixel (all four alike): d = min(255, d + ((s * opacity) >> 8)).
 // The opacity is clamped to 0..255. The source rectangle (sourceX, sourceY, width, height)
 // is drawn with its top-left at (destX, destY); the part outside either surface is skipped.
-void AddBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
               int sourceY, int width, int height, int opacity);
 
 // For each byte of each pixel (all four alike): d = (s * d) >> 8 where s < 250, and d is
 // left alone where s >= 250, so a near-white source leaves the picture exactly as it was.
 // The opacity is accepted to match AddBlend and has no effect.
-void MultiplyBlend(const TABitmap& source, TABitmap& dest, int destX, int destY, int sourceX,
+void MultiplyBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
                    int sourceY, int width, int height, int opacity);
 
 // Blue, green and red become 255 - value in the rectangle (clipped to the surface); the
 // fourth byte stays.
-void NegateRect(TABitmap& surface, int x, int y, int width, int height);
+void NegateRect(Surface& surface, int x, int y, int width, int height);
 
 // In-place box blur: each pixel, visited in raster order, becomes the truncated average of
 // the (2 level + 1)^2 window around it, clipped to the surface, reading the already blurred
@@ -38,4 +38,4 @@ void NegateRect(TABitmap& surface, int x, int y, int width, int height);
 // negative window has no meaning. Any level above 0 blurs with its true window, whose sums
 // are kept wide enough for every surface, so a large level is a strong blur and never an
 // overflow; a window larger than the surface is the whole surface.
-void BoxBlur(TABitmap& surface, int level);
+void BoxBlur(Surface& surface, int level);
