@@ -9,8 +9,8 @@
 #include "app/ImageFrame.h"
 #include "app/SpinEdit.h"
 #include "app/ZQDialogPack.h"
-#include "entries/ZQBitmapStrings.h"
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryList.h"
+#include "entries/EntryLine.h"
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
 #include "support/DoubleByte.h"
@@ -23,7 +23,7 @@ void TfrmFontSetting::btRegistClick() {
   RunGuarded([&] { RegisterEntry(*Entries); });
 }
 
-int TfrmFontSetting::RegisterEntry(TZQBitmapStrings& list) {
+int TfrmFontSetting::RegisterEntry(EntryList& list) {
   auto layer = std::make_unique<TextLayer>(*BasePicture);
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);

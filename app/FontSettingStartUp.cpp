@@ -6,21 +6,21 @@
 #include "app/FontSettingWindow.h"
 #include "app/ImageFrame.h"
 #include "app/PreviewWindow.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtListView.h"
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 
 void TfrmFontSetting::StartUp(TForm1& previewWindow) {
   PreviewWindow = &previewWindow;
-  TZQIniFile& settings = *previewWindow.Settings;
+  SettingsFile& settings = *previewWindow.Settings;
   settings.Load();
   TQtFormPlacement mainPlacement(*this, "frmFontSetting");
   settings.RestoreFormPlacement(mainPlacement);
   TQtFormPlacement previewPlacement(previewWindow, "Form1");
   settings.RestoreFormPlacement(previewPlacement);
 
-  previewWindow.Entries = std::make_unique<TZQBitmapStrings>(lvStrs);
+  previewWindow.Entries = std::make_unique<EntryList>(lvStrs);
   previewWindow.frmImage1->Entries = previewWindow.Entries.get();
   previewWindow.frmImage1->InitFrame();
 
@@ -39,7 +39,7 @@ void TfrmFontSetting::StartUp(TForm1& previewWindow) {
 
 void TfrmFontSetting::closeEvent(QCloseEvent* event) {
   if (PreviewWindow != nullptr) {
-    TZQIniFile& settings = *PreviewWindow->Settings;
+    SettingsFile& settings = *PreviewWindow->Settings;
     settings.StoreFormPlacement(TQtFormPlacement(*PreviewWindow, "Form1"));
     settings.StoreFormPlacement(TQtFormPlacement(*this, "frmFontSetting"));
     // A settings file that cannot be written does not keep the program from closing.

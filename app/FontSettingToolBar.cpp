@@ -7,7 +7,7 @@
 #include "app/ImageView.h"
 #include "app/PreviewWindow.h"
 #include "app/ZQDialogPack.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 

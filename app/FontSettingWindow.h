@@ -22,7 +22,7 @@ class TForm1;
 class TImageView;
 class TRadioGroup;
 class TSpinEdit;
-class TZQBitmapStrings;
+class EntryList;
 class TfrmImage;
 class TQtListView;
 class TOpenPictureDialog;
@@ -83,7 +83,7 @@ class TfrmFontSetting : public QMainWindow {
 
   // --- Entry commands ---
   void btRegistClick();
-  int RegisterEntry(TZQBitmapStrings& list);
+  int RegisterEntry(EntryList& list);
   void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
   void Button3Click();
   void lvStrsDblClick();
@@ -100,7 +100,7 @@ class TfrmFontSetting : public QMainWindow {
   std::unique_ptr<TextLayer> EditLayer;
 
   // Non-owning references, set once by StartUp.
-  TZQBitmapStrings* Entries = nullptr;
+  EntryList* Entries = nullptr;
   Surface* BasePicture = nullptr;
   TfrmImage* ImageFrame = nullptr;
   TOpenPictureDialog* OpenDialog = nullptr;

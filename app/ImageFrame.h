@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "render/Surface.h"
 
 class QScrollArea;
@@ -26,7 +26,7 @@ class TfrmImage : public QFrame, public IPictureTarget {
   // IPictureTarget: the composite becomes Image1's bitmap.
   void ShowComposite(const Surface& composite) override;
 
-  TZQBitmapStrings* Entries = nullptr;  // set by StartUp
+  EntryList* Entries = nullptr;  // set by StartUp
   int DragFixX = 0;
   int DragFixY = 0;
   QScrollArea* ScrollBox1 = nullptr;

@@ -11,9 +11,9 @@
 #include "app/ImageFrame.h"
 #include "app/ImageView.h"
 #include "app/ZQDialogPack.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 
 TCPicture::TCPicture() : picture_(DefaultBasePicture()) {}
 
@@ -40,7 +40,7 @@ TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
 
   // Creation handler.
   BasePicture = Surface();
-  Settings = std::make_unique<TZQIniFile>();
+  Settings = std::make_unique<SettingsFile>();
   setAcceptDrops(true);
 }
 

@@ -7,8 +7,8 @@
 
 #include "render/Surface.h"
 
-class TZQBitmapStrings;
-class TZQIniFile;
+class EntryList;
+class SettingsFile;
 class TfrmImage;
 class TfrmFontSetting;
 
@@ -46,8 +46,8 @@ class TForm1 : public QWidget {
   void SetClientSize(int width, int height);
 
   Surface BasePicture;
-  std::unique_ptr<TZQIniFile> Settings;
-  std::unique_ptr<TZQBitmapStrings> Entries;  // created by the main window's StartUp
+  std::unique_ptr<SettingsFile> Settings;
+  std::unique_ptr<EntryList> Entries;  // created by the main window's StartUp
   TfrmImage* frmImage1 = nullptr;
   TCPicture CPicture1;
   TOpenPictureDialog OpenPictureDialog1;

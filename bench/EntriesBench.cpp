@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
-#include "entries/ZQBitmapStrings.h"
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryList.h"
+#include "entries/EntryLine.h"
 #include "support/LightStrings.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::unique_ptr<TextLayer> MakeEntry(const Surface& base, int index, uint8_t ble
   return layer;
 }
 
-void FillList(TZQBitmapStrings& list, const Surface& base, int count, uint8_t blendStyle) {
+void FillList(EntryList& list, const Surface& base, int count, uint8_t blendStyle) {
   list.SetBase(base);
   // Straight into the layers: building the fixture need not re-render every mask per entry.
   for (int i = 0; i < count; ++i) list.Layers.push_back(MakeEntry(base, i, blendStyle));
@@ -51,7 +51,7 @@ void FillList(TZQBitmapStrings& list, const Surface& base, int count, uint8_t bl
 // Registering the 50th entry: Add renders the masks of all 50 entries again.
 void BM_AddFiftiethEntry(benchmark::State& state) {
   const Surface base = MakeBase();
-  TZQBitmapStrings list(nullptr);
+  EntryList list(nullptr);
   FillList(list, base, kEntries - 1, Multiply);
   for (auto _ : state) {
     state.PauseTiming();
@@ -70,7 +70,7 @@ BENCHMARK(BM_AddFiftiethEntry)->Unit(benchmark::kMillisecond);
 void BM_DrawFiftyEntries(benchmark::State& state) {
   const uint8_t blendStyle = static_cast<uint8_t>(state.range(0));
   const Surface base = MakeBase();
-  TZQBitmapStrings list(nullptr);
+  EntryList list(nullptr);
   FillList(list, base, kEntries, blendStyle);
   for (auto _ : state) {
     list.Draw(nullptr);
@@ -84,7 +84,7 @@ BENCHMARK(BM_DrawFiftyEntries)->Arg(Multiply)->Arg(Negative)->Unit(benchmark::kM
 void BM_DragRedrawFiftyEntries(benchmark::State& state) {
   const uint8_t blendStyle = static_cast<uint8_t>(state.range(0));
   const Surface base = MakeBase();
-  TZQBitmapStrings list(nullptr);
+  EntryList list(nullptr);
   FillList(list, base, kEntries, blendStyle);
   TextLayer& dragged = list.GetLayer(7);
   list.PickAt(dragged.PosX + 5, dragged.PosY + 5);
@@ -107,7 +107,7 @@ void BM_FillListItem(benchmark::State& state) {
   LightStrings lines("=");
   lines.Add(ToLine(layer->EntryRec));
   EntryRecord rec;
-  TListItem item;
+  ListItem item;
   for (auto _ : state) {
     FillListItem(rec, lines, item);
     benchmark::DoNotOptimize(item.SubItems.data());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 
 class QWidget;
 

@@ -67,7 +67,7 @@ int TEntryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString TEntryTableModel::CellText(int row, int column) const {
-  TListItem item;
+  ListItem item;
   item.Index = row;
   // Qt cannot carry an exception through its painting; a row that cannot be read stays blank.
   try {

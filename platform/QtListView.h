@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "entries/ListView.h"
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryLine.h"
 #include "support/LightStrings.h"
 
 
@@ -18,7 +18,7 @@
 class TEntryTableModel : public QAbstractTableModel {
  public:
   // Fills item.Caption and item.SubItems for item.Index. May throw; the cell then stays empty.
-  using TFillItem = std::function<void(TListItem& item)>;
+  using TFillItem = std::function<void(ListItem& item)>;
 
   explicit TEntryTableModel(QObject* parent = nullptr);
 

@@ -14,7 +14,7 @@ struct FrameStrings {
 
 // The text mirror of a text layer's settings: 46 strings, one per setting, in the order
 // of the entry line. A plain value record; the conversions between record, entry line and
-// layer live with the entries (entries/ZQEntryLine.h).
+// layer live with the entries (entries/EntryLine.h).
 struct EntryRecord {
   static constexpr int kFieldCount = 46;
 

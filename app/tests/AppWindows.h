@@ -15,9 +15,9 @@
 #include "app/PreviewWindow.h"
 #include "app/SpinEdit.h"
 #include "app/tests/TestDialogs.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/QtListView.h"
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 
 class TAppWindows {
  public:

@@ -14,7 +14,7 @@
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 #include "platform/QtListView.h"
 
@@ -112,7 +112,7 @@ class PreviewTest : public QObject {
     QVERIFY(!(Picture()->Bitmap() == before));
     Release(QPoint(380, 50));
     // The same entry drawn at its new place by a fresh composite.
-    TZQBitmapStrings& entries = *Main().Entries;
+    EntryList& entries = *Main().Entries;
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
   }

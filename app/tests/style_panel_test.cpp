@@ -25,7 +25,7 @@
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/Cp932.h"
 #include "platform/QtListView.h"
 

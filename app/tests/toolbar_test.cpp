@@ -12,7 +12,7 @@
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtListView.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/QtFormPlacement.h"
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 #include "support/tests/TempFolder.h"
 
 // Failures show the rectangle, not its bytes.
@@ -102,7 +102,7 @@ TEST_F(QtFormPlacementTest, StoreRestoreStoreKeepsTheNumbers) {
       {
         QWidget window;
         Prepare(window, normal, before);
-        TZQIniFile settings(Path());
+        SettingsFile settings(Path());
         settings.StoreFormPlacement(TQtFormPlacement(window, "Form1"));
         EXPECT_EQ(settings.ReadValue("Form1.Pos"), Placement(normal));
         ASSERT_TRUE(settings.Save());
@@ -111,7 +111,7 @@ TEST_F(QtFormPlacementTest, StoreRestoreStoreKeepsTheNumbers) {
 
       QWidget window;  // at its design place
       Prepare(window, QRect(0, 0, 650, 153), after);
-      TZQIniFile settings(Path());
+      SettingsFile settings(Path());
       ASSERT_TRUE(settings.Load());
       TQtFormPlacement placement(window, "Form1");
       settings.RestoreFormPlacement(placement);
@@ -154,7 +154,7 @@ TEST_F(QtFormPlacementTest, PlacementOffEveryScreenIsNotApplied) {
     const QRect design(l, t, 650, 153);
     window.setGeometry(design);
 
-    TZQIniFile settings(Path());
+    SettingsFile settings(Path());
     settings.WriteValue("Form1.Pos", std::to_string(c.Left) + "\t" + std::to_string(c.Top) + "\t" +
                                          std::to_string(c.Width) + "\t" + std::to_string(c.Height));
     TQtFormPlacement placement(window, "Form1");

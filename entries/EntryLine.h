@@ -23,13 +23,13 @@ void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer);
 std::string LayerToLine(EntryRecord& rec, const TextLayer& layer);
 
 // One row of the list view: caption and sub-items, CP932 text.
-struct TListItem {
+struct ListItem {
   int Index = 0;
   std::string Caption;
   std::vector<std::string> SubItems;
 };
 // Fills the item from line item.Index of lines (EAppError list index error past the end).
-void FillListItem(EntryRecord& rec, const LightStrings& lines, TListItem& item);
+void FillListItem(EntryRecord& rec, const LightStrings& lines, ListItem& item);
 
 // Escapes of the text field: CR LF -> "##CRLF##", TAB -> "##TAB##" with the default
 // template and number 0; leading and trailing CR LF pairs are dropped.

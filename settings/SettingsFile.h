@@ -16,7 +16,7 @@ class IFormPlacement {
 
 // Store of registered component properties. Nothing registers one in this program, so it
 // contributes an empty division and ignores a loaded one.
-class TZQComponentStocker {
+class ComponentStock {
  public:
   std::string GetText() const { return {}; }
   void SetText(const std::string&) {}
@@ -24,14 +24,14 @@ class TZQComponentStocker {
 
 // The settings file: key lines, tag blocks for values with line breaks, and the component
 // division, each closed by a fixed marker. Read once at start, written once at close.
-class TZQIniFile {
+class SettingsFile {
  public:
-  TZQIniFile();  // bound to SettingsFilePath(); reads nothing
-  explicit TZQIniFile(std::string fileName);
+  SettingsFile();  // bound to SettingsFilePath(); reads nothing
+  explicit SettingsFile(std::string fileName);
 
   LightStrings KeyValues{"="};
   std::string MultiLine;
-  TZQComponentStocker ComponentStore;
+  ComponentStock ComponentStore;
   std::string FileName;
 
   bool Load();

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "entries/ZQBitmapStrings.h"
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryList.h"
+#include "entries/EntryLine.h"
 #include "entries/tests/FakeRasterizer.h"
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
@@ -18,7 +18,7 @@ namespace {
 
 // A list view that remembers what it was told, with a scroll position and a selection that a
 // test sets.
-class TFakeListView : public IListView {
+class FakeListView : public IListView {
  public:
   std::vector<std::pair<std::string, int>> Columns;
   bool ReportOptions = false;
@@ -64,7 +64,7 @@ class TFakeListView : public IListView {
   }
 };
 
-class TFakeTarget : public IPictureTarget {
+class FakeTarget : public IPictureTarget {
  public:
   Surface Shown;
   int Calls = 0;
@@ -114,12 +114,12 @@ class EntryListTest : public testing::Test {
 
   BlockRasterizerScope rasterizer_;
   Surface base_{120, 60};
-  TFakeListView view_;
-  TZQBitmapStrings list_{&view_};
+  FakeListView view_;
+  EntryList list_{&view_};
 };
 
 TEST_F(EntryListTest, NewListIsEmpty) {
-  TZQBitmapStrings list(&view_);
+  EntryList list(&view_);
   SetupListView(&view_, list.Lines);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.Selected, -1);
@@ -144,7 +144,7 @@ TEST_F(EntryListTest, EntriesKeepTheirOrderAndDeleteClosesTheGap) {
   EXPECT_EQ(list_.GetLayer(1).Text, "three");
   EXPECT_EQ(view_.Count, 2);
 
-  TListItem item;
+  ListItem item;
   item.Index = 1;
   EntryRecord rec;
   FillListItem(rec, list_.Lines, item);
@@ -259,7 +259,7 @@ TEST_P(DrawTest, CompositesInEntryOrderWithTheDraggedEntryOnTop) {
   list_.Add(MakeEntry("AB", 20, 15, kBlue));
   list_.Selected = GetParam().selected;
   list_.Dragging = GetParam().dragging;
-  TFakeTarget target;
+  FakeTarget target;
   list_.Draw(&target);
   ASSERT_EQ(target.Calls, 1);
   ASSERT_EQ(target.Shown, list_.Composite);
@@ -299,7 +299,7 @@ TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
 }
 
 // What Draw must show: the base, every entry in order but the dragged one, then that one.
-Surface ReferenceComposite(TZQBitmapStrings& list, int dragged) {
+Surface ReferenceComposite(EntryList& list, int dragged) {
   Surface composite = list.BaseCopy;
   for (int i = 0; i < list.Count(); ++i) {
     TextLayer& layer = list.GetLayer(i);
@@ -396,7 +396,7 @@ TEST_P(ChangeTest, EntryTakesTheSettingsAndThePosition) {
   EXPECT_EQ(entry.BlurLevel, 2);
   EXPECT_EQ(entry.MaskWidth, 40 + 1 + 4) << "mask rendered with the new settings";
 
-  TListItem item;
+  ListItem item;
   item.Index = 1;
   EntryRecord rec;
   FillListItem(rec, list_.Lines, item);
@@ -471,8 +471,8 @@ TEST_F(EntryListTest, RebuildLinesShowsADraggedPosition) {
 
 struct ColumnCase {
   const char* name;
-  std::string specification;
-  std::vector<std::pair<std::string, int>> columns;
+  std::string columns;
+  std::vector<std::pair<std::string, int>> expected;
 };
 
 const ColumnCase kColumnCases[] = {
@@ -494,11 +494,11 @@ const ColumnCase kColumnCases[] = {
 class SetColumnsTest : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(SetColumnsTest, ReplacesTheColumns) {
-  TFakeListView view;
+  FakeListView view;
   view.Columns = {{"old", 1}};
-  SetColumns(&view, GetParam().specification);
+  SetColumns(&view, GetParam().columns);
   EXPECT_TRUE(view.ReportOptions);
-  EXPECT_EQ(view.Columns, GetParam().columns);
+  EXPECT_EQ(view.Columns, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetColumnsTest, testing::ValuesIn(kColumnCases),
@@ -532,7 +532,7 @@ TEST_P(RefreshListViewTest, MatchesTheItemCountInOneUpdate) {
   } else {
     for (const std::string& line : GetParam().lines) lines.Add(line);
   }
-  TFakeListView view;
+  FakeListView view;
   view.Count = 5;
   RefreshListView(&view, lines);
   EXPECT_EQ(lines.Count(), GetParam().expectedCount);
@@ -555,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RefreshListViewTest, testing::ValuesIn(kRefreshC
 TEST(RefreshListViewOrderTest, CountSelectionAndRepaintInsideTheUpdate) {
   LightStrings lines("=");
   for (int i = 0; i < 30; ++i) lines.Add("line");
-  TFakeListView view;
+  FakeListView view;
   view.Count = 20;
   view.Top = 12;
   view.Selected = 3;  // scrolled out of view above
@@ -586,7 +586,7 @@ class KeepSelectionVisibleTest : public testing::TestWithParam<VisibleCase> {};
 
 TEST_P(KeepSelectionVisibleTest, MovesAnOutOfViewSelectionToTheTopRow) {
   const VisibleCase& c = GetParam();
-  TFakeListView view;
+  FakeListView view;
   view.Count = c.count;
   view.Top = c.top;
   view.Selected = c.selected;
@@ -605,7 +605,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KeepSelectionVisibleTest, testing::ValuesIn(kVis
                          });
 
 TEST(KeepSelectionVisibleFailureTest, FailuresOfTheViewAreDropped) {
-  TFakeListView view;
+  FakeListView view;
   view.Count = 3;
   view.Fail = true;
   EXPECT_NO_THROW(KeepSelectionVisible(&view));

@@ -1,4 +1,4 @@
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryLine.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -70,12 +70,12 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
   return result;
 }
 
-struct TMarkers {
+struct Markers {
   std::string CrLf;
   std::string Tab;
 };
 
-TMarkers MakeMarkers(const std::string& crlfTemplate, int number) {
+Markers MakeMarkers(const std::string& crlfTemplate, int number) {
   const std::string count = number == 0 ? std::string() : std::to_string(number);
   const std::string crlf = crlfTemplate.empty() ? kDefaultCrLfTemplate : crlfTemplate;
   return {ReplaceAllIgnoreCase(crlf, kCountPlaceholder, count),
@@ -169,7 +169,7 @@ ColorValue StringToColor(const std::string& text) {
 }
 
 std::string EscapeField(const std::string& text, const std::string& crlfTemplate, int number) {
-  const TMarkers markers = MakeMarkers(crlfTemplate, number);
+  const Markers markers = MakeMarkers(crlfTemplate, number);
   std::string t = TrimLineBreaks(text);
   t = ReplaceAll(t, kCrLf, markers.CrLf);
   t = TrimLineBreaks(t);
@@ -177,7 +177,7 @@ std::string EscapeField(const std::string& text, const std::string& crlfTemplate
 }
 
 std::string UnescapeField(const std::string& text, const std::string& crlfTemplate, int number) {
-  const TMarkers markers = MakeMarkers(crlfTemplate, number);
+  const Markers markers = MakeMarkers(crlfTemplate, number);
   std::string t = ReplaceAll(text, markers.CrLf, kCrLf);
   t = TrimLineBreaks(t);
   t = ReplaceAll(t, markers.Tab, std::string(1, kTab));
@@ -254,7 +254,7 @@ void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer) {
   layer.SetText(rec.Text);
 }
 
-void FillListItem(EntryRecord& rec, const LightStrings& lines, TListItem& item) {
+void FillListItem(EntryRecord& rec, const LightStrings& lines, ListItem& item) {
   FromLine(rec, lines.Get(item.Index));
   item.Caption = std::to_string(item.Index + 1);
   item.SubItems.clear();

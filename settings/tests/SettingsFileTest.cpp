@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 #include "support/tests/TempFolder.h"
 
 namespace {
@@ -54,20 +54,20 @@ class FakeWindow : public IFormPlacement {
   Rect FRect;
 };
 
-class ZQIniFileTest : public ::testing::Test {
+class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Folder.Valid()); }
 
   // What the main window's close does: both placements, preview window first, then save.
-  static bool CloseWith(TZQIniFile& ini, Rect preview, Rect main) {
+  static bool CloseWith(SettingsFile& ini, Rect preview, Rect main) {
     ini.StoreFormPlacement(FakeWindow("Form1", preview));
     ini.StoreFormPlacement(FakeWindow("frmFontSetting", main));
     return ini.Save();
   }
   // A fresh settings object over a file holding bytes, loaded.
-  std::unique_ptr<TZQIniFile> Loaded(const std::string& bytes) {
+  std::unique_ptr<SettingsFile> Loaded(const std::string& bytes) {
     TempFolder::Write(Path, bytes);
-    auto ini = std::make_unique<TZQIniFile>(Path);
+    auto ini = std::make_unique<SettingsFile>(Path);
     EXPECT_TRUE(ini->Load());
     return ini;
   }
@@ -83,15 +83,15 @@ class ZQIniFileTest : public ::testing::Test {
   std::string Path = Folder.Path("hakubeta.ini");
 };
 
-TEST_F(ZQIniFileTest, FirstCloseWritesTheTwoPlacementsAndMarkers) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, FirstCloseWritesTheTwoPlacementsAndMarkers) {
+  SettingsFile ini(Path);
   EXPECT_FALSE(ini.Load());
   ASSERT_TRUE(CloseWith(ini, kPreview, kMain));
   EXPECT_EQ(TempFolder::Read(Path), kTwoWindows);
 }
 
-TEST_F(ZQIniFileTest, NegativePlacementNumbersCarryAMinusSign) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, NegativePlacementNumbersCarryAMinusSign) {
+  SettingsFile ini(Path);
   ASSERT_TRUE(CloseWith(ini, {-8, -1200, 0, 7}, {0, 0, 554, 450}));
   EXPECT_EQ(TempFolder::Read(Path),
             "Form1.Pos=-8\t-1200\t0\t7\r\nfrmFontSetting.Pos=0\t0\t554\t450" + kMarkers);
@@ -142,14 +142,14 @@ const ResaveCase kResaveCases[] = {
          kMarkers},
 };
 
-TEST_F(ZQIniFileTest, LoadThenCloseWritesTheExpectedFile) {
+TEST_F(SettingsFileTest, LoadThenCloseWritesTheExpectedFile) {
   for (const auto& c : kResaveCases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(ResaveWithTwoWindows(c.Before), c.After);
   }
 }
 
-TEST_F(ZQIniFileTest, LoadThenSaveWithoutChangesKeepsTheBytes) {
+TEST_F(SettingsFileTest, LoadThenSaveWithoutChangesKeepsTheBytes) {
   const std::string file =
       "a=1\r\nForm1.Pos=1\t2\t3\t4\t#_ZQDivKeyValues_#\t<!--m\t_ZQTags_\t-->"
       "x\r\ny<!--/m\t_ZQTags_\t-->" +
@@ -207,7 +207,7 @@ const RestoreCase kRestoreCases[] = {
     {"line without separator", KeyFile("Form1.Pos"), std::nullopt},
 };
 
-TEST_F(ZQIniFileTest, RestoreFormPlacementReadsFieldsOrKeepsCurrentOnes) {
+TEST_F(SettingsFileTest, RestoreFormPlacementReadsFieldsOrKeepsCurrentOnes) {
   for (const auto& c : kRestoreCases) {
     SCOPED_TRACE(c.Name);
     FakeWindow window("Form1", {10, 20, 300, 200});
@@ -221,16 +221,16 @@ TEST_F(ZQIniFileTest, RestoreFormPlacementReadsFieldsOrKeepsCurrentOnes) {
   }
 }
 
-TEST_F(ZQIniFileTest, StoreThenRestoreGivesTheSameRectangle) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, StoreThenRestoreGivesTheSameRectangle) {
+  SettingsFile ini(Path);
   ini.StoreFormPlacement(FakeWindow("Form1", {-3, 5, 1, 2}));
   FakeWindow window("Form1", {10, 20, 300, 200});
   ini.RestoreFormPlacement(window);
   EXPECT_EQ(window.Bounds(), (Rect{-3, 5, 1, 2}));
 }
 
-TEST_F(ZQIniFileTest, ValuesWithLineBreaksGoToTagBlocks) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, ValuesWithLineBreaksGoToTagBlocks) {
+  SettingsFile ini(Path);
   ini.WriteValue("memo", "old");
   ini.WriteValue("memo", "一行目\r\n二行目");
   EXPECT_EQ(ini.KeyValues.IndexOfName("memo"), -1);
@@ -246,23 +246,23 @@ TEST_F(ZQIniFileTest, ValuesWithLineBreaksGoToTagBlocks) {
   EXPECT_EQ(ini.MultiLine, "<!--memo\t_ZQTags_\t-->\r\nthird\r\n<!--/memo\t_ZQTags_\t-->");
 
   ASSERT_TRUE(ini.Save());
-  TZQIniFile again(Path);
+  SettingsFile again(Path);
   ASSERT_TRUE(again.Load());
   EXPECT_EQ(again.ReadValue("MEMO"), "one line");
   EXPECT_EQ(again.ReadValue("absent"), "");
 }
 
-TEST_F(ZQIniFileTest, ADoubleByteTrailLikeABackslashIsAnOrdinaryByte) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, ADoubleByteTrailLikeABackslashIsAnOrdinaryByte) {
+  SettingsFile ini(Path);
   ini.WriteValue("表示", "ソ\t予");  // 0x95 0x5C, 0x83 0x5C, 0x97 0x5C
   ASSERT_TRUE(ini.Save());
-  TZQIniFile again(Path);
+  SettingsFile again(Path);
   ASSERT_TRUE(again.Load());
   EXPECT_EQ(again.ReadValue("表示"), "ソ\t予");
 }
 
-TEST_F(ZQIniFileTest, MissingFileChangesNothing) {
-  TZQIniFile ini(Path);
+TEST_F(SettingsFileTest, MissingFileChangesNothing) {
+  SettingsFile ini(Path);
   ini.WriteValue("k", "v");
   ini.MultiLine = "m";
   EXPECT_FALSE(ini.Load());
@@ -272,9 +272,9 @@ TEST_F(ZQIniFileTest, MissingFileChangesNothing) {
 }
 
 // A folder where the file should be cannot be read: it leaves every division empty.
-TEST_F(ZQIniFileTest, UnreadableFileEmptiesTheDivisions) {
+TEST_F(SettingsFileTest, UnreadableFileEmptiesTheDivisions) {
   ASSERT_TRUE(std::filesystem::create_directory(Path));
-  TZQIniFile ini(Path);
+  SettingsFile ini(Path);
   ini.WriteValue("Form1.Pos", "1\t2\t3\t4");
   ini.MultiLine = "m";
   EXPECT_TRUE(ini.Load());
@@ -286,9 +286,9 @@ TEST_F(ZQIniFileTest, UnreadableFileEmptiesTheDivisions) {
   EXPECT_EQ(window.SetCount, 0);
 }
 
-TEST_F(ZQIniFileTest, SaveCreatesAMissingFolder) {
+TEST_F(SettingsFileTest, SaveCreatesAMissingFolder) {
   const std::string path = Folder.Path("config/hakubeta/hakubeta.ini");
-  TZQIniFile ini(path);
+  SettingsFile ini(path);
   ASSERT_TRUE(CloseWith(ini, kPreview, kMain));
   EXPECT_EQ(TempFolder::Read(path), kTwoWindows);
 }
@@ -314,7 +314,7 @@ class FileSizeLimit {
   sighandler_t FHandler = SIG_DFL;
 };
 
-TEST_F(ZQIniFileTest, SaveThatFailsReturnsFalseAndKeepsWhatWasThere) {
+TEST_F(SettingsFileTest, SaveThatFailsReturnsFalseAndKeepsWhatWasThere) {
   struct Case {
     const char* Name;
     std::string Path;
@@ -331,7 +331,7 @@ TEST_F(ZQIniFileTest, SaveThatFailsReturnsFalseAndKeepsWhatWasThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TZQIniFile ini(c.Path);
+    SettingsFile ini(c.Path);
     ini.Load();
     ini.StoreFormPlacement(FakeWindow("Form1", {1, 2, 3, 4}));
     bool saved = true;
@@ -418,7 +418,7 @@ TEST_F(SettingsFilePathTest, UnwritableFolderFallsBackToTheUserConfiguration) {
 TEST_F(SettingsFilePathTest, DefaultPathBelongsToTheRunningExecutable) {
   const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(SettingsFilePath(), SettingsFilePathFor(executable));
-  EXPECT_EQ(TZQIniFile().FileName, SettingsFilePath());
+  EXPECT_EQ(SettingsFile().FileName, SettingsFilePath());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "settings/ZQIniFile.h"
+#include "settings/SettingsFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -45,11 +45,11 @@ std::filesystem::path ConfigHome() {
 
 }  // namespace
 
-TZQIniFile::TZQIniFile() : FileName(SettingsFilePath()) {}
+SettingsFile::SettingsFile() : FileName(SettingsFilePath()) {}
 
-TZQIniFile::TZQIniFile(std::string fileName) : FileName(std::move(fileName)) {}
+SettingsFile::SettingsFile(std::string fileName) : FileName(std::move(fileName)) {}
 
-bool TZQIniFile::Load() {
+bool SettingsFile::Load() {
   std::error_code error;
   // Something at the path that cannot be read (a folder, no access) still counts as a
   // file: it empties the divisions below, as an unreadable settings file should.
@@ -62,7 +62,7 @@ bool TZQIniFile::Load() {
   return true;
 }
 
-bool TZQIniFile::Save() {
+bool SettingsFile::Save() {
   // A settings file under the user's configuration folder may be the first in its folder.
   const std::filesystem::path folder = std::filesystem::path(FileName).parent_path();
   if (!folder.empty()) {
@@ -75,12 +75,12 @@ bool TZQIniFile::Save() {
   return SaveTextFile(FileName, text);
 }
 
-std::string TZQIniFile::ReadValue(const std::string& name) {
+std::string SettingsFile::ReadValue(const std::string& name) {
   if (KeyValues.IndexOfName(name) >= 0) return KeyValues.GetValue(name);
   return ReadTagBlock(MultiLine, name + kTagSuffix);
 }
 
-void TZQIniFile::WriteValue(const std::string& name, const std::string& value) {
+void SettingsFile::WriteValue(const std::string& name, const std::string& value) {
   if (const int index = KeyValues.IndexOfName(name); index >= 0) KeyValues.Delete(index);
   if (CharPos(kLineBreak, value) > 0) {
     const std::string tagName = name + kTagSuffix;
@@ -91,14 +91,14 @@ void TZQIniFile::WriteValue(const std::string& name, const std::string& value) {
   }
 }
 
-void TZQIniFile::StoreFormPlacement(const IFormPlacement& window) {
+void SettingsFile::StoreFormPlacement(const IFormPlacement& window) {
   int left = 0, top = 0, width = 0, height = 0;
   window.NormalRect(left, top, width, height);
   WriteValue(window.Name() + ".Pos", std::to_string(left) + '\t' + std::to_string(top) + '\t' +
                                          std::to_string(width) + '\t' + std::to_string(height));
 }
 
-void TZQIniFile::RestoreFormPlacement(IFormPlacement& window) {
+void SettingsFile::RestoreFormPlacement(IFormPlacement& window) {
   std::string value = ReadValue(window.Name() + ".Pos");
   // Without a stored placement the window keeps its design place untouched.
   if (value.empty()) return;

@@ -19,12 +19,12 @@ class IPictureTarget {
 // The registered text entries: owns one layer per entry in entry order, composites them
 // onto a copy of the base picture, picks the entry under a point, and mirrors the entries
 // as entry lines in a virtual list view.
-class TZQBitmapStrings {
+class EntryList {
  public:
-  explicit TZQBitmapStrings(IListView* listView);  // the view may be null
-  ~TZQBitmapStrings();
-  TZQBitmapStrings(const TZQBitmapStrings&) = delete;
-  TZQBitmapStrings& operator=(const TZQBitmapStrings&) = delete;
+  explicit EntryList(IListView* listView);  // the view may be null
+  ~EntryList();
+  EntryList(const EntryList&) = delete;
+  EntryList& operator=(const EntryList&) = delete;
 
   Surface BaseCopy;
   IListView* ListView = nullptr;  // not owned
@@ -54,21 +54,21 @@ class TZQBitmapStrings {
   bool DragBackgroundFits() const;
   void MakeDragBackground();
 
-  struct TPlacedLayer {
+  struct PlacedLayer {
     const TextLayer* Layer;
     int PosX;
     int PosY;
-    bool operator==(const TPlacedLayer&) const = default;
+    bool operator==(const PlacedLayer&) const = default;
   };
   Surface dragBackground_;
   bool dragBackgroundValid_ = false;
   int dragBackgroundSelected_ = -1;
-  std::vector<TPlacedLayer> dragBackgroundLayers_;
+  std::vector<PlacedLayer> dragBackgroundLayers_;
 };
 
 // List-view operations.
 void SetupListView(IListView* view, LightStrings& lines);
-void SetColumns(IListView* view, const std::string& specification);
+void SetColumns(IListView* view, const std::string& columns);
 void AddColumn(IListView* view, const std::string& caption, int width);
 void RefreshListView(IListView* view, LightStrings& lines);
 void KeepSelectionVisible(IListView* view);

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryLine.h"
 #include "entries/tests/FakeRasterizer.h"
 #include "support/AppError.h"
 #include "support/LightStrings.h"
@@ -543,7 +543,7 @@ TEST(FillListItemTest, ShowsNumberTextAndPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    TListItem item;
+    ListItem item;
     item.Index = c.index;
     item.SubItems = {"stale"};
     EntryRecord read;
@@ -558,7 +558,7 @@ TEST(FillListItemTest, IndexPastTheLinesRaisesTheListIndexError) {
   lines.Add("a");
   for (int index : {1, -1}) {
     SCOPED_TRACE(index);
-    TListItem item;
+    ListItem item;
     item.Index = index;
     EntryRecord rec;
     EXPECT_THROW(FillListItem(rec, lines, item), EAppError);

@@ -1,21 +1,21 @@
-#include "entries/ZQBitmapStrings.h"
+#include "entries/EntryList.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "entries/ZQEntryLine.h"
+#include "entries/EntryLine.h"
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
 
-TZQBitmapStrings::TZQBitmapStrings(IListView* listView) : ListView(listView) {
+EntryList::EntryList(IListView* listView) : ListView(listView) {
   BaseCopy.Make32Bit();
   Composite.Make32Bit();
 }
 
-TZQBitmapStrings::~TZQBitmapStrings() { Layers.clear(); }
+EntryList::~EntryList() { Layers.clear(); }
 
-void TZQBitmapStrings::Clear() {
+void EntryList::Clear() {
   dragBackgroundValid_ = false;
   Layers.clear();
   RebuildLines();
@@ -23,14 +23,14 @@ void TZQBitmapStrings::Clear() {
 }
 
 // The lines and the list view stay as they are: a new picture changes no entry's settings.
-void TZQBitmapStrings::SetBase(const Surface& picture) {
+void EntryList::SetBase(const Surface& picture) {
   dragBackgroundValid_ = false;
   BaseCopy.Assign(picture);
   BaseCopy.Make32Bit();
   for (auto& layer : Layers) layer->SetBase(picture);
 }
 
-int TZQBitmapStrings::Add(std::unique_ptr<TextLayer> layer) {
+int EntryList::Add(std::unique_ptr<TextLayer> layer) {
   dragBackgroundValid_ = false;
   Layers.push_back(std::move(layer));
   RebuildLines();
@@ -38,7 +38,7 @@ int TZQBitmapStrings::Add(std::unique_ptr<TextLayer> layer) {
   return Count() - 1;
 }
 
-void TZQBitmapStrings::Delete(int index) {
+void EntryList::Delete(int index) {
   dragBackgroundValid_ = false;
   if (index >= 0 && index < Count()) Layers.erase(Layers.begin() + index);
   RebuildLines();
@@ -48,7 +48,7 @@ void TZQBitmapStrings::Delete(int index) {
 // The given layer (normally the editing layer) is written into the entry's record and read
 // back into the entry, so the entry takes every setting while its mask is rendered once.
 // (0, 0) means "keep the entry where it is"; the given layer takes that position too.
-void TZQBitmapStrings::Change(int index, TextLayer& layer, int x, int y) {
+void EntryList::Change(int index, TextLayer& layer, int x, int y) {
   dragBackgroundValid_ = false;
   try {
     TextLayer& entry = GetLayer(index);
@@ -68,7 +68,7 @@ void TZQBitmapStrings::Change(int index, TextLayer& layer, int x, int y) {
   }
 }
 
-void TZQBitmapStrings::Draw(IPictureTarget* target) {
+void EntryList::Draw(IPictureTarget* target) {
   const bool dragging = Dragging && Selected >= 0 && Selected < Count();
   if (dragging) {
     if (!DragBackgroundFits()) MakeDragBackground();
@@ -84,7 +84,7 @@ void TZQBitmapStrings::Draw(IPictureTarget* target) {
   if (target != nullptr) target->ShowComposite(Composite);
 }
 
-bool TZQBitmapStrings::DragBackgroundFits() const {
+bool EntryList::DragBackgroundFits() const {
   if (!dragBackgroundValid_ || dragBackgroundSelected_ != Selected ||
       dragBackgroundLayers_.size() + 1 != Layers.size()) {
     return false;
@@ -93,14 +93,14 @@ bool TZQBitmapStrings::DragBackgroundFits() const {
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
     const TextLayer& layer = *Layers[i];
-    if (!(dragBackgroundLayers_[placed++] == TPlacedLayer{&layer, layer.PosX, layer.PosY})) {
+    if (!(dragBackgroundLayers_[placed++] == PlacedLayer{&layer, layer.PosX, layer.PosY})) {
       return false;
     }
   }
   return true;
 }
 
-void TZQBitmapStrings::MakeDragBackground() {
+void EntryList::MakeDragBackground() {
   dragBackground_.Assign(BaseCopy);
   dragBackgroundLayers_.clear();
   for (int i = 0; i < Count(); ++i) {
@@ -113,7 +113,7 @@ void TZQBitmapStrings::MakeDragBackground() {
   dragBackgroundValid_ = true;
 }
 
-void TZQBitmapStrings::PickAt(int x, int y) {
+void EntryList::PickAt(int x, int y) {
   dragBackgroundValid_ = false;  // a press starts a new drag
   // The picked entry stays picked where later entries overlap it, so a second press on it
   // keeps dragging the same entry.
@@ -127,14 +127,14 @@ void TZQBitmapStrings::PickAt(int x, int y) {
   }
 }
 
-TextLayer& TZQBitmapStrings::GetLayer(int index) {
+TextLayer& EntryList::GetLayer(int index) {
   if (index < 0 || index >= Count()) {
     throw EAppError("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
   }
   return *Layers[index];
 }
 
-void TZQBitmapStrings::RebuildLines() {
+void EntryList::RebuildLines() {
   dragBackgroundValid_ = false;
   Lines.Clear();
   for (auto& layer : Layers) {
@@ -149,11 +149,11 @@ void SetupListView(IListView* view, LightStrings& lines) {
   RefreshListView(view, lines);
 }
 
-void SetColumns(IListView* view, const std::string& specification) {
+void SetColumns(IListView* view, const std::string& columns) {
   if (view == nullptr) return;
   view->ClearColumns();
   view->SetReportOptions();
-  std::string rest = specification;
+  std::string rest = columns;
   while (!rest.empty()) {
     std::string token = CutToken(rest, " ");
     const std::string caption = CutToken(token, ":");
