@@ -5,7 +5,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "app/ZQDialogPack.h"
+#include "app/Dialogs.h"
 #include "platform/Cp932.h"
 #include "support/AppError.h"
 

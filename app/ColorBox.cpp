@@ -3,17 +3,17 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/ZQDialogPack.h"
+#include "app/Dialogs.h"
 
 namespace {
 
-struct TNamedColor {
+struct NamedColor {
   ColorValue Color;
   const char* Name;
 };
 
 // The sixteen standard colours, in the order colour boxes have always listed them.
-constexpr TNamedColor kStandardColors[] = {
+constexpr NamedColor kStandardColors[] = {
     {0x000000, "黒"},   {0x000080, "えび茶"}, {0x008000, "緑"},     {0x008080, "オリーブ"},
     {0x800000, "紺"},   {0x800080, "紫"},     {0x808000, "青緑"},   {0x808080, "灰色"},
     {0xC0C0C0, "銀色"}, {0x0000FF, "赤"},     {0x00FF00, "ライム"}, {0x00FFFF, "黄"},
@@ -38,22 +38,22 @@ QIcon Swatch(ColorValue color) {
 
 }  // namespace
 
-TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+ColorBox::ColorBox(QWidget* parent) : QComboBox(parent) {
   setIconSize(QSize(16, 12));
   addItem(Swatch(customColor_), QStringLiteral("カスタム..."), QVariant::fromValue(customColor_));
-  for (const TNamedColor& named : kStandardColors) {
+  for (const NamedColor& named : kStandardColors) {
     addItem(Swatch(named.Color), QString::fromUtf8(named.Name), QVariant::fromValue(named.Color));
   }
   setCurrentIndex(1);  // black
   lastIndex_ = currentIndex();
-  connect(this, &QComboBox::activated, this, &TColorBox::ItemChosen);
+  connect(this, &QComboBox::activated, this, &ColorBox::ItemChosen);
 }
 
-ColorValue TColorBox::Selected() const {
+ColorValue ColorBox::Selected() const {
   return currentIndex() < 0 ? 0 : itemData(currentIndex(), kColorRole).value<ColorValue>();
 }
 
-void TColorBox::Select(ColorValue color) {
+void ColorBox::Select(ColorValue color) {
   for (int i = 1; i < count(); ++i) {
     if (itemData(i, kColorRole).value<ColorValue>() == color) {
       setCurrentIndex(i);
@@ -66,7 +66,7 @@ void TColorBox::Select(ColorValue color) {
   lastIndex_ = kCustomIndex;
 }
 
-void TColorBox::ItemChosen(int index) {
+void ColorBox::ItemChosen(int index) {
   if (index == kCustomIndex) {
     const std::optional<ColorValue> picked = UserDialogs().PickColor(customColor_);
     if (!picked) {
@@ -80,7 +80,7 @@ void TColorBox::ItemChosen(int index) {
   emit colorChanged();
 }
 
-void TColorBox::SetCustomColor(ColorValue color) {
+void ColorBox::SetCustomColor(ColorValue color) {
   customColor_ = color;
   setItemIcon(kCustomIndex, Swatch(color));
   setItemData(kCustomIndex, QVariant::fromValue(color), kColorRole);

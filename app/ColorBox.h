@@ -6,10 +6,10 @@
 
 // The colour box: the standard colours with their names, plus an entry for a custom colour
 // that asks the colour dialog. Emits colorChanged when the user picks a colour.
-class TColorBox : public QComboBox {
+class ColorBox : public QComboBox {
   Q_OBJECT
  public:
-  explicit TColorBox(QWidget* parent = nullptr);
+  explicit ColorBox(QWidget* parent = nullptr);
   ColorValue Selected() const;
   // Selects the entry of a colour (the custom entry takes colours without a name).
   void Select(ColorValue color);

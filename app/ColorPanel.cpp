@@ -11,20 +11,20 @@ QColor ToQColor(ColorValue color) {
 
 }  // namespace
 
-TColorPanel::TColorPanel(QWidget* parent) : QFrame(parent) {
+ColorPanel::ColorPanel(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setCursor(Qt::PointingHandCursor);
   setMinimumSize(16, 12);
 }
 
-void TColorPanel::SetColor(ColorValue color) {
+void ColorPanel::SetColor(ColorValue color) {
   if (color == color_) return;
   color_ = color;
   update();
 }
 
-void TColorPanel::paintEvent(QPaintEvent* event) {
+void ColorPanel::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
     painter.fillRect(contentsRect(), ToQColor(color_));
@@ -32,7 +32,7 @@ void TColorPanel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
 }
 
-void TColorPanel::mouseReleaseEvent(QMouseEvent* event) {
+void ColorPanel::mouseReleaseEvent(QMouseEvent* event) {
   // A click is a press and a release on the panel; a release dragged off it is no click.
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();

@@ -5,10 +5,10 @@
 #include "render/Surface.h"
 
 // A panel used as a colour swatch: shows its colour and reports clicks.
-class TColorPanel : public QFrame {
+class ColorPanel : public QFrame {
   Q_OBJECT
  public:
-  explicit TColorPanel(QWidget* parent = nullptr);
+  explicit ColorPanel(QWidget* parent = nullptr);
   ColorValue Color() const { return color_; }
   void SetColor(ColorValue color);
 

@@ -4,7 +4,7 @@
 #include <QResizeEvent>
 #include <QTextBlock>
 
-TEditor::TEditor(QWidget* parent) : QPlainTextEdit(parent) {
+Editor::Editor(QWidget* parent) : QPlainTextEdit(parent) {
   // A line of the editor is a line of the caption; wrapping would show lines that are not.
   setLineWrapMode(QPlainTextEdit::NoWrap);
   notice_ = new QLabel(this);
@@ -17,7 +17,7 @@ TEditor::TEditor(QWidget* parent) : QPlainTextEdit(parent) {
   notice_->hide();
 }
 
-QString TEditor::WholeText() const {
+QString Editor::WholeText() const {
   // Every block is a line; an empty editor has no lines at all.
   const QString plain = toPlainText();
   if (plain.isEmpty()) return QString();
@@ -30,7 +30,7 @@ QString TEditor::WholeText() const {
   return whole;
 }
 
-void TEditor::SetWholeText(const QString& text) {
+void Editor::SetWholeText(const QString& text) {
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -39,7 +39,7 @@ void TEditor::SetWholeText(const QString& text) {
   setPlainText(plain);
 }
 
-void TEditor::SetNotice(const QString& notice) {
+void Editor::SetNotice(const QString& notice) {
   if (notice == notice_->text() && notice_->isHidden() == notice.isEmpty()) return;
   notice_->setText(notice);
   notice_->setVisible(!notice.isEmpty());
@@ -49,14 +49,14 @@ void TEditor::SetNotice(const QString& notice) {
   PlaceNotice();
 }
 
-QString TEditor::Notice() const { return notice_->isHidden() ? QString() : notice_->text(); }
+QString Editor::Notice() const { return notice_->isHidden() ? QString() : notice_->text(); }
 
-void TEditor::resizeEvent(QResizeEvent* event) {
+void Editor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   PlaceNotice();
 }
 
-void TEditor::PlaceNotice() {
+void Editor::PlaceNotice() {
   const QRect area = viewport()->geometry();
   notice_->setGeometry(area.left(), area.bottom() + 1, area.width(), notice_->sizeHint().height());
   notice_->raise();

@@ -9,8 +9,8 @@
 #include "app/AppGlobals.h"
 #include "app/ImageView.h"
 
-TfrmImage::TfrmImage(QWidget* parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("frmImage1"));
+ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("imageFrame"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -24,47 +24,47 @@ TfrmImage::TfrmImage(QWidget* parent) : QFrame(parent) {
   ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(ScrollBox1);
 
-  Image1 = new TImageView;
+  Image1 = new ImageView;
   Image1->setObjectName(QStringLiteral("Image1"));
   ScrollBox1->setWidget(Image1);
 
-  connect(Image1, &TImageView::mousePressed, this, [this](QMouseEvent* event) {
+  connect(Image1, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
     RunGuarded([&] { Image1MouseDown(event->globalPosition().toPoint()); });
   });
-  connect(Image1, &TImageView::mouseMoved, this, [this](QMouseEvent* event) {
+  connect(Image1, &ImageView::mouseMoved, this, [this](QMouseEvent* event) {
     if (Entries == nullptr || !Entries->Dragging) return;
     const QPoint p = event->position().toPoint();
     // Moves count only over the picture, as a drag over the image control does.
     if (!Image1->rect().contains(p)) return;
     RunGuarded([&] { Image1DragOver(p.x(), p.y()); });
   });
-  connect(Image1, &TImageView::mouseReleased, this, [this](QMouseEvent*) {
+  connect(Image1, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
     if (Entries == nullptr || !Entries->Dragging) return;
     RunGuarded([&] { Image1EndDrag(); });
   });
 }
 
-void TfrmImage::InitFrame() {
+void ImageFrame::InitFrame() {
   // Qt paints widgets double-buffered already.
   DragFixX = 2;
   DragFixY = 2;
 }
 
-void TfrmImage::ShowPicture(const Surface& picture) {
+void ImageFrame::ShowPicture(const Surface& picture) {
   // The scroll ranges follow the picture widget's size.
   Image1->SetBitmapSize(picture.Width(), picture.Height());
   Entries->SetBase(picture);
   RedrawEntries();
 }
 
-void TfrmImage::RedrawEntries() {
+void ImageFrame::RedrawEntries() {
   Entries->Draw(this);
   Image1->repaint();
 }
 
-void TfrmImage::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
+void ImageFrame::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
 
-void TfrmImage::Image1MouseDown(QPoint globalPos) {
+void ImageFrame::Image1MouseDown(QPoint globalPos) {
   QPoint p = mapFromGlobal(globalPos);
   p += QPoint(ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value());
   Entries->PickAt(p.x(), p.y());
@@ -72,7 +72,7 @@ void TfrmImage::Image1MouseDown(QPoint globalPos) {
   if (Entries->Selected != -1) Entries->Dragging = true;
 }
 
-bool TfrmImage::Image1DragOver(int x, int y) {
+bool ImageFrame::Image1DragOver(int x, int y) {
   TextLayer& e = Entries->GetLayer(Entries->Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
@@ -84,7 +84,7 @@ bool TfrmImage::Image1DragOver(int x, int y) {
   return true;
 }
 
-void TfrmImage::Image1EndDrag() {
+void ImageFrame::Image1EndDrag() {
   Entries->Dragging = false;
   Entries->Selected = -1;
   RedrawEntries();

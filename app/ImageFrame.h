@@ -6,14 +6,14 @@
 #include "render/Surface.h"
 
 class QScrollArea;
-class TImageView;
+class ImageView;
 
 // The image frame of the preview window: a scroll box with a 2-pixel sunken border holding
 // the picture, on which entries are picked and dragged with the mouse.
-class TfrmImage : public QFrame, public IPictureTarget {
+class ImageFrame : public QFrame, public IPictureTarget {
   Q_OBJECT
  public:
-  explicit TfrmImage(QWidget* parent = nullptr);
+  explicit ImageFrame(QWidget* parent = nullptr);
 
   void InitFrame();
   void ShowPicture(const Surface& picture);
@@ -30,5 +30,5 @@ class TfrmImage : public QFrame, public IPictureTarget {
   int DragFixX = 0;
   int DragFixY = 0;
   QScrollArea* ScrollBox1 = nullptr;
-  TImageView* Image1 = nullptr;
+  ImageView* Image1 = nullptr;
 };

@@ -4,17 +4,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TImageView::TImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+ImageView::ImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void TImageView::SetBitmapSize(int width, int height) {
+void ImageView::SetBitmapSize(int width, int height) {
   bitmap_.SetSize32(width, height);
   setFixedSize(width, height);
   update();
 }
 
-QSize TImageView::sizeHint() const { return QSize(bitmap_.Width(), bitmap_.Height()); }
+QSize ImageView::sizeHint() const { return QSize(bitmap_.Width(), bitmap_.Height()); }
 
-void TImageView::paintEvent(QPaintEvent* event) {
+void ImageView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   painter.fillRect(area, palette().window());
@@ -26,6 +26,6 @@ void TImageView::paintEvent(QPaintEvent* event) {
   painter.drawImage(area.topLeft(), image, area);
 }
 
-void TImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
-void TImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
-void TImageView::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }
+void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }
+void ImageView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event); }
+void ImageView::mouseReleaseEvent(QMouseEvent* event) { emit mouseReleased(event); }

@@ -7,10 +7,10 @@
 // Shows a 32-bit surface at its own size (the image control of the preview pane and of the
 // image frame). The surface is the control's bitmap: drawing goes into Bitmap(), then
 // update() or repaint().
-class TImageView : public QWidget {
+class ImageView : public QWidget {
   Q_OBJECT
  public:
-  explicit TImageView(QWidget* parent = nullptr);
+  explicit ImageView(QWidget* parent = nullptr);
   Surface& Bitmap() { return bitmap_; }
   const Surface& Bitmap() const { return bitmap_; }
   // Sizes the bitmap (and the control) to width x height.

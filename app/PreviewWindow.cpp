@@ -7,24 +7,24 @@
 #include <QVBoxLayout>
 
 #include "app/AppGlobals.h"
-#include "app/FontSettingWindow.h"
+#include "app/Dialogs.h"
 #include "app/ImageFrame.h"
 #include "app/ImageView.h"
-#include "app/ZQDialogPack.h"
+#include "app/MainWindow.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
 #include "settings/SettingsFile.h"
 
-TCPicture::TCPicture() : picture_(DefaultBasePicture()) {}
+DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
 
-bool TOpenPictureDialog::Execute() {
+bool OpenPictureDialog::Execute() {
   const std::optional<QString> chosen = UserDialogs().OpenPicture(FileName);
   if (!chosen) return false;
   FileName = *chosen;
   return true;
 }
 
-TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
+PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Tool), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("プレビュー画面"));
@@ -33,8 +33,8 @@ TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  frmImage1 = new TfrmImage(this);
-  layout->addWidget(frmImage1);
+  Frame = new ImageFrame(this);
+  layout->addWidget(Frame);
   SetClientSize(650, 153);
   move(0, 0);
 
@@ -44,22 +44,22 @@ TForm1::TForm1(TfrmFontSetting& mainWindow, QWidget* parent)
   setAcceptDrops(true);
 }
 
-TForm1::~TForm1() = default;
+PreviewWindow::~PreviewWindow() = default;
 
-void TForm1::SetClientSize(int width, int height) { resize(width, height); }
+void PreviewWindow::SetClientSize(int width, int height) { resize(width, height); }
 
-void TForm1::ResetBasePicture() {
-  BasePicture = CPicture1.Picture();
+void PreviewWindow::ResetBasePicture() {
+  BasePicture = WhitePicture.Picture();
   // ShowPicture hands the picture to the entry list as well; once is enough.
-  frmImage1->ShowPicture(BasePicture);
+  Frame->ShowPicture(BasePicture);
   mainWindow_.Image1->repaint();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void PreviewWindow::dropEvent(QDropEvent* event) {
   QStringList paths;
   for (const QUrl& url : event->mimeData()->urls()) {
     paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
@@ -68,7 +68,7 @@ void TForm1::dropEvent(QDropEvent* event) {
   RunGuarded([&] { FilesDropped(paths); });
 }
 
-void TForm1::FilesDropped(const QStringList& paths) {
+void PreviewWindow::FilesDropped(const QStringList& paths) {
   if (paths.size() != 1) {
     raise();
     activateWindow();

@@ -9,13 +9,13 @@
 
 class EntryList;
 class SettingsFile;
-class TfrmImage;
-class TfrmFontSetting;
+class ImageFrame;
+class MainWindow;
 
 // Holds the default base picture: a plain white 850 x 150 picture.
-class TCPicture {
+class DefaultPictureHolder {
  public:
-  TCPicture();
+  DefaultPictureHolder();
   const Surface& Picture() const { return picture_; }
   void SetPicture(const Surface& picture) { picture_ = picture; }
 
@@ -24,7 +24,7 @@ class TCPicture {
 };
 
 // The open-picture dialog: remembers the last picture chosen or dropped.
-class TOpenPictureDialog {
+class OpenPictureDialog {
  public:
   QString FileName;
   // Runs the dialog; false when cancelled.
@@ -33,11 +33,11 @@ class TOpenPictureDialog {
 
 // The preview window: the base picture with every entry composited on it, in the image
 // frame. Closing it only hides it. Owns the base picture, the settings and the entry list.
-class TForm1 : public QWidget {
+class PreviewWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit TForm1(TfrmFontSetting& mainWindow, QWidget* parent = nullptr);  // creation handler
-  ~TForm1() override;
+  explicit PreviewWindow(MainWindow& mainWindow, QWidget* parent = nullptr);  // creation handler
+  ~PreviewWindow() override;
 
   void ResetBasePicture();
   // The files-dropped handler.
@@ -48,14 +48,14 @@ class TForm1 : public QWidget {
   Surface BasePicture;
   std::unique_ptr<SettingsFile> Settings;
   std::unique_ptr<EntryList> Entries;  // created by the main window's StartUp
-  TfrmImage* frmImage1 = nullptr;
-  TCPicture CPicture1;
-  TOpenPictureDialog OpenPictureDialog1;
+  ImageFrame* Frame = nullptr;
+  DefaultPictureHolder WhitePicture;
+  OpenPictureDialog OpenPictureDialog1;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  TfrmFontSetting& mainWindow_;
+  MainWindow& mainWindow_;
 };

@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QRadioButton>
 
-TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns,
-                         QWidget* parent)
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
+                       QWidget* parent)
     : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(6, 2, 6, 2);
@@ -20,9 +20,9 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
   }
 }
 
-int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int RadioGroup::ItemIndex() const { return buttons_->checkedId(); }
 
-void TRadioGroup::SetItemIndex(int index) {
+void RadioGroup::SetItemIndex(int index) {
   if (QAbstractButton* button = buttons_->button(index)) {
     button->setChecked(true);
     return;

@@ -5,11 +5,11 @@
 #include <QStringList>
 
 // A captioned group of radio buttons laid out in columns; ItemIndex is the checked one.
-class TRadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox {
   Q_OBJECT
  public:
-  TRadioGroup(const QString& caption, const QStringList& items, int columns,
-              QWidget* parent = nullptr);
+  RadioGroup(const QString& caption, const QStringList& items, int columns,
+             QWidget* parent = nullptr);
   int ItemIndex() const;
   void SetItemIndex(int index);
 

@@ -22,7 +22,7 @@ std::optional<int> ParseInteger(const QString& text) {
 
 }  // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
   setAccelerated(true);
   // The value is held to the range once typing is over, not refused key by key, so that
   // 1000 can be typed into 0..999 and ends at 999.
@@ -30,7 +30,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
   SetRange(0, 0);
 }
 
-void TSpinEdit::SetRange(int minimum, int maximum) {
+void SpinEdit::SetRange(int minimum, int maximum) {
   declaredMinimum_ = minimum;
   if (minimum == 0 && maximum == 0) {
     setRange(INT_MIN, INT_MAX);
@@ -39,7 +39,7 @@ void TSpinEdit::SetRange(int minimum, int maximum) {
   }
 }
 
-QValidator::State TSpinEdit::validate(QString& input, int& /*pos*/) const {
+QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
   for (const QChar c : input) {
     if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('+') && !c.isSpace()) {
       return QValidator::Invalid;
@@ -48,10 +48,10 @@ QValidator::State TSpinEdit::validate(QString& input, int& /*pos*/) const {
   return ParseInteger(input) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-int TSpinEdit::valueFromText(const QString& text) const {
+int SpinEdit::valueFromText(const QString& text) const {
   const std::optional<int> value = ParseInteger(text);
   // A text that is no integer reads as the minimum (0 for an unbounded range).
   return qBound(minimum(), value.value_or(declaredMinimum_), maximum());
 }
 
-void TSpinEdit::fixup(QString& input) const { input = textFromValue(valueFromText(input)); }
+void SpinEdit::fixup(QString& input) const { input = textFromValue(valueFromText(input)); }

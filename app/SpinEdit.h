@@ -5,10 +5,10 @@
 // A spin edit: a range whose minimum and maximum are both 0 means unbounded. Any integer
 // can be typed; the value is limited to the range when it is set and when the control loses
 // focus (typing 1000 into 0..999 ends at 999); a text that is no integer reads as the minimum.
-class TSpinEdit : public QSpinBox {
+class SpinEdit : public QSpinBox {
   Q_OBJECT
  public:
-  explicit TSpinEdit(QWidget* parent = nullptr);
+  explicit SpinEdit(QWidget* parent = nullptr);
   // Sets the range; (0, 0) means unbounded.
   void SetRange(int minimum, int maximum);
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
-#include "app/FontSettingWindow.h"
+#include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
@@ -13,7 +13,7 @@ namespace {
 
 // An exception that reaches the event loop is shown in the standard error box; the action
 // it came from ends and the program goes on.
-class TApplication : public QApplication {
+class Application : public QApplication {
  public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
@@ -31,17 +31,17 @@ class TApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TApplication app(argc, argv);
+  Application app(argc, argv);
   app.setApplicationName(QStringLiteral("hakubeta"));
   UseJapaneseApplicationFont();
 
-  TQtTextRasterizer rasterizer;
+  QtTextRasterizer rasterizer;
   InstallTextRasterizer(&rasterizer);
 
   int result = 0;
   {
-    auto mainWindow = std::make_unique<TfrmFontSetting>();
-    auto previewWindow = std::make_unique<TForm1>(*mainWindow);
+    auto mainWindow = std::make_unique<MainWindow>();
+    auto previewWindow = std::make_unique<PreviewWindow>(*mainWindow);
     mainWindow->StartUp(*previewWindow);
     mainWindow->show();
     result = app.exec();

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
-#include "entries/EntryList.h"
 #include "entries/EntryLine.h"
+#include "entries/EntryList.h"
 #include "support/LightStrings.h"
 
 namespace {
@@ -25,7 +25,7 @@ Surface MakeBase() {
     Pixel* row = base.ScanLine(y);
     for (int x = 0; x < kBaseWidth; ++x) {
       row[x] = static_cast<Pixel>(((x * 255 / kBaseWidth) << 16) | ((y * 255 / kBaseHeight) << 8) |
-                                   0x80);
+                                  0x80);
     }
   }
   return base;

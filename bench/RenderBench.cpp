@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
-#include "render/SmoothText.h"
 #include "render/Filters.h"
+#include "render/SmoothText.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 

@@ -28,7 +28,7 @@ bool WriteSamplePng(const std::string& path) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  TQtTextRasterizer rasterizer;
+  QtTextRasterizer rasterizer;
   InstallTextRasterizer(&rasterizer);
 
   static constexpr char kSampleFlag[] = "--sample_png=";

@@ -85,13 +85,13 @@ Markers MakeMarkers(const std::string& crlfTemplate, int number) {
 std::string BoolText(bool value) { return value ? "1" : "0"; }
 bool TextBool(const std::string& text) { return text == "1"; }
 
-struct TColorIdent {
+struct ColorIdent {
   ColorValue Value;
   const char* Name;
 };
 
 // The standard colour identifiers; each value has at most one.
-constexpr TColorIdent kColorIdents[] = {
+constexpr ColorIdent kColorIdents[] = {
     {0x00000000, "clBlack"},
     {0x00000080, "clMaroon"},
     {0x00008000, "clGreen"},
@@ -149,7 +149,7 @@ constexpr TColorIdent kColorIdents[] = {
 }  // namespace
 
 std::string ColorToString(ColorValue color) {
-  for (const TColorIdent& ident : kColorIdents) {
+  for (const ColorIdent& ident : kColorIdents) {
     if (ident.Value == color) return ident.Name;
   }
   char buffer[16];
@@ -158,7 +158,7 @@ std::string ColorToString(ColorValue color) {
 }
 
 ColorValue StringToColor(const std::string& text) {
-  for (const TColorIdent& ident : kColorIdents) {
+  for (const ColorIdent& ident : kColorIdents) {
     if (SameTextAscii(text, ident.Name)) return ident.Value;
   }
   int32_t value = 0;

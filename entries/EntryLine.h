@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "render/TextLayer.h"
 #include "render/EntryRecord.h"
-#include "support/LightStrings.h"
+#include "render/TextLayer.h"
 #include "support/IntegerText.h"  // StrToIntDef, the integer reading of the fields
+#include "support/LightStrings.h"
 
 // Conversions between a text layer, its record of 46 strings (EntryRecord) and the entry
 // line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.

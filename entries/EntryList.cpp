@@ -168,12 +168,12 @@ void AddColumn(IListView* view, const std::string& caption, int width) {
 namespace {
 
 // Ends the view's update however the refresh leaves.
-class TUpdateScope {
+class UpdateScope {
  public:
-  explicit TUpdateScope(IListView& view) : view_(view) { view_.BeginUpdate(); }
-  ~TUpdateScope() { view_.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
+  explicit UpdateScope(IListView& view) : view_(view) { view_.BeginUpdate(); }
+  ~UpdateScope() { view_.EndUpdate(); }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
 
  private:
   IListView& view_;
@@ -185,7 +185,7 @@ void RefreshListView(IListView* view, LightStrings& lines) {
   // A list that holds one empty element came from the text of an empty list; it shows no row.
   if (lines.GetText() == "\r\n") lines.Clear();
   if (view == nullptr) return;
-  TUpdateScope update(*view);
+  UpdateScope update(*view);
   if (view->ItemCount() != lines.Count()) view->SetItemCount(lines.Count());
   KeepSelectionVisible(view);
   view->Invalidate();

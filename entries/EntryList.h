@@ -39,9 +39,9 @@ class EntryList {
   void Clear();
   void SetBase(const Surface& picture);
   int Add(std::unique_ptr<TextLayer> layer);
-  void Delete(int index);                                   // an invalid index is ignored
+  void Delete(int index);                                  // an invalid index is ignored
   void Change(int index, TextLayer& layer, int x, int y);  // failures are ignored
-  void Draw(IPictureTarget* target);                        // target may be null
+  void Draw(IPictureTarget* target);                       // target may be null
   void PickAt(int x, int y);
   TextLayer& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
   void RebuildLines();

@@ -11,17 +11,17 @@
 namespace {
 
 // One iconv conversion, closed when done.
-class TIconv {
+class Iconv {
  public:
-  TIconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {
+  Iconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {
     if (FHandle == reinterpret_cast<iconv_t>(-1)) {
       throw EPlatformError(std::string("The C library cannot convert ") + from + " to " + to +
                            " (iconv_open failed).");
     }
   }
-  ~TIconv() { iconv_close(FHandle); }
-  TIconv(const TIconv&) = delete;
-  TIconv& operator=(const TIconv&) = delete;
+  ~Iconv() { iconv_close(FHandle); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
 
   // Converts as much as it can; returns 0 or the errno that stopped it.
   int Convert(char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
@@ -44,7 +44,7 @@ const char* Utf16Native() {
 
 }  // namespace
 
-std::string ToCp932(const QString& text, std::vector<TUnmappableChar>* unmappable) {
+std::string ToCp932(const QString& text, std::vector<UnmappableChar>* unmappable) {
   if (text.isEmpty()) return {};
 
   // The characters as UTF-32LE, each with its UTF-16 index, so that a character iconv
@@ -65,7 +65,7 @@ std::string ToCp932(const QString& text, std::vector<TUnmappableChar>* unmappabl
     utf32.append(bytes, 4);
   }
 
-  TIconv converter("CP932", "UTF-32LE");
+  Iconv converter("CP932", "UTF-32LE");
   std::string result(indexes.size() * 2 + 2, '\0');  // at most two bytes a character
   std::size_t written = 0;
   std::size_t read = 0;
@@ -96,7 +96,7 @@ std::string ToCp932(const QString& text, std::vector<TUnmappableChar>* unmappabl
 QString FromCp932(const std::string& bytes) {
   if (bytes.empty()) return {};
 
-  TIconv converter(Utf16Native(), "CP932");
+  Iconv converter(Utf16Native(), "CP932");
   std::u16string result(bytes.size() + 1, u'\0');  // a byte or a pair gives one unit
   std::string input = bytes;                       // iconv wants a mutable input pointer
   std::size_t written = 0;                         // in bytes

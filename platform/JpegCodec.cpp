@@ -24,19 +24,19 @@ namespace {
 // process. Ours jumps back to the setjmp in Guarded(). The frames that the jump leaves are
 // libjpeg's own C frames, our callbacks and the plain step functions below; none of them
 // holds an object with a destructor, so nothing is skipped that would need cleaning up.
-struct TJpegErrorManager {
+struct JpegErrorManager {
   jpeg_error_mgr pub;  // first member: libjpeg sees &pub as cinfo->err
   std::jmp_buf jump;
   int code;          // libjpeg's message number of the error that stopped the work
   bool readingRows;  // the decompression has started and reads the picture row by row
 };
 
-TJpegErrorManager& ErrorManagerOf(j_common_ptr cinfo) {
-  return *reinterpret_cast<TJpegErrorManager*>(cinfo->err);
+JpegErrorManager& ErrorManagerOf(j_common_ptr cinfo) {
+  return *reinterpret_cast<JpegErrorManager*>(cinfo->err);
 }
 
 [[noreturn]] void JumpOnError(j_common_ptr cinfo) {
-  TJpegErrorManager& err = ErrorManagerOf(cinfo);
+  JpegErrorManager& err = ErrorManagerOf(cinfo);
   err.code = err.pub.msg_code;
   std::longjmp(err.jump, 1);
 }
@@ -48,7 +48,7 @@ TJpegErrorManager& ErrorManagerOf(j_common_ptr cinfo) {
 // scans. While the rows of a one-scan file are read, the decoder's read-ahead also meets the
 // end of a file that merely lacks its end marker; a real loss then shows as the scan
 // decoder's own warning.
-bool LosesPictureData(const TJpegErrorManager& err) {
+bool LosesPictureData(const JpegErrorManager& err) {
   switch (err.pub.msg_code) {
     case JWRN_JPEG_EOF:
       return !err.readingRows;
@@ -66,7 +66,7 @@ bool LosesPictureData(const TJpegErrorManager& err) {
 // bytes between markers, odd JFIF or Adobe fields, a missing end marker) leave the picture
 // intact.
 void HandleMessage(j_common_ptr cinfo, int level) {
-  TJpegErrorManager& err = ErrorManagerOf(cinfo);
+  JpegErrorManager& err = ErrorManagerOf(cinfo);
   if (level < 0) {
     if (LosesPictureData(err)) {
       JumpOnError(cinfo);
@@ -77,7 +77,7 @@ void HandleMessage(j_common_ptr cinfo, int level) {
 
 void DiscardMessage(j_common_ptr) {}
 
-void InstallErrorManager(TJpegErrorManager& err) {
+void InstallErrorManager(JpegErrorManager& err) {
   jpeg_std_error(&err.pub);
   err.pub.error_exit = JumpOnError;
   err.pub.emit_message = HandleMessage;
@@ -89,7 +89,7 @@ void InstallErrorManager(TJpegErrorManager& err) {
 // Runs step(work) under the error manager. Returns false when libjpeg stopped it; err.code
 // then holds the message number. step must keep to plain C++ (no locals with destructors,
 // no exceptions), since a libjpeg error leaves its frame by longjmp.
-bool Guarded(TJpegErrorManager& err, void (*step)(void*), void* work) {
+bool Guarded(JpegErrorManager& err, void (*step)(void*), void* work) {
   if (setjmp(err.jump) != 0) {
     return false;
   }
@@ -103,39 +103,39 @@ bool Guarded(TJpegErrorManager& err, void (*step)(void*), void* work) {
 
 // ---- decoding ----
 
-enum class TRowKind { Gray, Rgb, Cmyk, InvertedCmyk };
+enum class RowKind { Gray, Rgb, Cmyk, InvertedCmyk };
 
-struct TJpegDecoder {
+struct JpegDecoder {
   jpeg_decompress_struct cinfo{};
-  TJpegErrorManager err{};
+  JpegErrorManager err{};
   const uint8_t* data = nullptr;
   size_t size = 0;
   Surface* target = nullptr;
-  TRowKind kind = TRowKind::Rgb;
+  RowKind kind = RowKind::Rgb;
 
-  TJpegDecoder() { cinfo.err = &err.pub; }
+  JpegDecoder() { cinfo.err = &err.pub; }
   // Safe also after a failed create: libjpeg then has no memory manager and does nothing.
-  ~TJpegDecoder() { jpeg_destroy_decompress(&cinfo); }
-  TJpegDecoder(const TJpegDecoder&) = delete;
-  TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+  ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
 };
 
 uint8_t MulDiv255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
-void ConvertRow(const JSAMPLE* in, Pixel* out, int width, TRowKind kind) {
+void ConvertRow(const JSAMPLE* in, Pixel* out, int width, RowKind kind) {
   switch (kind) {
-    case TRowKind::Gray:
+    case RowKind::Gray:
       for (int x = 0; x < width; ++x) {
         const Pixel v = in[x];
         out[x] = (v << 16) | (v << 8) | v;
       }
       break;
-    case TRowKind::Rgb:
+    case RowKind::Rgb:
       for (int x = 0; x < width; ++x, in += 3) {
         out[x] = (Pixel{in[0]} << 16) | (Pixel{in[1]} << 8) | in[2];
       }
       break;
-    case TRowKind::Cmyk:
+    case RowKind::Cmyk:
       // Plain ink amounts: 0 is no ink.
       for (int x = 0; x < width; ++x, in += 4) {
         const unsigned white = 255u - in[3];
@@ -143,7 +143,7 @@ void ConvertRow(const JSAMPLE* in, Pixel* out, int width, TRowKind kind) {
                  (Pixel{MulDiv255(255u - in[1], white)} << 8) | MulDiv255(255u - in[2], white);
       }
       break;
-    case TRowKind::InvertedCmyk:
+    case RowKind::InvertedCmyk:
       // Adobe's programs store 255 minus the ink amount.
       for (int x = 0; x < width; ++x, in += 4) {
         const unsigned white = in[3];
@@ -155,7 +155,7 @@ void ConvertRow(const JSAMPLE* in, Pixel* out, int width, TRowKind kind) {
 }
 
 void ReadHeaderStep(void* work) {
-  TJpegDecoder& d = *static_cast<TJpegDecoder*>(work);
+  JpegDecoder& d = *static_cast<JpegDecoder*>(work);
   jpeg_create_decompress(&d.cinfo);
   jpeg_mem_src(&d.cinfo, d.data, static_cast<unsigned long>(d.size));
   jpeg_read_header(&d.cinfo, TRUE);
@@ -164,16 +164,16 @@ void ReadHeaderStep(void* work) {
   switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
       c.out_color_space = JCS_GRAYSCALE;
-      d.kind = TRowKind::Gray;
+      d.kind = RowKind::Gray;
       break;
     case JCS_CMYK:
     case JCS_YCCK:
       c.out_color_space = JCS_CMYK;
-      d.kind = c.saw_Adobe_marker ? TRowKind::InvertedCmyk : TRowKind::Cmyk;
+      d.kind = c.saw_Adobe_marker ? RowKind::InvertedCmyk : RowKind::Cmyk;
       break;
     default:
       c.out_color_space = JCS_RGB;
-      d.kind = TRowKind::Rgb;
+      d.kind = RowKind::Rgb;
       break;
   }
   c.dct_method = JDCT_FLOAT;
@@ -183,7 +183,7 @@ void ReadHeaderStep(void* work) {
 }
 
 void ReadPixelsStep(void* work) {
-  TJpegDecoder& d = *static_cast<TJpegDecoder*>(work);
+  JpegDecoder& d = *static_cast<JpegDecoder*>(work);
   jpeg_decompress_struct& c = d.cinfo;
   jpeg_start_decompress(&c);
   d.err.readingRows = true;
@@ -203,25 +203,25 @@ void ReadPixelsStep(void* work) {
 // Collects the encoded bytes in memory that grows by realloc. libjpeg's own memory
 // destination loses track of its buffer when an error stops it after a growth, so this
 // one keeps the buffer where the encoder can always free it.
-struct TGrowingDestination {
+struct GrowingDestination {
   jpeg_destination_mgr pub;  // first member: libjpeg sees &pub as cinfo->dest
   JOCTET* buffer;
   size_t capacity;
   size_t used;
 };
 
-TGrowingDestination& DestinationOf(j_compress_ptr cinfo) {
-  return *reinterpret_cast<TGrowingDestination*>(cinfo->dest);
+GrowingDestination& DestinationOf(j_compress_ptr cinfo) {
+  return *reinterpret_cast<GrowingDestination*>(cinfo->dest);
 }
 
 void InitDestination(j_compress_ptr cinfo) {
-  TGrowingDestination& dest = DestinationOf(cinfo);
+  GrowingDestination& dest = DestinationOf(cinfo);
   dest.pub.next_output_byte = dest.buffer;
   dest.pub.free_in_buffer = dest.capacity;
 }
 
 boolean GrowDestination(j_compress_ptr cinfo) {
-  TGrowingDestination& dest = DestinationOf(cinfo);
+  GrowingDestination& dest = DestinationOf(cinfo);
   const size_t grown = dest.capacity * 2;
   auto* bigger = static_cast<JOCTET*>(std::realloc(dest.buffer, grown));
   if (bigger == nullptr) {
@@ -235,28 +235,28 @@ boolean GrowDestination(j_compress_ptr cinfo) {
 }
 
 void TermDestination(j_compress_ptr cinfo) {
-  TGrowingDestination& dest = DestinationOf(cinfo);
+  GrowingDestination& dest = DestinationOf(cinfo);
   dest.used = dest.capacity - dest.pub.free_in_buffer;
 }
 
-struct TJpegEncoder {
+struct JpegEncoder {
   jpeg_compress_struct cinfo{};
-  TJpegErrorManager err{};
-  TGrowingDestination dest{};
+  JpegErrorManager err{};
+  GrowingDestination dest{};
   const Surface* source = nullptr;
   JSAMPLE* row = nullptr;
 
-  TJpegEncoder() { cinfo.err = &err.pub; }
-  ~TJpegEncoder() {
+  JpegEncoder() { cinfo.err = &err.pub; }
+  ~JpegEncoder() {
     jpeg_destroy_compress(&cinfo);
     std::free(dest.buffer);
   }
-  TJpegEncoder(const TJpegEncoder&) = delete;
-  TJpegEncoder& operator=(const TJpegEncoder&) = delete;
+  JpegEncoder(const JpegEncoder&) = delete;
+  JpegEncoder& operator=(const JpegEncoder&) = delete;
 };
 
 void EncodeStep(void* work) {
-  TJpegEncoder& e = *static_cast<TJpegEncoder*>(work);
+  JpegEncoder& e = *static_cast<JpegEncoder*>(work);
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
   e.dest.pub.init_destination = InitDestination;
@@ -300,7 +300,7 @@ void EncodeStep(void* work) {
 }  // namespace
 
 void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
-  TJpegDecoder d;
+  JpegDecoder d;
   InstallErrorManager(d.err);
   d.data = data;
   d.size = size;
@@ -342,7 +342,7 @@ void LoadJpegFile(const QString& path, Surface& picture) {
 }
 
 std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
-  TJpegEncoder e;
+  JpegEncoder e;
   InstallErrorManager(e.err);
   e.source = &picture;
   // Sized before the guarded step: nothing there may allocate the C++ way.

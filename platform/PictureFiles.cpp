@@ -133,26 +133,26 @@ bool LoadPictureFile(const QString& path, Surface& picture) {
   return false;
 }
 
-TPictureFormat SaveFormatForPath(const QString& path) {
+PictureFormat SaveFormatForPath(const QString& path) {
   const QString ext = LowerExtension(path);
-  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return TPictureFormat::Jpeg;
-  if (ext == QLatin1String("png")) return TPictureFormat::Png;
-  return TPictureFormat::Bmp;
+  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return PictureFormat::Jpeg;
+  if (ext == QLatin1String("png")) return PictureFormat::Png;
+  return PictureFormat::Bmp;
 }
 
 void SavePicture(const Surface& picture, const QString& path) {
   SavePictureAs(picture, path, SaveFormatForPath(path));
 }
 
-void SavePictureAs(const Surface& picture, const QString& path, TPictureFormat format) {
-  if (format == TPictureFormat::Jpeg) {
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format) {
+  if (format == PictureFormat::Jpeg) {
     SaveJpegFile(picture, path);
     return;
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format == TPictureFormat::Png ? "png" : "bmp");
+  QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
   if (!writer.write(ToQImage(picture))) {
     ThrowCannotCreate(path, writer.errorString());
   }

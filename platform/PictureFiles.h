@@ -10,7 +10,7 @@
 // throws EPlatformError (UTF-8 message naming the file and the reason) and leaves its
 // target, surface or file, unchanged when it fails.
 
-enum class TPictureFormat { Jpeg, Bmp, Png };
+enum class PictureFormat { Jpeg, Bmp, Png };
 
 // Reads a bitmap file (every BMP variant Qt reads, and PNG) into the 32-bit surface.
 // Pictures with an alpha channel are laid on white, the colour of a new picture. Pictures
@@ -25,13 +25,13 @@ bool LoadPictureFile(const QString& path, Surface& picture);
 // The format a saved picture is written in, by the extension without regard to case:
 // ".jpg" and ".jpeg" JPEG, ".png" PNG, every other extension (and none) BMP. So the file is
 // what its name says and other programs open it.
-TPictureFormat SaveFormatForPath(const QString& path);
+PictureFormat SaveFormatForPath(const QString& path);
 
 // Saves the picture in the format SaveFormatForPath chooses.
 void SavePicture(const Surface& picture, const QString& path);
 
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
-void SavePictureAs(const Surface& picture, const QString& path, TPictureFormat format);
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format);
 
 // Replaces the file's contents. The bytes go to a temporary file in the same folder that is
 // renamed over the old file only when complete, so a failed save never destroys a file.

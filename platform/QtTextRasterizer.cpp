@@ -22,13 +22,13 @@ FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, fon
 
 }  // namespace
 
-int TQtTextRasterizer::PixelSize(int points) {
+int QtTextRasterizer::PixelSize(int points) {
   // round(points * 96 / 72) = round(points * 4 / 3); the fraction is never one half.
   const int64_t pixels = (int64_t{points} * 4 + 1) / 3;
   return static_cast<int>(std::clamp<int64_t>(pixels, 1, kMaxPixelSize));
 }
 
-QFont TQtTextRasterizer::ToQFont(const FontSpec& font) {
+QFont QtTextRasterizer::ToQFont(const FontSpec& font) {
   QFont qfont(FromCp932(font.Name));
   qfont.setPixelSize(PixelSize(font.Size));
   qfont.setBold((font.Style & fsBold) != 0);
@@ -41,26 +41,27 @@ QFont TQtTextRasterizer::ToQFont(const FontSpec& font) {
   return qfont;
 }
 
-const TQtTextRasterizer::TCached& TQtTextRasterizer::Lookup(const FontSpec& font) {
+const QtTextRasterizer::CachedFont& QtTextRasterizer::Lookup(const FontSpec& font) {
   const FontSpec key = KeyOf(font);
   if (!cached_ || !(cached_->Key == key)) {
     const QFont qfont = ToQFont(key);
-    cached_.emplace(TCached{key, qfont, QFontMetrics(qfont, &MetricsDevice())});
+    cached_.emplace(CachedFont{key, qfont, QFontMetrics(qfont, &MetricsDevice())});
   }
   return *cached_;
 }
 
-TextExtent TQtTextRasterizer::Measure(const FontSpec& font, const std::string& text) {
-  const TCached& cached = Lookup(font);
+TextExtent QtTextRasterizer::Measure(const FontSpec& font, const std::string& text) {
+  const CachedFont& cached = Lookup(font);
   // The height is the font's full line height for every text, the empty one included, so a
   // blank line of a caption advances like a line.
   const int width = text.empty() ? 0 : cached.Metrics.horizontalAdvance(FromCp932(text));
-  return TextExtent{std::max(width, 0), std::max(cached.Metrics.ascent() + cached.Metrics.descent(), 0)};
+  return TextExtent{std::max(width, 0),
+                    std::max(cached.Metrics.ascent() + cached.Metrics.descent(), 0)};
 }
 
-void TQtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) {
+void QtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) {
   if (text.empty() || surface.Empty()) return;
-  const TCached& cached = Lookup(font);
+  const CachedFont& cached = Lookup(font);
   // Paints straight into the surface's memory; only the glyphs are painted.
   QImage image(surface.Bits(), surface.Width(), surface.Height(), surface.BytesPerLine(),
                QImage::Format_RGB32);
@@ -70,7 +71,7 @@ void TQtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const 
   painter.drawText(QPoint(0, cached.Metrics.ascent()), FromCp932(text));
 }
 
-FontSpec TQtTextRasterizer::DefaultFont() {
+FontSpec QtTextRasterizer::DefaultFont() {
   if (defaultFont_) return *defaultFont_;
   // Captions are Japanese: a proportional gothic that holds Japanese, the one the program
   // was designed with first.

@@ -10,9 +10,9 @@
 // The text rasteriser of the program: Qt measures a line and paints it in black on the
 // scratch surface of smooth text drawing, with Qt's own glyph rendering, antialiasing and
 // font fallback for characters the font lacks. Install it once a QGuiApplication exists:
-//   TQtTextRasterizer rasterizer;
+//   QtTextRasterizer rasterizer;
 //   InstallTextRasterizer(&rasterizer);
-class TQtTextRasterizer final : public ITextRasterizer {
+class QtTextRasterizer final : public ITextRasterizer {
  public:
   // Fonts are asked for at most this pixel size. Qt's font metrics wrap round once the
   // ascent passes 16383 pixels, and the doubled drawing of even three characters of a
@@ -32,15 +32,15 @@ class TQtTextRasterizer final : public ITextRasterizer {
   static QFont ToQFont(const FontSpec& font);
 
  private:
-  struct TCached {
+  struct CachedFont {
     FontSpec Key;  // colour 0
     QFont Font;
     QFontMetrics Metrics;
   };
-  const TCached& Lookup(const FontSpec& font);
+  const CachedFont& Lookup(const FontSpec& font);
 
   // A layer draws its lines with one font many times over: keep the last one.
-  std::optional<TCached> cached_;
+  std::optional<CachedFont> cached_;
   // Every new layer asks for it; the installed families do not change while the program runs.
   std::optional<FontSpec> defaultFont_;
 };

@@ -38,10 +38,10 @@ struct EntryRecord {
   std::string& Field(int i) { return const_cast<std::string&>(std::as_const(*this).Field(i)); }
   const std::string& Field(int i) const {
     static constexpr std::string EntryRecord::*kHead[14] = {
-        &EntryRecord::Text,          &EntryRecord::FontColor,     &EntryRecord::FontSize,
-        &EntryRecord::FontName,      &EntryRecord::LineSpacing,   &EntryRecord::Vertical,
-        &EntryRecord::ShadowVisible, &EntryRecord::ShadowColor,   &EntryRecord::ShadowOffsetX,
-        &EntryRecord::ShadowOffsetY, &EntryRecord::BlurLevel,     &EntryRecord::BlendStyle,
+        &EntryRecord::Text,          &EntryRecord::FontColor,   &EntryRecord::FontSize,
+        &EntryRecord::FontName,      &EntryRecord::LineSpacing, &EntryRecord::Vertical,
+        &EntryRecord::ShadowVisible, &EntryRecord::ShadowColor, &EntryRecord::ShadowOffsetX,
+        &EntryRecord::ShadowOffsetY, &EntryRecord::BlurLevel,   &EntryRecord::BlendStyle,
         &EntryRecord::PosX,          &EntryRecord::PosY};
     static constexpr std::string FrameStrings::*kFrame[4] = {
         &FrameStrings::Color, &FrameStrings::OffsetX, &FrameStrings::OffsetY,

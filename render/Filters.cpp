@@ -104,8 +104,8 @@ bool ClipBlendRect(int& sourceX, int& sourceY, int& width, int& height, int& des
   return true;
 }
 
-void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
-              int sourceY, int width, int height, int opacity) {
+void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX, int sourceY,
+              int width, int height, int opacity) {
   if (!ClipBoth(source, dest, destX, destY, sourceX, sourceY, width, height)) return;
   opacity = std::clamp(opacity, 0, 255);
   for (int r = 0; r < height; ++r) {

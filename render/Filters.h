@@ -16,8 +16,8 @@ bool ClipBlendRect(int& sourceX, int& sourceY, int& width, int& height, int& des
 // For each byte of each pixel (all four alike): d = min(255, d + ((s * opacity) >> 8)).
 // The opacity is clamped to 0..255. The source rectangle (sourceX, sourceY, width, height)
 // is drawn with its top-left at (destX, destY); the part outside either surface is skipped.
-void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX,
-              int sourceY, int width, int height, int opacity);
+void AddBlend(const Surface& source, Surface& dest, int destX, int destY, int sourceX, int sourceY,
+              int width, int height, int opacity);
 
 // For each byte of each pixel (all four alike): d = (s * d) >> 8 where s < 250, and d is
 // left alone where s >= 250, so a near-white source leaves the picture exactly as it was.

@@ -212,7 +212,8 @@ void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& rast
   }
 }
 
-TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font, const std::string& text) {
+TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font,
+                          const std::string& text) {
   const TextRaster raster = MakeTextRaster(font, text);
   BlendTextRaster(dest, x, y, raster, font.Color);
   return raster.Extent();

@@ -50,8 +50,10 @@ void FindInkRows(TextRaster& raster);
 // d = (d * (256 - ink) + colour * ink) >> 8 for blue, green and red; the fourth byte stays.
 // Clipped to the destination on all four edges without moving the sampling. Positions are
 // 64-bit so that a far-off outline offset cannot wrap.
-void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster, ColorValue color);
+void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+                     ColorValue color);
 
 // Draws one line of text smoothly with its top-left at (x, y) in the font's colour and returns
 // the room it takes in the layout: MakeTextRaster, then BlendTextRaster.
-TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font, const std::string& text);
+TextExtent DrawSmoothText(Surface& dest, int x, int y, const FontSpec& font,
+                          const std::string& text);

@@ -4,8 +4,8 @@
 #include <climits>
 #include <vector>
 
-#include "render/SmoothText.h"
 #include "render/Filters.h"
+#include "render/SmoothText.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void TextLayer::RenderMask() {
   const int surfaceWidth = std::max(maskWidth, 0);
   const int surfaceHeight = std::max(maskHeight, 0);
   Surface mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
-                std::min(surfaceHeight, std::max(BaseHeight, 0)));
+               std::min(surfaceHeight, std::max(BaseHeight, 0)));
   for (size_t i = 0; i < lines.size(); ++i) {
     BlendTextRaster(mask, level, tops[i], lines[i], ShadowColor);
   }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "render/Surface.h"
-#include "render/SmoothText.h"
-#include "render/TextRasterizer.h"
 #include "render/EntryRecord.h"
+#include "render/SmoothText.h"
+#include "render/Surface.h"
+#include "render/TextRasterizer.h"
 
 // One outline copy: drawn at the main text's position plus its offset, in its colour.
 struct FrameCopy {
@@ -52,7 +52,7 @@ class TextLayer {
   int MaskWidth = 0;
   int MaskHeight = 0;
   std::string Text;  // code page 932, lines separated by CR LF
-  FontSpec Font;        // its colour is the main text colour
+  FontSpec Font;     // its colour is the main text colour
   int LineSpacing = 0;
   bool Vertical = false;  // carried along; rendering ignores it
   bool ShadowVisible = false;

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <utility>
 
-#include "support/TextFiles.h"
-#include "support/TagBlocks.h"
-#include "support/IntegerText.h"
 #include "support/DoubleByte.h"
+#include "support/IntegerText.h"
+#include "support/TagBlocks.h"
+#include "support/TextFiles.h"
 
 namespace {
 

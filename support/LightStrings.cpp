@@ -12,8 +12,8 @@
 #include <ostream>
 
 #include "support/AppError.h"
-#include "support/TextFiles.h"
 #include "support/DoubleByte.h"
+#include "support/TextFiles.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
     }                                                     \
     QApplication app(argc, argv);                         \
     UseJapaneseApplicationFont();                         \
-    TQtTextRasterizer rasterizer;                         \
+    QtTextRasterizer rasterizer;                          \
     InstallTextRasterizer(&rasterizer);                   \
     int result = 0;                                       \
     {                                                     \

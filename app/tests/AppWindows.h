@@ -11,48 +11,48 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/FontSettingWindow.h"
+#include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "app/SpinEdit.h"
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 #include "settings/SettingsFile.h"
 
-class TAppWindows {
+class AppWindows {
  public:
   // Starts the program with the settings file at settingsPath.
-  explicit TAppWindows(const QString& settingsPath) {
-    Main = std::make_unique<TfrmFontSetting>();
-    Preview = std::make_unique<TForm1>(*Main);
+  explicit AppWindows(const QString& settingsPath) {
+    Main = std::make_unique<MainWindow>();
+    Preview = std::make_unique<PreviewWindow>(*Main);
     Preview->Settings->FileName = settingsPath.toStdString();
     Main->StartUp(*Preview);
     Main->show();
   }
-  ~TAppWindows() {
+  ~AppWindows() {
     // As main() does: the preview window, created last, goes first.
     Preview.reset();
     Main.reset();
   }
-  TAppWindows(const TAppWindows&) = delete;
-  TAppWindows& operator=(const TAppWindows&) = delete;
+  AppWindows(const AppWindows&) = delete;
+  AppWindows& operator=(const AppWindows&) = delete;
 
-  std::unique_ptr<TfrmFontSetting> Main;
-  std::unique_ptr<TForm1> Preview;
+  std::unique_ptr<MainWindow> Main;
+  std::unique_ptr<PreviewWindow> Preview;
 };
 
 // A running program for one test function: scripted dialogs, a settings folder of its own,
 // and the steps the tests take again and again.
-class TRunningApp {
+class RunningApp {
  public:
-  TRunningApp() : Windows(Folder.filePath(QStringLiteral("hakubeta.ini"))) {}
+  RunningApp() : Windows(Folder.filePath(QStringLiteral("hakubeta.ini"))) {}
 
   QTemporaryDir Folder;
-  TTestDialogs Dialogs;
-  TAppWindows Windows;
+  TestDialogs Dialogs;
+  AppWindows Windows;
 
-  TfrmFontSetting& Main() { return *Windows.Main; }
-  TForm1& Preview() { return *Windows.Preview; }
+  MainWindow& Main() { return *Windows.Main; }
+  PreviewWindow& Preview() { return *Windows.Preview; }
   TextLayer& Entry(int index) { return Main().Entries->GetLayer(index); }
   QString Path(const QString& name) const { return Folder.filePath(name); }
 

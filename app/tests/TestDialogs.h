@@ -11,34 +11,34 @@
 #include <utility>
 #include <vector>
 
-#include "app/ZQDialogPack.h"
+#include "app/Dialogs.h"
 
-class TTestDialogs : public IUserDialogs {
+class TestDialogs : public IUserDialogs {
  public:
-  TTestDialogs() : previous_(InstallUserDialogs(this)) {}
-  ~TTestDialogs() override { InstallUserDialogs(previous_); }
-  TTestDialogs(const TTestDialogs&) = delete;
-  TTestDialogs& operator=(const TTestDialogs&) = delete;
+  TestDialogs() : previous_(InstallUserDialogs(this)) {}
+  ~TestDialogs() override { InstallUserDialogs(previous_); }
+  TestDialogs(const TestDialogs&) = delete;
+  TestDialogs& operator=(const TestDialogs&) = delete;
 
   // Answers, used front first. An empty queue answers as a user who closes the dialog
   // (Cancel, nothing chosen) and notes the call in Unscripted.
-  std::deque<TModalAnswer> YesNoAnswers;
+  std::deque<ModalAnswer> YesNoAnswers;
   std::deque<std::optional<ColorValue>> ColorAnswers;
   std::deque<std::optional<QString>> OpenAnswers;
-  std::deque<std::optional<TSaveChoice>> SaveAnswers;
+  std::deque<std::optional<SaveChoice>> SaveAnswers;
 
   // What was asked, in order.
-  struct TQuestion {
+  struct Question {
     QString Message;
     bool FocusNo = false;
   };
-  struct TInfo {
+  struct Info {
     QString Caption;
     QString Message;
   };
   QStringList Errors;
-  std::vector<TQuestion> Questions;
-  std::vector<TInfo> Infos;
+  std::vector<Question> Questions;
+  std::vector<Info> Infos;
   std::vector<ColorValue> ColorRequests;  // the colour preselected in each colour dialog
   QStringList OpenRequests;           // the last name each open dialog started at
   int SaveRequests = 0;
@@ -46,9 +46,9 @@ class TTestDialogs : public IUserDialogs {
 
   void ErrorBox(const QString& message) override { Errors << message; }
 
-  TModalAnswer YesNoBox(const QString& message, bool focusNo) override {
+  ModalAnswer YesNoBox(const QString& message, bool focusNo) override {
     Questions.push_back({message, focusNo});
-    return Next(YesNoAnswers, TModalAnswer::Cancel, "YesNoBox");
+    return Next(YesNoAnswers, ModalAnswer::Cancel, "YesNoBox");
   }
 
   void InfoBox(const QString& caption, const QString& message) override {
@@ -65,9 +65,9 @@ class TTestDialogs : public IUserDialogs {
     return Next(OpenAnswers, std::optional<QString>(), "OpenPicture");
   }
 
-  std::optional<TSaveChoice> SavePicture() override {
+  std::optional<SaveChoice> SavePicture() override {
     ++SaveRequests;
-    return Next(SaveAnswers, std::optional<TSaveChoice>(), "SavePicture");
+    return Next(SaveAnswers, std::optional<SaveChoice>(), "SavePicture");
   }
 
  private:

@@ -1,5 +1,7 @@
 // The message boxes and dialogs: what ShowError and ConfirmDeclined make of the answers,
 // and the real boxes and dialogs answered from inside their own event loops.
+#include "app/Dialogs.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -8,16 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/ZQDialogPack.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/TestDialogs.h"
 
-Q_DECLARE_METATYPE(TModalAnswer)
+Q_DECLARE_METATYPE(ModalAnswer)
 
 namespace {
 
 // What a shown message box looked like.
-struct TSeenBox {
+struct SeenBox {
   QString Caption;
   QString Text;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
@@ -25,8 +26,8 @@ struct TSeenBox {
   QString Focused;
 };
 
-TSeenBox Look(QMessageBox* box) {
-  TSeenBox seen;
+SeenBox Look(QMessageBox* box) {
+  SeenBox seen;
   seen.Caption = box->windowTitle();
   seen.Text = box->text();
   seen.Icon = box->icon();
@@ -45,23 +46,23 @@ QAbstractButton* ButtonNamed(QMessageBox* box, const QString& text) {
 }
 
 // How the user ends a box.
-enum class TUserAction { ClickYes, ClickNo, Escape, Enter, CloseTitleBar };
+enum class UserAction { ClickYes, ClickNo, Escape, Enter, CloseTitleBar };
 
-void Perform(QMessageBox* box, TUserAction action) {
+void Perform(QMessageBox* box, UserAction action) {
   switch (action) {
-    case TUserAction::ClickYes:
+    case UserAction::ClickYes:
       QTest::mouseClick(ButtonNamed(box, QStringLiteral("はい(&Y)")), Qt::LeftButton);
       break;
-    case TUserAction::ClickNo:
+    case UserAction::ClickNo:
       QTest::mouseClick(ButtonNamed(box, QStringLiteral("いいえ(&N)")), Qt::LeftButton);
       break;
-    case TUserAction::Escape:
+    case UserAction::Escape:
       QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
       break;
-    case TUserAction::Enter:
+    case UserAction::Enter:
       QTest::keyClick(box->focusWidget(), Qt::Key_Return);
       break;
-    case TUserAction::CloseTitleBar:
+    case UserAction::CloseTitleBar:
       box->close();  // what the window manager's close button asks for
       break;
   }
@@ -69,7 +70,7 @@ void Perform(QMessageBox* box, TUserAction action) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(TUserAction)
+Q_DECLARE_METATYPE(UserAction)
 
 class DialogsTest : public QObject {
   Q_OBJECT
@@ -80,10 +81,10 @@ class DialogsTest : public QObject {
     QTest::addColumn<bool>("quiet");
     QTest::addColumn<bool>("defaultNo");
     QTest::addColumn<bool>("invert");
-    QTest::addColumn<TModalAnswer>("answer");
+    QTest::addColumn<ModalAnswer>("answer");
     QTest::addColumn<bool>("declined");
     QTest::addColumn<bool>("asked");
-    using A = TModalAnswer;
+    using A = ModalAnswer;
     QTest::newRow("yes") << false << false << false << A::Yes << false << true;
     QTest::newRow("no") << false << false << false << A::No << true << true;
     QTest::newRow("closed") << false << false << false << A::Cancel << true << true;
@@ -102,10 +103,10 @@ class DialogsTest : public QObject {
     QFETCH(bool, quiet);
     QFETCH(bool, defaultNo);
     QFETCH(bool, invert);
-    QFETCH(TModalAnswer, answer);
+    QFETCH(ModalAnswer, answer);
     QFETCH(bool, declined);
     QFETCH(bool, asked);
-    TTestDialogs dialogs;
+    TestDialogs dialogs;
     dialogs.YesNoAnswers = {answer};
     QCOMPARE(ConfirmDeclined(QStringLiteral("新規作成をします"), quiet, defaultNo, invert),
              declined);
@@ -117,7 +118,7 @@ class DialogsTest : public QObject {
   }
 
   void showError() {
-    TTestDialogs dialogs;
+    TestDialogs dialogs;
     ShowError(QStringLiteral("文字列を選択してください"), true);
     QVERIFY(dialogs.Errors.isEmpty());
     ShowError(QStringLiteral("文字列を選択してください"));
@@ -127,10 +128,10 @@ class DialogsTest : public QObject {
   // The real confirmation box: its look, and the answer of each way of ending it.
   void confirmationBox_data() {
     QTest::addColumn<bool>("defaultNo");
-    QTest::addColumn<TUserAction>("action");
-    QTest::addColumn<TModalAnswer>("answer");
-    using U = TUserAction;
-    using A = TModalAnswer;
+    QTest::addColumn<UserAction>("action");
+    QTest::addColumn<ModalAnswer>("answer");
+    using U = UserAction;
+    using A = ModalAnswer;
     QTest::newRow("yes clicked") << false << U::ClickYes << A::Yes;
     QTest::newRow("no clicked") << false << U::ClickNo << A::No;
     QTest::newRow("escape") << false << U::Escape << A::No;
@@ -144,9 +145,9 @@ class DialogsTest : public QObject {
 
   void confirmationBox() {
     QFETCH(bool, defaultNo);
-    QFETCH(TUserAction, action);
-    QFETCH(TModalAnswer, answer);
-    TSeenBox seen;
+    QFETCH(UserAction, action);
+    QFETCH(ModalAnswer, answer);
+    SeenBox seen;
     bool shown = false;
     WhenModalShown<QMessageBox>([&](QMessageBox* box) {
       shown = true;
@@ -154,7 +155,7 @@ class DialogsTest : public QObject {
       Perform(box, action);
     });
     const QString message = QStringLiteral("登録した文字列を削除します\r\n\r\n[サンプル]");
-    const TModalAnswer given =
+    const ModalAnswer given =
         defaultNo ? AskYesNoDefaultNo(message) : QtUserDialogs().YesNoBox(message, false);
     QVERIFY(shown);
     QCOMPARE(given, answer);
@@ -169,16 +170,16 @@ class DialogsTest : public QObject {
 
   // ConfirmDeclined with the real box: Escape and the title bar both decline.
   void confirmDeclinedWithTheRealBox_data() {
-    QTest::addColumn<TUserAction>("action");
+    QTest::addColumn<UserAction>("action");
     QTest::addColumn<bool>("declined");
-    QTest::newRow("escape") << TUserAction::Escape << true;
-    QTest::newRow("title bar") << TUserAction::CloseTitleBar << true;
-    QTest::newRow("yes") << TUserAction::ClickYes << false;
-    QTest::newRow("no") << TUserAction::ClickNo << true;
+    QTest::newRow("escape") << UserAction::Escape << true;
+    QTest::newRow("title bar") << UserAction::CloseTitleBar << true;
+    QTest::newRow("yes") << UserAction::ClickYes << false;
+    QTest::newRow("no") << UserAction::ClickNo << true;
   }
 
   void confirmDeclinedWithTheRealBox() {
-    QFETCH(TUserAction, action);
+    QFETCH(UserAction, action);
     QFETCH(bool, declined);
     WhenModalShown<QMessageBox>([&](QMessageBox* box) { Perform(box, action); });
     QCOMPARE(ConfirmDeclined(QStringLiteral("新規作成をします")), declined);
@@ -186,7 +187,7 @@ class DialogsTest : public QObject {
   }
 
   void errorBox() {
-    TSeenBox seen;
+    SeenBox seen;
     WhenModalShown<QMessageBox>([&](QMessageBox* box) {
       seen = Look(box);
       QTest::keyClick(box->focusWidget(), Qt::Key_Return);
@@ -200,7 +201,7 @@ class DialogsTest : public QObject {
   }
 
   void infoBox() {
-    TSeenBox seen;
+    SeenBox seen;
     WhenModalShown<QMessageBox>([&](QMessageBox* box) {
       seen = Look(box);
       QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
@@ -250,7 +251,7 @@ class DialogsTest : public QObject {
       dialog->selectFile(folder.filePath(QStringLiteral("banner")));
       static_cast<QDialog*>(dialog)->accept();
     });
-    const std::optional<IUserDialogs::TSaveChoice> choice = QtUserDialogs().SavePicture();
+    const std::optional<IUserDialogs::SaveChoice> choice = QtUserDialogs().SavePicture();
     QCOMPARE(filters, (QStringList{QStringLiteral("JPEG イメージファイル (*.jpg)"),
                                    QStringLiteral("ビットマップ (*.bmp)")}));
     QVERIFY(!confirmsOverwrite);

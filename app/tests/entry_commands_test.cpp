@@ -15,14 +15,14 @@
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 
 class EntryCommandsTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<TRunningApp> app;
+  std::unique_ptr<RunningApp> app;
 
-  TfrmFontSetting& Main() { return app->Main(); }
+  MainWindow& Main() { return app->Main(); }
   QTableView* View() { return Main().lvStrs->View(); }
   int Rows() { return app->Rows(); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
@@ -35,10 +35,10 @@ class EntryCommandsTest : public QObject {
     QTest::mouseClick(Main().btRegist, Qt::LeftButton);
   }
   TextLayer& Entry(int index) { return app->Entry(index); }
-  const Surface& Shown() { return app->Preview().frmImage1->Image1->Bitmap(); }
+  const Surface& Shown() { return app->Preview().Frame->Image1->Bitmap(); }
 
  private slots:
-  void init() { app = std::make_unique<TRunningApp>(); }
+  void init() { app = std::make_unique<RunningApp>(); }
   void cleanup() {
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
@@ -115,7 +115,7 @@ class EntryCommandsTest : public QObject {
 
     SetText(QStringLiteral("移動後"));
     SelectRow(0);
-    QTest::mouseClick(Main().Button1, Qt::LeftButton);
+    QTest::mouseClick(Main().btnMove, Qt::LeftButton);
     QCOMPARE(Entry(0).Text, ToCp932(QStringLiteral("移動後")));
     QCOMPARE(Entry(0).PosX, 10);
     QCOMPARE(Entry(0).PosY, 10);
@@ -128,14 +128,14 @@ class EntryCommandsTest : public QObject {
     SetText(QStringLiteral("A\r\nB\tC"));
     Register(0, 0);
     SelectRow(0);
-    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::No};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
     QCOMPARE(app->Dialogs.Questions[0].Message,
              QStringLiteral("登録した文字列を削除します\r\n\r\n[A##CRLF##B##TAB##C]"));
     QCOMPARE(Rows(), 1);
 
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Cancel};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Cancel};
     SelectRow(0);
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
@@ -145,12 +145,12 @@ class EntryCommandsTest : public QObject {
     Register(0, 0);
     Register(100, 40);
     SelectRow(0);
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, 110);  // the former second entry
     SelectRow(0);
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     QTest::mouseClick(Main().Button3, Qt::LeftButton);
     QCOMPARE(Rows(), 0);
     QVERIFY(AllWhite(Shown()));
@@ -159,7 +159,7 @@ class EntryCommandsTest : public QObject {
   void commandsWithoutASelectedRowSayWhatIsMissing_data() {
     QTest::addColumn<QString>("button");
     QTest::newRow("change") << QStringLiteral("btnChangeString");
-    QTest::newRow("move") << QStringLiteral("Button1");
+    QTest::newRow("move") << QStringLiteral("btnMove");
     QTest::newRow("delete") << QStringLiteral("Button3");
   }
   void commandsWithoutASelectedRowSayWhatIsMissing() {

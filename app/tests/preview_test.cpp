@@ -15,8 +15,8 @@
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
+#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
-#include "platform/QtListView.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ class PreviewTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TRunningApp> app;
+  std::unique_ptr<RunningApp> app;
 
-  TfrmFontSetting& Main() { return app->Main(); }
-  TForm1& Preview() { return app->Preview(); }
-  TImageView* Picture() { return Preview().frmImage1->Image1; }
+  MainWindow& Main() { return app->Main(); }
+  PreviewWindow& Preview() { return app->Preview(); }
+  ImageView* Picture() { return Preview().Frame->Image1; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   void Register(int x, int y) { app->Register(x, y); }
@@ -68,7 +68,7 @@ class PreviewTest : public QObject {
 
  private slots:
   void init() {
-    app = std::make_unique<TRunningApp>();
+    app = std::make_unique<RunningApp>();
     Main().tbDisplayPreviewClick();
   }
   void cleanup() {
@@ -200,13 +200,13 @@ class PreviewTest : public QObject {
     text.close();
     const QSize before = Preview().size();
 
-    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::No};
     Drop({text.fileName()});
     QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
     QVERIFY(app->Dialogs.Questions[0].Message.contains(text.fileName()));
     QCOMPARE(Preview().size(), before);
 
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Drop({text.fileName()});
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().BasePicture.Width(), 850);

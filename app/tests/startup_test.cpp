@@ -12,7 +12,7 @@
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 
 class StartUpTest : public QObject {
   Q_OBJECT
@@ -25,9 +25,9 @@ class StartUpTest : public QObject {
   void init() { QFile::remove(SettingsPath()); }
 
   void firstStartShowsTheMainWindowOnly() {
-    TTestDialogs dialogs;
-    TAppWindows app(SettingsPath());
-    TfrmFontSetting& main = *app.Main;
+    TestDialogs dialogs;
+    AppWindows app(SettingsPath());
+    MainWindow& main = *app.Main;
 
     QVERIFY(main.isVisible());
     QVERIFY(!app.Preview->isVisible());
@@ -55,12 +55,12 @@ class StartUpTest : public QObject {
     QCOMPARE(app.Preview->BasePicture.Width(), 850);
     QCOMPARE(app.Preview->BasePicture.Height(), 150);
     QVERIFY(AllWhite(app.Preview->BasePicture));
-    const Surface& shown = app.Preview->frmImage1->Image1->Bitmap();
+    const Surface& shown = app.Preview->Frame->Image1->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QCOMPARE(shown.Height(), 150);
     QVERIFY(AllWhite(shown));
-    QCOMPARE(app.Preview->frmImage1->DragFixX, 2);
-    QCOMPARE(app.Preview->frmImage1->DragFixY, 2);
+    QCOMPARE(app.Preview->Frame->DragFixX, 2);
+    QCOMPARE(app.Preview->Frame->DragFixY, 2);
     QVERIFY(dialogs.Errors.isEmpty());
   }
 
@@ -68,8 +68,8 @@ class StartUpTest : public QObject {
     const QRect mainPlace(130, 90, 554, 450);
     const QRect previewPlace(300, 420, 700, 180);
     {
-      TTestDialogs dialogs;
-      TAppWindows app(SettingsPath());
+      TestDialogs dialogs;
+      AppWindows app(SettingsPath());
       app.Main->setGeometry(mainPlace);
       app.Preview->setGeometry(previewPlace);
       // The preview window was never shown: its placement is stored all the same.
@@ -87,8 +87,8 @@ class StartUpTest : public QObject {
         "\t#_ZQDivComponent_#\t\r\n";
     QCOMPARE(bytes, expected);
 
-    TTestDialogs dialogs;
-    TAppWindows again(SettingsPath());
+    TestDialogs dialogs;
+    AppWindows again(SettingsPath());
     QCOMPARE(again.Main->geometry(), mainPlace);
     QCOMPARE(again.Preview->geometry(), previewPlace);
     // Nothing but the placements is kept.
@@ -97,14 +97,14 @@ class StartUpTest : public QObject {
   }
 
   void anEntryRegisteredInTheMainWindowShowsInThePreviewAtOnce() {
-    TTestDialogs dialogs;
-    TAppWindows app(SettingsPath());
+    TestDialogs dialogs;
+    AppWindows app(SettingsPath());
     QVERIFY(app.Main->Entries == app.Preview->Entries.get());
-    QVERIFY(app.Preview->frmImage1->Entries == app.Preview->Entries.get());
-    QVERIFY(AllWhite(app.Preview->frmImage1->Image1->Bitmap()));
+    QVERIFY(app.Preview->Frame->Entries == app.Preview->Entries.get());
+    QVERIFY(AllWhite(app.Preview->Frame->Image1->Bitmap()));
     app.Main->btRegistClick();
     QCOMPARE(app.Main->lvStrs->View()->model()->rowCount(), 1);
-    QVERIFY(!AllWhite(app.Preview->frmImage1->Image1->Bitmap()));
+    QVERIFY(!AllWhite(app.Preview->Frame->Image1->Bitmap()));
   }
 };
 

@@ -18,8 +18,8 @@
 #include "app/ColorBox.h"
 #include "app/ColorPanel.h"
 #include "app/Editor.h"
-#include "app/FontSettingWindow.h"
 #include "app/ImageView.h"
+#include "app/MainWindow.h"
 #include "app/RadioGroup.h"
 #include "app/SpinEdit.h"
 #include "app/tests/AppTestMain.h"
@@ -27,7 +27,7 @@
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ class StylePanelTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TfrmFontSetting> window;
-  std::unique_ptr<TTestDialogs> dialogs;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<TestDialogs> dialogs;
 
   template <class T>
   T* Find(const char* name) {
@@ -83,7 +83,7 @@ class StylePanelTest : public QObject {
   Surface Pane() { return window->Image1->Bitmap(); }
 
   // Puts a text into a spin edit as typed, then leaves it as a user does, by moving on.
-  void TypeIntoSpin(TSpinEdit* spin, const QString& text) {
+  void TypeIntoSpin(SpinEdit* spin, const QString& text) {
     spin->setFocus();
     QVERIFY(spin->hasFocus());
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
@@ -100,8 +100,8 @@ class StylePanelTest : public QObject {
 
  private slots:
   void init() {
-    dialogs = std::make_unique<TTestDialogs>();
-    window = std::make_unique<TfrmFontSetting>();
+    dialogs = std::make_unique<TestDialogs>();
+    window = std::make_unique<MainWindow>();
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -147,8 +147,8 @@ class StylePanelTest : public QObject {
       QCOMPARE(button->font().pointSize(), 12);
       QCOMPARE(button->property("Tag").toInt(), 0);
     }
-    QCOMPARE(window->Button1->property("Tag").toInt(), 1);
-    QCOMPARE(window->Button1->font().pointSize(), QApplication::font().pointSize());
+    QCOMPARE(window->btnMove->property("Tag").toInt(), 1);
+    QCOMPARE(window->btnMove->font().pointSize(), QApplication::font().pointSize());
     QCOMPARE(window->lvStrs->View()->objectName(), QStringLiteral("lvStrs"));
   }
 
@@ -214,12 +214,12 @@ class StylePanelTest : public QObject {
     QObject* control = window->findChild<QObject*>(name);
     QVERIFY(control != nullptr);
     QVariant actual;
-    if (auto* spin = qobject_cast<TSpinEdit*>(control)) actual = spin->value();
-    if (auto* panel = qobject_cast<TColorPanel*>(control)) actual = panel->Color();
+    if (auto* spin = qobject_cast<SpinEdit*>(control)) actual = spin->value();
+    if (auto* panel = qobject_cast<ColorPanel*>(control)) actual = panel->Color();
     if (auto* check = qobject_cast<QCheckBox*>(control)) actual = check->isChecked();
     if (auto* box = qobject_cast<QComboBox*>(control)) actual = box->currentText();
-    if (auto* editor = qobject_cast<TEditor*>(control)) actual = editor->WholeText();
-    if (auto* group = qobject_cast<TRadioGroup*>(control)) {
+    if (auto* editor = qobject_cast<Editor*>(control)) actual = editor->WholeText();
+    if (auto* group = qobject_cast<RadioGroup*>(control)) {
       actual = group->findChildren<QRadioButton*>().value(group->ItemIndex())->text();
     }
     QCOMPARE(actual.toString(), value.toString());
@@ -241,7 +241,7 @@ class StylePanelTest : public QObject {
     QFETCH(QString, name);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
-    auto* spin = window->findChild<TSpinEdit*>(name);
+    auto* spin = window->findChild<SpinEdit*>(name);
     QVERIFY(spin != nullptr);
     QCOMPARE(spin->minimum(), minimum);
     QCOMPARE(spin->maximum(), maximum);
@@ -333,22 +333,22 @@ class StylePanelTest : public QObject {
     }
 
     const auto valueOf = [](QWidget* control) -> QVariant {
-      if (auto* spin = qobject_cast<TSpinEdit*>(control)) return spin->value();
+      if (auto* spin = qobject_cast<SpinEdit*>(control)) return spin->value();
       if (auto* check = qobject_cast<QCheckBox*>(control)) return check->isChecked();
-      if (auto* editor = qobject_cast<TEditor*>(control)) return editor->WholeText();
+      if (auto* editor = qobject_cast<Editor*>(control)) return editor->WholeText();
       if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText();
       return {};
     };
     const char* changeSignal = nullptr;
-    if (qobject_cast<TSpinEdit*>(to)) changeSignal = SIGNAL(valueChanged(int));
+    if (qobject_cast<SpinEdit*>(to)) changeSignal = SIGNAL(valueChanged(int));
     if (qobject_cast<QCheckBox*>(to)) changeSignal = SIGNAL(toggled(bool));
-    if (qobject_cast<TEditor*>(to)) changeSignal = SIGNAL(textChanged());
+    if (qobject_cast<Editor*>(to)) changeSignal = SIGNAL(textChanged());
     if (qobject_cast<QComboBox*>(to)) changeSignal = SIGNAL(currentIndexChanged(int));
     QSignalSpy twinChanges(to, changeSignal);
     QSignalSpy sourceChanges(from, changeSignal);
     const Surface before = Pane();
 
-    if (auto* spin = qobject_cast<TSpinEdit*>(from)) {
+    if (auto* spin = qobject_cast<SpinEdit*>(from)) {
       if (spin->isVisible()) {
         TypeIntoSpin(spin, QStringLiteral("44"));
       } else {
@@ -358,7 +358,7 @@ class StylePanelTest : public QObject {
     } else if (auto* check = qobject_cast<QCheckBox*>(from)) {
       QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
       QVERIFY(!check->isChecked());
-    } else if (auto* editor = qobject_cast<TEditor*>(from)) {
+    } else if (auto* editor = qobject_cast<Editor*>(from)) {
       editor->setFocus();
       editor->moveCursor(QTextCursor::End);
       QTest::keyClick(editor, Qt::Key_Return);
@@ -454,7 +454,7 @@ class StylePanelTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, typed);
     QFETCH(int, value);
-    auto* spin = window->findChild<TSpinEdit*>(name);
+    auto* spin = window->findChild<SpinEdit*>(name);
     QVERIFY(spin != nullptr);
     ShowTab(name.endsWith(QLatin1Char('2')) ? window->TabSheet2 : window->TabSheet1);
     TypeIntoSpin(spin, typed);
@@ -492,15 +492,15 @@ class StylePanelTest : public QObject {
     // A colour of its own on one frame first, as the detailed tab allows.
     ShowTab(window->TabSheet1);
     dialogs->ColorAnswers = {kBlue};
-    QTest::mouseClick(Find<TColorPanel>("pnFrameLeft"), Qt::LeftButton);
-    QCOMPARE(Find<TColorPanel>("pnFrameLeft")->Color(), kBlue);
+    QTest::mouseClick(Find<ColorPanel>("pnFrameLeft"), Qt::LeftButton);
+    QCOMPARE(Find<ColorPanel>("pnFrameLeft")->Color(), kBlue);
     QCOMPARE(window->pnFrameColor->Color(), kSilver);
 
     QMap<QString, ColorValue> before;
-    for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
+    for (ColorPanel* panel : window->findChildren<ColorPanel*>()) {
       before[panel->objectName()] = panel->Color();
     }
-    auto* target = Find<TColorPanel>(clicked.toLatin1().constData());
+    auto* target = Find<ColorPanel>(clicked.toLatin1().constData());
     ShowTab(target->window() == window.get() && window->TabSheet2->isAncestorOf(target)
                 ? window->TabSheet2
                 : window->TabSheet1);
@@ -518,7 +518,7 @@ class StylePanelTest : public QObject {
                  it.key() != QLatin1String("pnFrameColor")) {
         expected = window->pnFrameColor->Color();
       }
-      QVERIFY2(Find<TColorPanel>(it.key().toLatin1().constData())->Color() == expected,
+      QVERIFY2(Find<ColorPanel>(it.key().toLatin1().constData())->Color() == expected,
                qPrintable(it.key()));
     }
     if (clicked != QLatin1String("pnFrameColor") && clicked != QLatin1String("pnFrameUp")) {
@@ -553,7 +553,7 @@ class StylePanelTest : public QObject {
                  ->text(),
              targetItem);
     QMap<QString, ColorValue> before;
-    for (TColorPanel* panel : window->findChildren<TColorPanel*>()) {
+    for (ColorPanel* panel : window->findChildren<ColorPanel*>()) {
       before[panel->objectName()] = panel->Color();
     }
     const Surface pane = Pane();
@@ -567,7 +567,7 @@ class StylePanelTest : public QObject {
 
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
       const ColorValue expected = changed.contains(it.key()) ? chosen : it.value();
-      QVERIFY2(Find<TColorPanel>(it.key().toLatin1().constData())->Color() == expected,
+      QVERIFY2(Find<ColorPanel>(it.key().toLatin1().constData())->Color() == expected,
                qPrintable(it.key()));
     }
     QCOMPARE(Pane() == pane, changed.isEmpty() || targetItem == QStringLiteral("枠色"));
@@ -614,8 +614,8 @@ class StylePanelTest : public QObject {
     QFETCH(bool, selected);
     QFETCH(ColorValue, entryColor);
     QTemporaryDir folder;
-    TAppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
-    TfrmFontSetting& main = *app.Main;
+    AppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
+    MainWindow& main = *app.Main;
     QTest::mouseClick(main.btRegist, Qt::LeftButton);
     QCOMPARE(main.Entries->Count(), 1);
     if (selected) {
@@ -712,7 +712,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->edStr->WholeText(), QStringLiteral("サンプル文字列A😀\r\n"));
     QCOMPARE(window->edTestStr->WholeText(), window->edStr->WholeText());
     QCOMPARE(window->EditLayer->Text, ToCp932(QStringLiteral("サンプル文字列A?")));
-    for (TEditor* editor : {window->edStr, window->edTestStr}) {
+    for (Editor* editor : {window->edStr, window->edTestStr}) {
       QVERIFY(editor->Notice().contains(QStringLiteral("😀")));
       QVERIFY(!editor->Notice().contains(QStringLiteral("A")));
     }

@@ -13,9 +13,9 @@
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
 #include "entries/EntryList.h"
+#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
-#include "platform/QtListView.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ class ToolBarTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TRunningApp> app;
+  std::unique_ptr<RunningApp> app;
 
-  TfrmFontSetting& Main() { return app->Main(); }
-  TForm1& Preview() { return app->Preview(); }
+  MainWindow& Main() { return app->Main(); }
+  PreviewWindow& Preview() { return app->Preview(); }
   int Rows() { return app->Rows(); }
   QString Path(const QString& name) { return app->Path(name); }
   void Register(int x, int y) { app->Register(x, y); }
@@ -54,7 +54,7 @@ class ToolBarTest : public QObject {
   }
 
  private slots:
-  void init() { app = std::make_unique<TRunningApp>(); }
+  void init() { app = std::make_unique<RunningApp>(); }
   void cleanup() {
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
@@ -66,19 +66,19 @@ class ToolBarTest : public QObject {
     for (int i = 0; i < 5; ++i) Register(i * 20, 0);
     const QSize previewSize = Preview().size();
 
-    app->Dialogs.YesNoAnswers = {TModalAnswer::No};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::No};
     Main().tbNewFile->trigger();
     QCOMPARE(Rows(), 5);
     QCOMPARE(Preview().BasePicture.Width(), 300);
 
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
     QCOMPARE(app->Dialogs.Questions.back().Message, QStringLiteral("新規作成をします"));
     QCOMPARE(Rows(), 0);
     QCOMPARE(Main().Entries->Count(), 0);
     QCOMPARE(Preview().BasePicture.Width(), 850);
     QCOMPARE(Preview().BasePicture.Height(), 150);
-    const Surface& shown = Preview().frmImage1->Image1->Bitmap();
+    const Surface& shown = Preview().Frame->Image1->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QVERIFY(AllWhite(shown));
     QCOMPARE(Preview().size(), previewSize);
@@ -169,7 +169,7 @@ class ToolBarTest : public QObject {
     QFETCH(QByteArray, magic);
     QTemporaryDir out;
     Register(0, 0);
-    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{out.filePath(typed), filter}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out.filePath(typed), filter}};
     Main().tbSaveImage->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     const QByteArray bytes = ReadAll(out.filePath(written));
@@ -178,7 +178,7 @@ class ToolBarTest : public QObject {
     if (magic != QByteArray("\xFF\xD8\xFF", 3)) {
       Surface saved;
       LoadBitmapFile(out.filePath(written), saved);
-      const Surface& shown = Preview().frmImage1->Image1->Bitmap();
+      const Surface& shown = Preview().Frame->Image1->Bitmap();
       QCOMPARE(saved.Width(), shown.Width());
       QVERIFY(!AllWhite(saved));
       for (int y = 0; y < shown.Height(); ++y) {
@@ -196,8 +196,8 @@ class ToolBarTest : public QObject {
     file.write("old content");
     file.close();
 
-    for (TModalAnswer answer : {TModalAnswer::No, TModalAnswer::Cancel}) {
-      app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
+    for (ModalAnswer answer : {ModalAnswer::No, ModalAnswer::Cancel}) {
+      app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
       app->Dialogs.YesNoAnswers = {answer};
       Main().tbSaveImage->trigger();
       QCOMPARE(ReadAll(target), QByteArray("old content"));
@@ -206,15 +206,15 @@ class ToolBarTest : public QObject {
              QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + target +
                  QStringLiteral("]"));
 
-    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 1}};
-    app->Dialogs.YesNoAnswers = {TModalAnswer::Yes};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
+    app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Main().tbSaveImage->trigger();
     QVERIFY(ReadAll(target).startsWith(QByteArray("\xFF\xD8\xFF", 3)));
   }
 
   void aSaveThatCannotBeWrittenNamesTheFile() {
     const QString target = Path(QStringLiteral("missing-folder/banner.bmp"));
-    app->Dialogs.SaveAnswers = {IUserDialogs::TSaveChoice{target, 2}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 2}};
     Main().tbSaveImage->trigger();
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(QStringLiteral("banner.bmp")),

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "entries/EntryList.h"
 #include "entries/EntryLine.h"
+#include "entries/EntryList.h"
 #include "entries/tests/FakeRasterizer.h"
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
@@ -92,7 +92,7 @@ class EntryListTest : public testing::Test {
   // An entry as the register command makes it: a layer over the base picture whose record
   // mirrors it. With the block rasteriser a text of n bytes at size 10 covers 10n x 10 pixels.
   std::unique_ptr<TextLayer> MakeEntry(const std::string& text, int x, int y,
-                                        ColorValue color = kRed) {
+                                       ColorValue color = kRed) {
     auto layer = std::make_unique<TextLayer>(base_);
     layer->Font = {"Block", 10, 0, color};
     layer->PosX = x;

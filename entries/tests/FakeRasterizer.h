@@ -12,7 +12,9 @@ class BlockRasterizer final : public ITextRasterizer {
     if (text.empty()) return {};
     return {font.Size * static_cast<int>(text.size()), font.Size};
   }
-  void DrawBlack(Surface& surface, const FontSpec&, const std::string&) override { surface.Fill(0); }
+  void DrawBlack(Surface& surface, const FontSpec&, const std::string&) override {
+    surface.Fill(0);
+  }
   FontSpec DefaultFont() override { return FontSpec{"Block", 9, 0, 0}; }
 };
 

@@ -30,7 +30,7 @@ TEST(Cp932Test, RoundTrips) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TUnmappableChar> unmappable;
+    std::vector<UnmappableChar> unmappable;
     EXPECT_EQ(ToCp932(c.text, &unmappable), c.bytes);
     EXPECT_TRUE(unmappable.empty());
     EXPECT_EQ(FromCp932(c.bytes), c.text);
@@ -58,7 +58,7 @@ TEST(Cp932Test, UnmappableCharactersBecomeQuestionMarksAndAreReported) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<TUnmappableChar> unmappable;
+    std::vector<UnmappableChar> unmappable;
     EXPECT_EQ(ToCp932(c.text, &unmappable), c.bytes);
     std::vector<std::pair<int, char32_t>> reported;
     for (const auto& u : unmappable) reported.emplace_back(u.Index, u.Code);
@@ -74,7 +74,7 @@ TEST(Cp932Test, LongTextWithManyUnmappableCharacters) {
     text += QString::fromUtf8("表😀");
     expected += "\x95\x5C?";
   }
-  std::vector<TUnmappableChar> unmappable;
+  std::vector<UnmappableChar> unmappable;
   EXPECT_EQ(ToCp932(text, &unmappable), expected);
   ASSERT_EQ(unmappable.size(), 2000u);
   EXPECT_EQ(unmappable.back().Index, 1999 * 3 + 1);

@@ -58,13 +58,13 @@ Surface Sentinel() {
 }
 
 // The marker segments of a JPEG up to and including the first start of scan.
-struct TSegment {
+struct Segment {
   uint8_t marker;
   Bytes payload;
 };
 
-std::vector<TSegment> SegmentsBeforeScan(const Bytes& jpeg) {
-  std::vector<TSegment> segments;
+std::vector<Segment> SegmentsBeforeScan(const Bytes& jpeg) {
+  std::vector<Segment> segments;
   size_t p = 2;
   while (p + 4 <= jpeg.size() && jpeg[p] == 0xFF) {
     const uint8_t marker = jpeg[p + 1];
@@ -79,7 +79,7 @@ std::vector<TSegment> SegmentsBeforeScan(const Bytes& jpeg) {
 
 // Writes a JPEG with libjpeg directly, for colour models the program itself never writes.
 // samples holds width * height * components bytes.
-struct TForeignJpeg {
+struct ForeignJpeg {
   J_COLOR_SPACE input;  // what the samples are
   int components;
   J_COLOR_SPACE stored;  // what the file holds
@@ -88,7 +88,7 @@ struct TForeignJpeg {
   J_DCT_METHOD dct = JDCT_ISLOW;
 };
 
-Bytes WriteForeignJpeg(const TForeignJpeg& kind, int width, int height, const Bytes& samples) {
+Bytes WriteForeignJpeg(const ForeignJpeg& kind, int width, int height, const Bytes& samples) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -173,12 +173,12 @@ TEST(EncodeJpeg, WritesBaselineJfif101WithUnitQuantisationAndStandardHuffmanTabl
   EXPECT_EQ(jpeg[jpeg.size() - 2], 0xFF);
   EXPECT_EQ(jpeg[jpeg.size() - 1], 0xD9);  // EOI
 
-  const std::vector<TSegment> segments = SegmentsBeforeScan(jpeg);
+  const std::vector<Segment> segments = SegmentsBeforeScan(jpeg);
   ASSERT_FALSE(segments.empty());
   ASSERT_EQ(segments.back().marker, 0xDA) << "no start of scan found";
 
   // JFIF APP0 first: identifier, version 1.01, density unit 0, density 1:1.
-  const TSegment& app0 = segments.front();
+  const Segment& app0 = segments.front();
   ASSERT_EQ(app0.marker, 0xE0);
   ASSERT_GE(app0.payload.size(), 12u);
   EXPECT_EQ(std::string(app0.payload.begin(), app0.payload.begin() + 5), std::string("JFIF\0", 5));
@@ -191,7 +191,7 @@ TEST(EncodeJpeg, WritesBaselineJfif101WithUnitQuantisationAndStandardHuffmanTabl
   int frames = 0;
   int quantTables = 0;
   int huffTables = 0;
-  for (const TSegment& s : segments) {
+  for (const Segment& s : segments) {
     if (s.marker >= 0xC0 && s.marker <= 0xCF && s.marker != 0xC4 && s.marker != 0xC8 &&
         s.marker != 0xCC) {
       ++frames;
@@ -253,7 +253,7 @@ TEST(EncodeJpeg, RoundTripKeepsColoursAndClearsTheFourthByte) {
   // 32 x 32 blocks of one colour each; chroma is halved and smoothly upsampled, so only the
   // inner part of each block is expected to come back within a few levels.
   const Pixel colours[] = {Bgr(255, 0, 0),  Bgr(0, 255, 0),    Bgr(0, 0, 255), Bgr(255, 255, 0),
-                            Bgr(12, 34, 56), Bgr(200, 100, 50), Bgr(0, 0, 0),   Bgr(255, 255, 255)};
+                           Bgr(12, 34, 56), Bgr(200, 100, 50), Bgr(0, 0, 0),   Bgr(255, 255, 255)};
   const Surface original = MakePicture(
       128, 64, [&](int x, int y) { return colours[(y / 32) * 4 + x / 32] | 0xC3000000u; });
   Surface decoded;
@@ -287,19 +287,19 @@ TEST(DecodeJpeg, UsesFloatingPointDctAndSmoothUpsampling) {
   EXPECT_NE(ReferenceDecode(jpeg, JDCT_FLOAT, false), ReferenceDecode(jpeg, JDCT_FLOAT, true));
 }
 
-struct TColourModelCase {
+struct ColourModelCase {
   const char* name;
-  TForeignJpeg kind;
+  ForeignJpeg kind;
   std::vector<uint8_t> sample;  // one pixel's samples, repeated over the picture
   Pixel expected;
 };
 
-void PrintTo(const TColourModelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ColourModelCase& c, std::ostream* os) { *os << c.name; }
 
-class DecodeColourModel : public ::testing::TestWithParam<TColourModelCase> {};
+class DecodeColourModel : public ::testing::TestWithParam<ColourModelCase> {};
 
 TEST_P(DecodeColourModel, OpensWithTheRightColours) {
-  const TColourModelCase& c = GetParam();
+  const ColourModelCase& c = GetParam();
   const int width = 24;
   const int height = 16;
   Bytes samples;
@@ -322,19 +322,19 @@ TEST_P(DecodeColourModel, OpensWithTheRightColours) {
 INSTANTIATE_TEST_SUITE_P(
     Models, DecodeColourModel,
     ::testing::Values(
-        TColourModelCase{
+        ColourModelCase{
             "Grayscale", {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false}, {77}, Bgr(77, 77, 77)},
-        TColourModelCase{"YCbCr", {JCS_RGB, 3, JCS_YCbCr, false}, {204, 102, 0}, Bgr(204, 102, 0)},
-        TColourModelCase{
+        ColourModelCase{"YCbCr", {JCS_RGB, 3, JCS_YCbCr, false}, {204, 102, 0}, Bgr(204, 102, 0)},
+        ColourModelCase{
             "StoredAsRgb", {JCS_RGB, 3, JCS_RGB, true}, {204, 102, 0}, Bgr(204, 102, 0)},
-        TColourModelCase{
+        ColourModelCase{
             "PlainCmyk", {JCS_CMYK, 4, JCS_CMYK, false}, {0, 128, 255, 51}, Bgr(204, 102, 0)},
         // Adobe's programs store 255 minus the ink, and say so with their marker.
-        TColourModelCase{
+        ColourModelCase{
             "AdobeCmyk", {JCS_CMYK, 4, JCS_CMYK, true}, {255, 127, 0, 204}, Bgr(204, 102, 0)},
-        TColourModelCase{
+        ColourModelCase{
             "AdobeYcck", {JCS_CMYK, 4, JCS_YCCK, true}, {255, 127, 0, 204}, Bgr(204, 102, 0)}),
-    [](const ::testing::TestParamInfo<TColourModelCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ColourModelCase>& info) { return info.param.name; });
 
 // The offset of the SOF0 marker of a JPEG that the program wrote.
 size_t FrameHeaderOffset(const Bytes& jpeg) {
@@ -356,19 +356,19 @@ Bytes WithFrameSize(Bytes jpeg, int width, int height) {
   return jpeg;
 }
 
-struct TBadJpegCase {
+struct BadJpegCase {
   const char* name;
   Bytes (*make)();
   std::string message;  // the exact message, or a part of it when partOnly
   bool partOnly;
 };
 
-void PrintTo(const TBadJpegCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadJpegCase& c, std::ostream* os) { *os << c.name; }
 
-class DecodeBadJpeg : public ::testing::TestWithParam<TBadJpegCase> {};
+class DecodeBadJpeg : public ::testing::TestWithParam<BadJpegCase> {};
 
 TEST_P(DecodeBadJpeg, RaisesAndLeavesThePictureAsItWas) {
-  const TBadJpegCase& c = GetParam();
+  const BadJpegCase& c = GetParam();
   const Bytes data = c.make();
   Surface picture = Sentinel();
   try {
@@ -387,20 +387,20 @@ TEST_P(DecodeBadJpeg, RaisesAndLeavesThePictureAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DecodeBadJpeg,
     ::testing::Values(
-        TBadJpegCase{"ZeroBytes", [] { return Bytes(); }, JpegErrorText(JERR_INPUT_EMPTY), false},
-        TBadJpegCase{"NotAJpeg",
-                     [] { return Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}; },
-                     JpegErrorText(JERR_NO_SOI), false},
+        BadJpegCase{"ZeroBytes", [] { return Bytes(); }, JpegErrorText(JERR_INPUT_EMPTY), false},
+        BadJpegCase{"NotAJpeg",
+                    [] { return Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}; },
+                    JpegErrorText(JERR_NO_SOI), false},
         // Rows are missing: libjpeg would fill them with grey.
-        TBadJpegCase{"TruncatedInThePixels",
-                     [] {
-                       Bytes jpeg = EncodeJpeg(Busy(64, 64));
-                       jpeg.resize(jpeg.size() / 2);
-                       return jpeg;
-                     },
-                     JpegErrorText(JWRN_HIT_MARKER), false},
+        BadJpegCase{"TruncatedInThePixels",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(64, 64));
+                      jpeg.resize(jpeg.size() / 2);
+                      return jpeg;
+                    },
+                    JpegErrorText(JWRN_HIT_MARKER), false},
         // Whole scans are missing: libjpeg would show a coarse or colourless picture.
-        TBadJpegCase{
+        BadJpegCase{
             "ProgressiveTruncatedBetweenScans",
             [] {
               const Surface busy = Busy(64, 64);
@@ -424,32 +424,32 @@ INSTANTIATE_TEST_SUITE_P(
             },
             JpegErrorText(JWRN_JPEG_EOF), false},
         // Cut short but closed with an end marker, as some tools save broken uploads.
-        TBadJpegCase{"ScanDataCutShort",
-                     [] {
-                       Bytes jpeg = EncodeJpeg(Busy(64, 64));
-                       jpeg.resize(jpeg.size() / 2);
-                       jpeg.insert(jpeg.end(), {0xFF, 0xD9});
-                       return jpeg;
-                     },
-                     JpegErrorText(JWRN_HIT_MARKER), false},
-        TBadJpegCase{"TruncatedInTheHeader",
-                     [] {
-                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
-                       jpeg.resize(100);
-                       return jpeg;
-                     },
-                     "JPEG エラー #", true},
-        TBadJpegCase{"TwelveBitSamples",
-                     [] {
-                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
-                       jpeg[FrameHeaderOffset(jpeg) + 4] = 12;
-                       return jpeg;
-                     },
-                     JpegErrorText(JERR_BAD_PRECISION), false},
-        TBadJpegCase{
+        BadJpegCase{"ScanDataCutShort",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(64, 64));
+                      jpeg.resize(jpeg.size() / 2);
+                      jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+                      return jpeg;
+                    },
+                    JpegErrorText(JWRN_HIT_MARKER), false},
+        BadJpegCase{"TruncatedInTheHeader",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(16, 8));
+                      jpeg.resize(100);
+                      return jpeg;
+                    },
+                    "JPEG エラー #", true},
+        BadJpegCase{"TwelveBitSamples",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(16, 8));
+                      jpeg[FrameHeaderOffset(jpeg) + 4] = 12;
+                      return jpeg;
+                    },
+                    JpegErrorText(JERR_BAD_PRECISION), false},
+        BadJpegCase{
             "HugeDimensions", [] { return WithFrameSize(EncodeJpeg(Busy(16, 8)), 65000, 65000); },
             "大きすぎて開けません（65000 × 65000 ピクセル、上限は 268435456 ピクセル）", true}),
-    [](const ::testing::TestParamInfo<TBadJpegCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadJpegCase>& info) { return info.param.name; });
 
 TEST(DecodeJpeg, OpensFilesWhoseFlawsCostNoPixels) {
   const Surface original = Busy(32, 16);
@@ -536,10 +536,10 @@ TEST(DefaultPicture, DecodesToPlainWhite850x150) {
       ASSERT_EQ(picture.ScanLine(y)[x], kWhitePixel) << "at " << x << "," << y;
     }
   }
-  const std::vector<TSegment> segments =
+  const std::vector<Segment> segments =
       SegmentsBeforeScan(Bytes(DefaultPictureJpeg().begin(), DefaultPictureJpeg().end()));
   const auto frame = std::find_if(segments.begin(), segments.end(),
-                                  [](const TSegment& s) { return s.marker == 0xC0; });
+                                  [](const Segment& s) { return s.marker == 0xC0; });
   ASSERT_NE(frame, segments.end()) << "not baseline";
   EXPECT_EQ(frame->payload[5], 3);
 }

@@ -159,14 +159,14 @@ void ExpectLoadFails(Load load, const QString& path, const std::string& part = "
 
 // ---- reading bitmaps ----
 
-struct TBmpCase {
+struct BmpCase {
   const char* name;
   Bytes file;
   Surface expected;
   int tolerance;
 };
 
-std::vector<TBmpCase> BmpCases() {
+std::vector<BmpCase> BmpCases() {
   const Bytes palette = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
   const Bytes palette2 = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue
   // 24-bit rows are padded to four bytes; bottom-up files hold the bottom row first.
@@ -193,7 +193,7 @@ std::vector<TBmpCase> BmpCases() {
 }
 
 TEST_F(PictureFilesTest, ReadsBmpVariantsIntoThe32BitSurface) {
-  for (const TBmpCase& c : BmpCases()) {
+  for (const BmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
     const QString path = Write(QString::fromLatin1(c.name) + ".bmp", c.file);
     Surface picture = Sentinel();
@@ -300,25 +300,25 @@ TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
 
 // ---- saving ----
 
-enum class TKind { Jpeg, Bmp, Png };
+enum class Kind { Jpeg, Bmp, Png };
 
-TKind KindOf(const QByteArray& bytes) {
-  if (bytes.startsWith("\xFF\xD8\xFF")) return TKind::Jpeg;
-  if (bytes.startsWith("\x89PNG")) return TKind::Png;
+Kind KindOf(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xD8\xFF")) return Kind::Jpeg;
+  if (bytes.startsWith("\x89PNG")) return Kind::Png;
   EXPECT_TRUE(bytes.startsWith("BM")) << "neither JPEG, PNG nor BMP";
-  return TKind::Bmp;
+  return Kind::Bmp;
 }
 
 TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
   // The bytes are what the extension says, in any case; unknown extensions get BMP data.
   const struct {
     const char* name;
-    TKind kind;
+    Kind kind;
   } cases[] = {
-      {"banner.jpg", TKind::Jpeg}, {"banner.JPG", TKind::Jpeg}, {"banner.Jpg", TKind::Jpeg},
-      {"banner.jpeg", TKind::Jpeg}, {"banner.JPEG", TKind::Jpeg}, {"banner.png", TKind::Png},
-      {"banner.PNG", TKind::Png},   {"banner.bmp", TKind::Bmp},
-      {"banner.txt", TKind::Bmp},  {"banner", TKind::Bmp},      {"banner.jpg.bak", TKind::Bmp},
+      {"banner.jpg", Kind::Jpeg},  {"banner.JPG", Kind::Jpeg},    {"banner.Jpg", Kind::Jpeg},
+      {"banner.jpeg", Kind::Jpeg}, {"banner.JPEG", Kind::Jpeg},   {"banner.png", Kind::Png},
+      {"banner.PNG", Kind::Png},   {"banner.bmp", Kind::Bmp},     {"banner.txt", Kind::Bmp},
+      {"banner", Kind::Bmp},       {"banner.jpg.bak", Kind::Bmp},
   };
   const Surface picture = Banner();
   for (const auto& c : cases) {
@@ -327,10 +327,10 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
     SavePicture(picture, path);
     const QByteArray bytes = Read(path);
     EXPECT_EQ(KindOf(bytes), c.kind);
-    if (c.kind == TKind::Bmp) {
+    if (c.kind == Kind::Bmp) {
       EXPECT_EQ(uint8_t(bytes.at(28)), 24) << "bits per pixel";
     }
-    if (c.kind != TKind::Jpeg) {
+    if (c.kind != Kind::Jpeg) {
       Surface loaded;
       LoadBitmapFile(path, loaded);
       EXPECT_EQ(loaded, WithoutFourthByte(picture));
@@ -341,9 +341,9 @@ TEST_F(PictureFilesTest, SaveChoosesTheFormatByExtension) {
 TEST_F(PictureFilesTest, SavePictureAsWritesTheGivenFormatLosslessly) {
   const Surface picture = Banner();
   const struct {
-    TPictureFormat format;
-    TKind kind;
-  } cases[] = {{TPictureFormat::Png, TKind::Png}, {TPictureFormat::Bmp, TKind::Bmp}};
+    PictureFormat format;
+    Kind kind;
+  } cases[] = {{PictureFormat::Png, Kind::Png}, {PictureFormat::Bmp, Kind::Bmp}};
   for (const auto& c : cases) {
     const QString path = PathOf(QStringLiteral("out.dat"));
     SavePictureAs(picture, path, c.format);

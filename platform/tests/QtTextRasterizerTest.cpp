@@ -38,7 +38,7 @@ class QtTextRasterizerTest : public ::testing::Test {
     return inked;
   }
 
-  TQtTextRasterizer rasterizer_;
+  QtTextRasterizer rasterizer_;
   ITextRasterizer* previous_;
 };
 
@@ -47,16 +47,16 @@ TEST_F(QtTextRasterizerTest, PointsBecomePixelsAt96PerInch) {
     int points, pixels;
   } cases[] = {
       {30, 40}, {60, 80}, {9, 12}, {10, 13},     {11, 15},
-      {1, 1},   {0, 1},   {-7, 1}, {INT_MIN, 1}, {INT_MAX, TQtTextRasterizer::kMaxPixelSize},
+      {1, 1},   {0, 1},   {-7, 1}, {INT_MIN, 1}, {INT_MAX, QtTextRasterizer::kMaxPixelSize},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
-    EXPECT_EQ(TQtTextRasterizer::PixelSize(c.points), c.pixels);
+    EXPECT_EQ(QtTextRasterizer::PixelSize(c.points), c.pixels);
   }
 }
 
 TEST_F(QtTextRasterizerTest, FontCarriesNameSizeAndStyle) {
-  const QFont bold = TQtTextRasterizer::ToQFont(
+  const QFont bold = QtTextRasterizer::ToQFont(
       FontSpec{Sjis(QStringLiteral("IPA Pゴシック")), 30, fsBold | fsUnderline, 0xFF});
   EXPECT_EQ(bold.family(), QStringLiteral("IPA Pゴシック"));
   EXPECT_EQ(bold.pixelSize(), 40);
@@ -65,7 +65,7 @@ TEST_F(QtTextRasterizerTest, FontCarriesNameSizeAndStyle) {
   EXPECT_TRUE(bold.underline());
   EXPECT_FALSE(bold.strikeOut());
   const QFont italic =
-      TQtTextRasterizer::ToQFont(FontSpec{"IPAPGothic", 9, fsItalic | fsStrikeOut, 0});
+      QtTextRasterizer::ToQFont(FontSpec{"IPAPGothic", 9, fsItalic | fsStrikeOut, 0});
   EXPECT_TRUE(italic.italic());
   EXPECT_TRUE(italic.strikeOut());
   EXPECT_FALSE(italic.bold());
@@ -73,7 +73,7 @@ TEST_F(QtTextRasterizerTest, FontCarriesNameSizeAndStyle) {
 
 TEST_F(QtTextRasterizerTest, MeasuresWidthAndFullLineHeight) {
   const FontSpec font = Gothic(30);
-  const QFontMetrics metrics(TQtTextRasterizer::ToQFont(font));
+  const QFontMetrics metrics(QtTextRasterizer::ToQFont(font));
   const int lineHeight = metrics.ascent() + metrics.descent();
   const struct {
     const char* name;

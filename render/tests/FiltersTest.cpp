@@ -336,7 +336,7 @@ TEST(BoxBlurTest, FastMatchesReferenceOnRandomAndTextLikeSurfaces) {
         SCOPED_TRACE(std::string(shape.name) + (kind ? ", text-like" : ", random") + ", level " +
                      std::to_string(level));
         Surface surface = kind ? TextLikeMask(shape.width, shape.height, seed++)
-                                : RandomSurface(shape.width, shape.height, seed++);
+                               : RandomSurface(shape.width, shape.height, seed++);
         Surface expected = surface;
         BoxBlur(surface, level);
         ReferenceBoxBlur(expected, level);

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "render/Surface.h"
-#include "render/SmoothText.h"
 #include "render/Filters.h"
-#include "render/TextRasterizer.h"
+#include "render/SmoothText.h"
+#include "render/Surface.h"
 #include "render/TextLayer.h"
+#include "render/TextRasterizer.h"
 
 // Applies formula(s, d) to each of the four bytes of each pixel of the rectangle, skipping
 // destination pixels off the surface. The source rectangle must lie inside the source.
@@ -49,8 +49,8 @@ inline Pixel ReferenceInkPixel(Pixel old, int a, ColorValue color) {
 
 // A raster blended pixel by pixel from its ink (a = 256 - ink), every pixel of the raster's
 // box visited, those off the destination skipped. The raster's ink rows are not read.
-inline void ReferenceBlendTextRaster(Surface& dest, int64_t x, int64_t y,
-                                     const TextRaster& raster, ColorValue color) {
+inline void ReferenceBlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+                                     ColorValue color) {
   for (int j = 0; j < raster.Height; ++j) {
     for (int i = 0; i < raster.Width; ++i) {
       const int64_t dx = x + i, dy = y + j;
@@ -66,7 +66,7 @@ inline void ReferenceBlendTextRaster(Surface& dest, int64_t x, int64_t y,
 // scratch of (2w + 1) x (2h + 1), each destination pixel weighted by the blue bytes of its
 // four samples, taken one scratch row down.
 inline TextExtent ReferenceDrawSmoothText(Surface& dest, int x, int y, const FontSpec& font,
-                                     const std::string& text) {
+                                          const std::string& text) {
   ITextRasterizer& rasterizer = TextRasterizer();
   const FontSpec doubled{
       font.Name,

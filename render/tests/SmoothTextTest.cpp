@@ -25,7 +25,7 @@ struct InkCase {
   Pixel before;
   ColorValue color;
   std::function<bool(int i, int j)> inked;  // which of the 4 x 3 pixels change
-  Pixel after;                             // their value
+  Pixel after;                              // their value
 };
 
 // Measured 8 x 6 at twice the size: w = 4, h = 3, scratch 9 x 7.
@@ -233,8 +233,8 @@ TEST(BlendTextRasterTest, AllWeightsBytesAndColoursMatchTheFormula) {
         const Pixel d = before(i, j);
         const int a = 256 - i;
         const Pixel expected = (d & 0xFF000000u) | static_cast<Pixel>(formula(d & 0xFF, a, cB)) |
-                                static_cast<Pixel>(formula((d >> 8) & 0xFF, a, cG)) << 8 |
-                                static_cast<Pixel>(formula((d >> 16) & 0xFF, a, cR)) << 16;
+                               static_cast<Pixel>(formula((d >> 8) & 0xFF, a, cG)) << 8 |
+                               static_cast<Pixel>(formula((d >> 16) & 0xFF, a, cR)) << 16;
         ASSERT_EQ(dest.ScanLine(j)[i], expected)
             << "colour byte " << v << " a " << a << " row " << j;
       }

@@ -49,8 +49,8 @@ TEST(SurfaceTest, ResizeKeepsTopLeftAndAddsWhite) {
     for (int r = 0; r < c.height; ++r) {
       for (int col = 0; col < c.width; ++col) {
         const Pixel expected = r < original.Height() && col < original.Width()
-                                    ? original.ScanLine(r)[col]
-                                    : kWhitePixel;
+                                   ? original.ScanLine(r)[col]
+                                   : kWhitePixel;
         ASSERT_EQ(surface.ScanLine(r)[col], expected) << "row " << r << " column " << col;
       }
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "render/SmoothText.h"
 #include "render/Filters.h"
+#include "render/SmoothText.h"
 #include "render/TextLayer.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
@@ -205,8 +205,8 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
     const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
                                {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
     for (int k = 0; k < 8; ++k) {
-      layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0], offsets[k][1],
-                         c.allFrames || k == RightBottom};
+      layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0],
+                         offsets[k][1], c.allFrames || k == RightBottom};
     }
     layer.SetText(c.text);
 

@@ -465,9 +465,9 @@ TEST_F(LightStrFileTest, FileErrorNamesAUtf8PathInCp932) {
 }
 
 // The class's own calls reach a derived list's overrides.
-class TRecordingStrings : public LightStrings {
+class RecordingStrings : public LightStrings {
  public:
-  TRecordingStrings() : LightStrings("=") {}
+  RecordingStrings() : LightStrings("=") {}
   std::vector<int> Capacities;
   int SetTextCalls = 0;
   struct RangeError {};
@@ -484,12 +484,12 @@ class TRecordingStrings : public LightStrings {
 };
 
 TEST(LightStringsTest, OwnCallsGoThroughVirtualOperations) {
-  TRecordingStrings list;
+  RecordingStrings list;
   for (int i = 0; i < 33; ++i) list.Add("x");
   EXPECT_EQ(list.Capacities, (std::vector<int>{32, 64}));
 
-  EXPECT_THROW(list.Get(33), TRecordingStrings::RangeError);
-  EXPECT_THROW(list.SetCount(-1), TRecordingStrings::RangeError);
+  EXPECT_THROW(list.Get(33), RecordingStrings::RangeError);
+  EXPECT_THROW(list.SetCount(-1), RecordingStrings::RangeError);
 
   std::istringstream stream("a\r\nb");
   list.LoadFromStream(stream);

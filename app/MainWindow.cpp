@@ -1,5 +1,5 @@
 // The main window: its controls, their layout on the two tabs and the creation handler.
-#include "app/FontSettingWindow.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +26,7 @@
 #include "app/ImageView.h"
 #include "app/RadioGroup.h"
 #include "app/SpinEdit.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ const QString kDefaultFontName = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kSampleText = QStringLiteral("サンプル文字列");
 
 // One outline copy as the detailed tab shows it.
-struct TFrameCellDesign {
+struct FrameCellDesign {
   const char* Direction;  // the part of the component names after "cbFrame", "pnFrame", ...
   const char* PanelName;
   const char* Caption;  // the direction as the tool tips name it
@@ -49,7 +49,7 @@ struct TFrameCellDesign {
 };
 
 // In FrameIndex order. The up copy starts one pixel down, like the bottom one.
-constexpr TFrameCellDesign kFrameCells[8] = {
+constexpr FrameCellDesign kFrameCells[8] = {
     {"LeftUp", "Panel1", "左上", -1, -1, 0, 0}, {"Up", "Panel3", "上", 0, 1, 0, 1},
     {"RightUp", "Panel5", "右上", 1, -1, 0, 2}, {"Left", "Panel7", "左", -1, 0, 1, 0},
     {"Right", "Panel9", "右", 1, 0, 1, 2},      {"LeftBottom", "Panel11", "左下", -1, 1, 2, 0},
@@ -57,9 +57,9 @@ constexpr TFrameCellDesign kFrameCells[8] = {
 };
 
 // A spin edit just wide enough for the widest text of its range as the user types it.
-TSpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value,
-                    const QString& widest) {
-  auto* spin = new TSpinEdit(parent);
+SpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value,
+                   const QString& widest) {
+  auto* spin = new SpinEdit(parent);
   spin->setObjectName(QString::fromLatin1(name));
   spin->SetRange(minimum, maximum);
   spin->setValue(value);
@@ -72,8 +72,8 @@ TSpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum,
   return spin;
 }
 
-TColorPanel* MakePanel(QWidget* parent, const char* name, ColorValue color, const QString& hint) {
-  auto* panel = new TColorPanel(parent);
+ColorPanel* MakePanel(QWidget* parent, const char* name, ColorValue color, const QString& hint) {
+  auto* panel = new ColorPanel(parent);
   panel->setObjectName(QString::fromLatin1(name));
   panel->SetColor(color);
   panel->setFixedSize(22, 18);
@@ -103,8 +103,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption) 
   return group;
 }
 
-template <class TLayout>
-TLayout* Tight(TLayout* layout, int margin = 4, int spacing = 4) {
+template <class Layout>
+Layout* Tight(Layout* layout, int margin = 4, int spacing = 4) {
   layout->setContentsMargins(margin, margin, margin, margin);
   layout->setSpacing(spacing);
   return layout;
@@ -121,7 +121,7 @@ void FillFontList(QComboBox* box) {
 
 }  // namespace
 
-TfrmFontSetting::TfrmFontSetting(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmFontSetting"));
   setWindowTitle(QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
   CreateControls();
@@ -134,13 +134,13 @@ TfrmFontSetting::TfrmFontSetting(QWidget* parent) : QMainWindow(parent) {
   FillFontList(cbFontName2);
 }
 
-TfrmFontSetting::~TfrmFontSetting() {
+MainWindow::~MainWindow() {
   // The view of the list goes with the window's children; its wrapper goes first.
   lvStrs = nullptr;
   lvStrsOwner_.reset();
 }
 
-void TfrmFontSetting::CreateControls() {
+void MainWindow::CreateControls() {
   CreateToolBar();
 
   auto* client = new QWidget(this);
@@ -164,7 +164,7 @@ void TfrmFontSetting::CreateControls() {
   Panel2->setLineWidth(2);
   Panel2->setFixedHeight(99 + 4);
   auto* paneLayout = Tight(new QHBoxLayout(Panel2), 0, 0);
-  Image1 = new TImageView(Panel2);
+  Image1 = new ImageView(Panel2);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setFixedSize(550, 99);
   paneLayout->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -178,7 +178,7 @@ void TfrmFontSetting::CreateControls() {
   move(0, 0);
 }
 
-void TfrmFontSetting::CreateToolBar() {
+void MainWindow::CreateToolBar() {
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setMovable(false);
@@ -208,7 +208,7 @@ void TfrmFontSetting::CreateToolBar() {
       action("ToolButton5", QStyle::SP_MessageBoxInformation, QStringLiteral("このツールについて"));
 }
 
-QWidget* TfrmFontSetting::CreateTextSettingsTab() {
+QWidget* MainWindow::CreateTextSettingsTab() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("TabSheet2"));
   auto* column = Tight(new QVBoxLayout(tab));
@@ -216,7 +216,7 @@ QWidget* TfrmFontSetting::CreateTextSettingsTab() {
   auto* listView = new QTableView(tab);
   listView->setObjectName(QStringLiteral("lvStrs"));
   listView->viewport()->installEventFilter(this);
-  lvStrsOwner_ = std::make_unique<TQtListView>(listView);
+  lvStrsOwner_ = std::make_unique<EntryTableView>(listView);
   lvStrs = lvStrsOwner_.get();
   column->addWidget(listView, 1);
 
@@ -267,14 +267,14 @@ QWidget* TfrmFontSetting::CreateTextSettingsTab() {
 
   // Picking a colour from the colour box for one of the summary colours.
   auto* pickColumn = Tight(new QVBoxLayout, 0, 3);
-  rgColorSelector = new TRadioGroup(QStringLiteral("色変更ターゲット"),
-                                    {QStringLiteral("文字色"), QStringLiteral("枠色"),
-                                     QStringLiteral("影色"), QStringLiteral("無効")},
-                                    2, basic);
+  rgColorSelector = new RadioGroup(QStringLiteral("色変更ターゲット"),
+                                   {QStringLiteral("文字色"), QStringLiteral("枠色"),
+                                    QStringLiteral("影色"), QStringLiteral("無効")},
+                                   2, basic);
   rgColorSelector->setObjectName(QStringLiteral("rgColorSelector"));
   rgColorSelector->SetItemIndex(3);
   pickColumn->addWidget(rgColorSelector);
-  cbSelectColor = new TColorBox(basic);
+  cbSelectColor = new ColorBox(basic);
   cbSelectColor->setObjectName(QStringLiteral("cbSelectColor"));
   cbSelectColor->setToolTip(QStringLiteral("色変更ターゲットに選んだ色に設定します"));
   pickColumn->addWidget(cbSelectColor);
@@ -303,12 +303,12 @@ QWidget* TfrmFontSetting::CreateTextSettingsTab() {
   btRegist = button("btRegist", QStringLiteral("登録"), 0, 12);
   btnChangeString = button("btnChangeString", QStringLiteral("変更"), 0, 12);
   Button3 = button("Button3", QStringLiteral("削除"), 0, 12);
-  Button1 = button("Button1", QStringLiteral("左上に移動"), 1, 0);
+  btnMove = button("btnMove", QStringLiteral("左上に移動"), 1, 0);
   commandColumn->addStretch(1);
   basicRow->addLayout(commandColumn);
   column->addWidget(basic);
 
-  edStr = new TEditor(tab);
+  edStr = new Editor(tab);
   edStr->setObjectName(QStringLiteral("edStr"));
   edStr->SetWholeText(kSampleText);
   edStr->setFixedHeight(50);
@@ -322,7 +322,7 @@ QWidget* TfrmFontSetting::CreateTextSettingsTab() {
   return tab;
 }
 
-QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
+QWidget* MainWindow::CreateDetailSettingsTab() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("TabSheet1"));
   // Three groups and the editor share the page's height to the pixel: slim margins.
@@ -414,10 +414,10 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   cluster->setObjectName(QStringLiteral("FrameSwitches"));
   auto* clusterGrid = Tight(new QGridLayout(cluster), 0, 0);
   for (int i = 0; i < 8; ++i) {
-    const TFrameCellDesign& design = kFrameCells[i];
+    const FrameCellDesign& design = kFrameCells[i];
     const QString direction = QString::fromLatin1(design.Direction);
     const QString caption = QString::fromUtf8(design.Caption);
-    TFrameCell& cell = FrameCells[i];
+    FrameCell& cell = FrameCells[i];
 
     cell.Panel = new QFrame(frames);
     cell.Panel->setObjectName(QString::fromLatin1(design.PanelName));
@@ -431,15 +431,15 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
                          99, design.OffsetY, QStringLiteral("-10"));
     cell.OfsX->setToolTip(caption + QStringLiteral("の枠の X 方向のずれ"));
     cell.OfsY->setToolTip(caption + QStringLiteral("の枠の Y 方向のずれ"));
-    cell.ColorPanel = MakePanel(cell.Panel, ("pnFrame" + direction).toLatin1().constData(), kSilver,
-                                caption + QStringLiteral("の枠の色"));
+    cell.ColorSwatch = MakePanel(cell.Panel, ("pnFrame" + direction).toLatin1().constData(),
+                                 kSilver, caption + QStringLiteral("の枠の色"));
     cellRow->addWidget(MakeLabel(QStringLiteral("X"), cell.OfsX));
     cellRow->addWidget(cell.OfsX);
     cellRow->addSpacing(6);
     cellRow->addWidget(MakeLabel(QStringLiteral("Y"), cell.OfsY));
     cellRow->addWidget(cell.OfsY);
     cellRow->addSpacing(6);
-    cellRow->addWidget(cell.ColorPanel);
+    cellRow->addWidget(cell.ColorSwatch);
     frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignVCenter);
 
     cell.Check = new QCheckBox(cluster);
@@ -453,7 +453,7 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
 
   // The text, with the preview commands beside it.
   auto* bottomRow = Tight(new QHBoxLayout, 0, 6);
-  edTestStr = new TEditor(tab);
+  edTestStr = new Editor(tab);
   edTestStr->setObjectName(QStringLiteral("edTestStr"));
   edTestStr->SetWholeText(kSampleText);
   edTestStr->setMinimumHeight(40);
@@ -479,7 +479,7 @@ QWidget* TfrmFontSetting::CreateDetailSettingsTab() {
   return tab;
 }
 
-void TfrmFontSetting::ConnectHandlers() {
+void MainWindow::ConnectHandlers() {
   connect(tbNewFile, &QAction::triggered, this, [this] { tbNewFileClick(); });
   connect(tbOpenImage, &QAction::triggered, this, [this] { tbOpenImageClick(); });
   connect(tbSaveImage, &QAction::triggered, this, [this] { tbSaveImageClick(); });
@@ -489,7 +489,7 @@ void TfrmFontSetting::ConnectHandlers() {
   connect(btRegist, &QPushButton::clicked, this, [this] { btRegistClick(); });
   connect(btnChangeString, &QPushButton::clicked, this,
           [this] { btnChangeStringClick(btnChangeString); });
-  connect(Button1, &QPushButton::clicked, this, [this] { btnChangeStringClick(Button1); });
+  connect(btnMove, &QPushButton::clicked, this, [this] { btnChangeStringClick(btnMove); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 
   connect(cbFontName2, &QComboBox::currentIndexChanged, this, [this] { cbFontName2Change(); });
@@ -508,29 +508,29 @@ void TfrmFontSetting::ConnectHandlers() {
   connect(edTestStr, &QPlainTextEdit::textChanged, this, [this] { edTestStrChange(); });
   connect(edStr, &QPlainTextEdit::textChanged, this, [this] { StrFrame1edStrChange(); });
 
-  for (TFrameCell& cell : FrameCells) {
+  for (FrameCell& cell : FrameCells) {
     connect(cell.Check, &QCheckBox::toggled, this, [this] { cbFrameLeftUpClick(); });
     connect(cell.OfsX, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
     connect(cell.OfsY, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
-    TColorPanel* panel = cell.ColorPanel;
-    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
+    ColorPanel* panel = cell.ColorSwatch;
+    connect(panel, &ColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
   }
-  for (TSpinEdit* spin : {seBlurOfsX, seBlurOfsY, seBlurLevel}) {
+  for (SpinEdit* spin : {seBlurOfsX, seBlurOfsY, seBlurLevel}) {
     connect(spin, &QSpinBox::valueChanged, this, [this] { seBlurOfsXChange(); });
   }
   connect(cbBlurStyle, &QComboBox::currentIndexChanged, this, [this] { seBlurOfsXChange(); });
 
-  for (TColorPanel* panel : {pnFontColor, pnBlurColor}) {
-    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
+  for (ColorPanel* panel : {pnFontColor, pnBlurColor}) {
+    connect(panel, &ColorPanel::clicked, this, [this, panel] { pnBlurColorClick(panel); });
   }
-  for (TColorPanel* panel : {pnStrColor, pnBlurColor2, pnFrameColor}) {
-    connect(panel, &TColorPanel::clicked, this, [this, panel] { pnStrColorClick(panel); });
+  for (ColorPanel* panel : {pnStrColor, pnBlurColor2, pnFrameColor}) {
+    connect(panel, &ColorPanel::clicked, this, [this, panel] { pnStrColorClick(panel); });
   }
-  connect(cbSelectColor, &TColorBox::colorChanged, this, [this] { cbSelectColorChange(); });
+  connect(cbSelectColor, &ColorBox::colorChanged, this, [this] { cbSelectColorChange(); });
   connect(btPreview, &QPushButton::clicked, this, [this] { btPreviewClick(); });
 }
 
-bool TfrmFontSetting::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // A double-click anywhere in the list counts, also below the last row.
   if (event->type() == QEvent::MouseButtonDblClick && lvStrs != nullptr &&
       watched == lvStrs->View()->viewport()) {

@@ -5,25 +5,25 @@
 #include <string>
 
 #include "app/AppGlobals.h"
-#include "app/FontSettingWindow.h"
+#include "app/Dialogs.h"
 #include "app/ImageFrame.h"
+#include "app/MainWindow.h"
 #include "app/SpinEdit.h"
-#include "app/ZQDialogPack.h"
-#include "entries/EntryList.h"
 #include "entries/EntryLine.h"
+#include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 #include "support/DoubleByte.h"
 
 namespace {
 const QString kSelectEntry = QStringLiteral("文字列を選択してください");
 }
 
-void TfrmFontSetting::btRegistClick() {
+void MainWindow::btRegistClick() {
   RunGuarded([&] { RegisterEntry(*Entries); });
 }
 
-int TfrmFontSetting::RegisterEntry(EntryList& list) {
+int MainWindow::RegisterEntry(EntryList& list) {
   auto layer = std::make_unique<TextLayer>(*BasePicture);
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);
@@ -32,11 +32,11 @@ int TfrmFontSetting::RegisterEntry(EntryList& list) {
   layer->EntryRec.PosX = std::to_string(layer->PosX);
   layer->EntryRec.PosY = std::to_string(layer->PosY);
   const int index = list.Add(std::move(layer));
-  ImageFrame->RedrawEntries();
+  Frame->RedrawEntries();
   return index;
 }
 
-void TfrmFontSetting::btnChangeStringClick(QObject* sender) {
+void MainWindow::btnChangeStringClick(QObject* sender) {
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {
@@ -49,11 +49,11 @@ void TfrmFontSetting::btnChangeStringClick(QObject* sender) {
     } else {
       Entries->Change(index, *EditLayer, 10, 10);
     }
-    ImageFrame->RedrawEntries();
+    Frame->RedrawEntries();
   });
 }
 
-void TfrmFontSetting::Button3Click() {
+void MainWindow::Button3Click() {
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {
@@ -67,11 +67,11 @@ void TfrmFontSetting::Button3Click() {
       return;
     }
     Entries->Delete(index);
-    ImageFrame->RedrawEntries();
+    Frame->RedrawEntries();
   });
 }
 
-void TfrmFontSetting::lvStrsDblClick() {
+void MainWindow::lvStrsDblClick() {
   const bool autoChange = cbAutoChange->isChecked();
   cbAutoChange->setChecked(false);
   RunGuarded([&] {

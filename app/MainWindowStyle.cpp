@@ -10,22 +10,22 @@
 #include "app/AppGlobals.h"
 #include "app/ColorBox.h"
 #include "app/ColorPanel.h"
+#include "app/Dialogs.h"
 #include "app/Editor.h"
-#include "app/FontSettingWindow.h"
 #include "app/ImageView.h"
+#include "app/MainWindow.h"
 #include "app/RadioGroup.h"
 #include "app/SpinEdit.h"
-#include "app/ZQDialogPack.h"
 #include "platform/Cp932.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 #include "support/DoubleByte.h"
 
 namespace {
 
 // Items of rgColorSelector.
-enum TColorTarget { ctText = 0, ctFrame = 1, ctShadow = 2, ctOff = 3 };
+enum ColorTarget { ctText = 0, ctFrame = 1, ctShadow = 2, ctOff = 3 };
 
-void SetSpin(TSpinEdit* spin, int value) {
+void SetSpin(SpinEdit* spin, int value) {
   if (spin->value() != value) spin->setValue(value);
 }
 
@@ -37,7 +37,7 @@ void SetCheck(QCheckBox* box, bool checked) {
 
 // --- Copies between the controls and a layer ---
 
-void TfrmFontSetting::ControlsToLayer(TextLayer& layer) {
+void MainWindow::ControlsToLayer(TextLayer& layer) {
   const QString fontName = cbFontName->currentText();
   if (!fontName.isEmpty()) layer.Font.Name = ToCp932(fontName);
   layer.Font.Size = seFontSize->value();
@@ -51,9 +51,9 @@ void TfrmFontSetting::ControlsToLayer(TextLayer& layer) {
   layer.BlurLevel = seBlurLevel->value();
   layer.BlendStyle = cbBlurStyle->currentIndex() == 1 ? Negative : Multiply;
   for (int i = 0; i < 8; ++i) {
-    const TFrameCell& cell = FrameCells[i];
+    const FrameCell& cell = FrameCells[i];
     FrameCopy& frame = layer.Frames[i];
-    frame.Color = cell.ColorPanel->Color();
+    frame.Color = cell.ColorSwatch->Color();
     frame.OffsetX = cell.OfsX->value();
     frame.OffsetY = cell.OfsY->value();
     frame.Enabled = cell.Check->isChecked();
@@ -64,7 +64,7 @@ void TfrmFontSetting::ControlsToLayer(TextLayer& layer) {
   layer.SetText(TrimTrailingLineBreaks(ToCp932(edTestStr->WholeText())));
 }
 
-void TfrmFontSetting::LayerToControls(TextLayer& layer) {
+void MainWindow::LayerToControls(TextLayer& layer) {
   // Setting a control can run a preview that writes the editing layer, which may be the
   // layer being read: the style is taken before any control changes.
   const FontSpec font = layer.Font;
@@ -95,8 +95,8 @@ void TfrmFontSetting::LayerToControls(TextLayer& layer) {
   pnBlurColor2->SetColor(shadowColor);
   cbBlurStyle->setCurrentIndex(blendStyle == Negative ? 1 : 0);
   for (int i = 0; i < 8; ++i) {
-    const TFrameCell& cell = FrameCells[i];
-    cell.ColorPanel->SetColor(frames[i].Color);
+    const FrameCell& cell = FrameCells[i];
+    cell.ColorSwatch->SetColor(frames[i].Color);
     SetSpin(cell.OfsX, frames[i].OffsetX);
     SetSpin(cell.OfsY, frames[i].OffsetY);
     SetCheck(cell.Check, frames[i].Enabled);
@@ -114,52 +114,52 @@ void TfrmFontSetting::LayerToControls(TextLayer& layer) {
 
 // --- Twins ---
 
-void TfrmFontSetting::SyncFontName(const QString& name) {
+void MainWindow::SyncFontName(const QString& name) {
   for (QComboBox* box : {cbFontName, cbFontName2}) {
     if (box->currentText() != name) box->setCurrentIndex(box->findText(name));
   }
 }
 
-void TfrmFontSetting::SyncText(const QString& text) {
-  for (TEditor* editor : {edStr, edTestStr}) {
+void MainWindow::SyncText(const QString& text) {
+  for (Editor* editor : {edStr, edTestStr}) {
     if (editor->WholeText() != text) editor->SetWholeText(text);
   }
   ShowUnmappable(text);
 }
 
-void TfrmFontSetting::SyncFontSize(int value) {
+void MainWindow::SyncFontSize(int value) {
   SetSpin(seFontSize2, value);
   SetSpin(seFontSize, value);
 }
 
-void TfrmFontSetting::SyncLineHeight(int value) {
+void MainWindow::SyncLineHeight(int value) {
   SetSpin(seLineHeight2, value);
   SetSpin(seLineHeight, value);
 }
 
-void TfrmFontSetting::SyncPosX(int value) {
+void MainWindow::SyncPosX(int value) {
   SetSpin(seStrPosX, value);
   SetSpin(sePosX, value);
 }
 
-void TfrmFontSetting::SyncPosY(int value) {
+void MainWindow::SyncPosY(int value) {
   SetSpin(seStrPosY, value);
   SetSpin(sePosY, value);
 }
 
-void TfrmFontSetting::SyncShadowOn(bool on) {
+void MainWindow::SyncShadowOn(bool on) {
   SetCheck(cbUseBlur, on);
   SetCheck(cbBlur, on);
 }
 
-void TfrmFontSetting::ShowUnmappable(const QString& text) {
-  std::vector<TUnmappableChar> unmappable;
+void MainWindow::ShowUnmappable(const QString& text) {
+  std::vector<UnmappableChar> unmappable;
   ToCp932(text, &unmappable);
   QString notice;
   if (!unmappable.empty()) {
     QStringList shown;
     QSet<char32_t> seen;
-    for (const TUnmappableChar& c : unmappable) {
+    for (const UnmappableChar& c : unmappable) {
       if (seen.contains(c.Code)) continue;
       seen.insert(c.Code);
       if (shown.size() == 8) {
@@ -177,87 +177,87 @@ void TfrmFontSetting::ShowUnmappable(const QString& text) {
 
 // --- Change handlers ---
 
-void TfrmFontSetting::cbFontName2Change() {
+void MainWindow::cbFontName2Change() {
   SyncFontName(cbFontName2->currentText());
   AutoPreview();
 }
 
-void TfrmFontSetting::cbFontNameChange() {
+void MainWindow::cbFontNameChange() {
   SyncFontName(cbFontName->currentText());
   AutoPreview();
 }
 
-void TfrmFontSetting::seFontSize2Change() {
+void MainWindow::seFontSize2Change() {
   SyncFontSize(seFontSize2->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::seFontSizeChange() {
+void MainWindow::seFontSizeChange() {
   SyncFontSize(seFontSize->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::seLineHeight2Change() {
+void MainWindow::seLineHeight2Change() {
   SyncLineHeight(seLineHeight2->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::seLineHeightChange() {
+void MainWindow::seLineHeightChange() {
   SyncLineHeight(seLineHeight->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::seStrPosXChange() {
+void MainWindow::seStrPosXChange() {
   SyncPosX(seStrPosX->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::sePosXChange() {
+void MainWindow::sePosXChange() {
   SyncPosX(sePosX->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::seStrPosYChange() {
+void MainWindow::seStrPosYChange() {
   SyncPosY(seStrPosY->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::sePosYChange() {
+void MainWindow::sePosYChange() {
   SyncPosY(sePosY->value());
   AutoPreview();
 }
 
-void TfrmFontSetting::cbUseBlurClick() {
+void MainWindow::cbUseBlurClick() {
   SyncShadowOn(cbUseBlur->isChecked());
   AutoPreview();
 }
 
-void TfrmFontSetting::cbBlurClick() {
+void MainWindow::cbBlurClick() {
   SyncShadowOn(cbBlur->isChecked());
   AutoPreview();
 }
 
-void TfrmFontSetting::edTestStrChange() {
+void MainWindow::edTestStrChange() {
   SyncText(edTestStr->WholeText());
   AutoPreview();
 }
 
-void TfrmFontSetting::StrFrame1edStrChange() {
+void MainWindow::StrFrame1edStrChange() {
   SyncText(edStr->WholeText());
   AutoPreview();
 }
 
-void TfrmFontSetting::cbFrameLeftUpClick() { AutoPreview(); }
+void MainWindow::cbFrameLeftUpClick() { AutoPreview(); }
 
-void TfrmFontSetting::seBlurOfsXChange() { AutoPreview(); }
+void MainWindow::seBlurOfsXChange() { AutoPreview(); }
 
 // --- Preview ---
 
-void TfrmFontSetting::AutoPreview() {
+void MainWindow::AutoPreview() {
   if (cbAutoChange->isChecked()) btPreviewClick();
 }
 
-void TfrmFontSetting::btPreviewClick() {
+void MainWindow::btPreviewClick() {
   if (!EditLayer) return;
   RunGuarded([&] {
     ControlsToLayer(*EditLayer);
@@ -270,21 +270,21 @@ void TfrmFontSetting::btPreviewClick() {
 
 // --- Colours ---
 
-void TfrmFontSetting::ApplySummaryColors() {
+void MainWindow::ApplySummaryColors() {
   pnFontColor->SetColor(pnStrColor->Color());
   pnBlurColor->SetColor(pnBlurColor2->Color());
-  for (TFrameCell& cell : FrameCells) cell.ColorPanel->SetColor(pnFrameColor->Color());
+  for (FrameCell& cell : FrameCells) cell.ColorSwatch->SetColor(pnFrameColor->Color());
   AutoPreview();
 }
 
-void TfrmFontSetting::pnStrColorClick(TColorPanel* sender) {
+void MainWindow::pnStrColorClick(ColorPanel* sender) {
   const std::optional<ColorValue> color = UserDialogs().PickColor(sender->Color());
   if (!color) return;
   sender->SetColor(*color);
   ApplySummaryColors();
 }
 
-void TfrmFontSetting::pnBlurColorClick(TColorPanel* sender) {
+void MainWindow::pnBlurColorClick(ColorPanel* sender) {
   const std::optional<ColorValue> color = UserDialogs().PickColor(sender->Color());
   if (!color) return;
   sender->SetColor(*color);
@@ -293,7 +293,7 @@ void TfrmFontSetting::pnBlurColorClick(TColorPanel* sender) {
   AutoPreview();
 }
 
-void TfrmFontSetting::cbSelectColorChange() {
+void MainWindow::cbSelectColorChange() {
   const ColorValue color = cbSelectColor->Selected();
   switch (rgColorSelector->ItemIndex()) {
     case ctText:

@@ -5,7 +5,7 @@
 
 #include "render/Surface.h"
 
-enum class TModalAnswer { Yes, No, Cancel };
+enum class ModalAnswer { Yes, No, Cancel };
 
 // Every message box, the colour dialog and the picture file dialogs of the program go
 // through this interface, so that tests can answer them. QtUserDialogs() is the real one.
@@ -17,7 +17,7 @@ class IUserDialogs {
   virtual void ErrorBox(const QString& message) = 0;
   // "確認" box: question icon, "はい(&Y)" and "いいえ(&N)", the focus on the second when
   // focusNo. Escape answers No; closing the box with its title-bar button answers Cancel.
-  virtual TModalAnswer YesNoBox(const QString& message, bool focusNo) = 0;
+  virtual ModalAnswer YesNoBox(const QString& message, bool focusNo) = 0;
   // The plain message box of the about command: the caption and one "OK" button.
   virtual void InfoBox(const QString& caption, const QString& message) = 0;
 
@@ -28,11 +28,11 @@ class IUserDialogs {
   virtual std::optional<QString> OpenPicture(const QString& lastName) = 0;
   // The save-picture dialog: the chosen name as typed and the 1-based filter index
   // (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)").
-  struct TSaveChoice {
+  struct SaveChoice {
     QString FileName;
     int FilterIndex = 1;
   };
-  virtual std::optional<TSaveChoice> SavePicture() = 0;
+  virtual std::optional<SaveChoice> SavePicture() = 0;
 };
 
 IUserDialogs& UserDialogs();
@@ -47,4 +47,4 @@ void ShowError(const QString& message, bool quiet = false);
 bool ConfirmDeclined(const QString& message, bool quiet = false, bool defaultNo = false,
                      bool invert = false);
 // The confirmation box with the focus on "いいえ(&N)".
-TModalAnswer AskYesNoDefaultNo(const QString& message);
+ModalAnswer AskYesNoDefaultNo(const QString& message);

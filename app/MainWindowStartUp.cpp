@@ -3,30 +3,30 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 
-#include "app/FontSettingWindow.h"
 #include "app/ImageFrame.h"
+#include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "entries/EntryList.h"
-#include "platform/QtFormPlacement.h"
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
+#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 
-void TfrmFontSetting::StartUp(TForm1& previewWindow) {
-  PreviewWindow = &previewWindow;
+void MainWindow::StartUp(PreviewWindow& previewWindow) {
+  Preview = &previewWindow;
   SettingsFile& settings = *previewWindow.Settings;
   settings.Load();
-  TQtFormPlacement mainPlacement(*this, "frmFontSetting");
+  QtWindowPlacement mainPlacement(*this, "frmFontSetting");
   settings.RestoreFormPlacement(mainPlacement);
-  TQtFormPlacement previewPlacement(previewWindow, "Form1");
+  QtWindowPlacement previewPlacement(previewWindow, "Form1");
   settings.RestoreFormPlacement(previewPlacement);
 
   previewWindow.Entries = std::make_unique<EntryList>(lvStrs);
-  previewWindow.frmImage1->Entries = previewWindow.Entries.get();
-  previewWindow.frmImage1->InitFrame();
+  previewWindow.Frame->Entries = previewWindow.Entries.get();
+  previewWindow.Frame->InitFrame();
 
   BasePicture = &previewWindow.BasePicture;
   Entries = previewWindow.Entries.get();
-  ImageFrame = previewWindow.frmImage1;
+  Frame = previewWindow.Frame;
 
   lvStrs->Model()->SetLines(&Entries->Lines);
   SetupListView(lvStrs, Entries->Lines);
@@ -37,11 +37,11 @@ void TfrmFontSetting::StartUp(TForm1& previewWindow) {
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
 }
 
-void TfrmFontSetting::closeEvent(QCloseEvent* event) {
-  if (PreviewWindow != nullptr) {
-    SettingsFile& settings = *PreviewWindow->Settings;
-    settings.StoreFormPlacement(TQtFormPlacement(*PreviewWindow, "Form1"));
-    settings.StoreFormPlacement(TQtFormPlacement(*this, "frmFontSetting"));
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (Preview != nullptr) {
+    SettingsFile& settings = *Preview->Settings;
+    settings.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
+    settings.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));
     // A settings file that cannot be written does not keep the program from closing.
     settings.Save();
   }

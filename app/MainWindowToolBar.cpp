@@ -2,31 +2,31 @@
 #include <QFileInfo>
 
 #include "app/AppGlobals.h"
-#include "app/FontSettingWindow.h"
+#include "app/Dialogs.h"
 #include "app/ImageFrame.h"
 #include "app/ImageView.h"
+#include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
-#include "app/ZQDialogPack.h"
 #include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 
-void TfrmFontSetting::tbNewFileClick() {
+void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
     if (ConfirmDeclined(QStringLiteral("新規作成をします"))) return;
     Entries->Clear();
-    PreviewWindow->ResetBasePicture();
+    Preview->ResetBasePicture();
   });
 }
 
-void TfrmFontSetting::tbOpenImageClick() {
+void MainWindow::tbOpenImageClick() {
   RunGuarded([&] {
     LoadBasePicture(QString());
     tbDisplayPreviewClick();
   });
 }
 
-void TfrmFontSetting::LoadBasePicture(const QString& name) {
+void MainWindow::LoadBasePicture(const QString& name) {
   if (!name.isEmpty()) {
     OpenDialog->FileName = name;
   } else if (!OpenDialog->Execute()) {
@@ -45,14 +45,14 @@ void TfrmFontSetting::LoadBasePicture(const QString& name) {
     LoadBitmapFile(fileName, picture);
     *BasePicture = std::move(picture);
   }
-  PreviewWindow->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
+  Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
-  ImageFrame->ShowPicture(*BasePicture);
+  Frame->ShowPicture(*BasePicture);
 }
 
-void TfrmFontSetting::tbSaveImageClick() {
+void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
-    const std::optional<IUserDialogs::TSaveChoice> choice = UserDialogs().SavePicture();
+    const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture();
     if (!choice) return;
     QString name = choice->FileName;
     QString ext = ExtensionOf(name);
@@ -69,18 +69,18 @@ void TfrmFontSetting::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
-    SavePicture(ImageFrame->Image1->Bitmap(), name);
+    SavePicture(Frame->Image1->Bitmap(), name);
   });
 }
 
-void TfrmFontSetting::tbDisplayPreviewClick() {
-  if (PreviewWindow->isMinimized()) PreviewWindow->showNormal();
-  PreviewWindow->show();
-  PreviewWindow->raise();
-  PreviewWindow->activateWindow();
+void MainWindow::tbDisplayPreviewClick() {
+  if (Preview->isMinimized()) Preview->showNormal();
+  Preview->show();
+  Preview->raise();
+  Preview->activateWindow();
 }
 
-void TfrmFontSetting::ToolButton5Click() {
+void MainWindow::ToolButton5Click() {
   UserDialogs().InfoBox(
       kApplicationTitle,
       kApplicationTitle +

@@ -11,9 +11,9 @@ class QWidget;
 // a window's frame only once the window manager has shown it, so a frame rectangle would
 // differ between a shown and a never-shown window, and every store and restore would move
 // the window by the frame. The client area comes back exactly as it was stored.
-class TQtFormPlacement : public IFormPlacement {
+class QtWindowPlacement : public IFormPlacement {
  public:
-  TQtFormPlacement(QWidget& window, std::string name);
+  QtWindowPlacement(QWidget& window, std::string name);
 
   std::string Name() const override;
   // The rectangle the window has when neither maximised nor full screen, also while it is

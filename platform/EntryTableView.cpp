@@ -1,4 +1,4 @@
-#include "platform/QtListView.h"
+#include "platform/EntryTableView.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -10,36 +10,36 @@
 
 #include "platform/Cp932.h"
 
-TEntryTableModel::TEntryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+EntryTableModel::EntryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TEntryTableModel::SetLines(const LightStrings* lines) {
+void EntryTableModel::SetLines(const LightStrings* lines) {
   beginResetModel();
   lines_ = lines;
   fill_ = nullptr;
   endResetModel();
 }
 
-void TEntryTableModel::SetFillItem(TFillItem fill) {
+void EntryTableModel::SetFillItem(FillItem fill) {
   beginResetModel();
   fill_ = std::move(fill);
   endResetModel();
 }
 
-void TEntryTableModel::ClearColumns() {
+void EntryTableModel::ClearColumns() {
   if (captions_.isEmpty()) return;
   beginRemoveColumns(QModelIndex(), 0, static_cast<int>(captions_.size()) - 1);
   captions_.clear();
   endRemoveColumns();
 }
 
-void TEntryTableModel::AddColumn(const QString& caption) {
+void EntryTableModel::AddColumn(const QString& caption) {
   const int column = static_cast<int>(captions_.size());
   beginInsertColumns(QModelIndex(), column, column);
   captions_.append(caption);
   endInsertColumns();
 }
 
-void TEntryTableModel::SetRowCount(int count) {
+void EntryTableModel::SetRowCount(int count) {
   if (count < 0) count = 0;
   if (count > rows_) {
     beginInsertRows(QModelIndex(), rows_, count - 1);
@@ -52,21 +52,21 @@ void TEntryTableModel::SetRowCount(int count) {
   }
 }
 
-void TEntryTableModel::InvalidateAll() {
+void EntryTableModel::InvalidateAll() {
   if (rows_ > 0 && !captions_.isEmpty()) {
     emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(captions_.size()) - 1));
   }
 }
 
-int TEntryTableModel::rowCount(const QModelIndex& parent) const {
+int EntryTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
 }
 
-int TEntryTableModel::columnCount(const QModelIndex& parent) const {
+int EntryTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(captions_.size());
 }
 
-QString TEntryTableModel::CellText(int row, int column) const {
+QString EntryTableModel::CellText(int row, int column) const {
   ListItem item;
   item.Index = row;
   // Qt cannot carry an exception through its painting; a row that cannot be read stays blank.
@@ -87,7 +87,7 @@ QString TEntryTableModel::CellText(int row, int column) const {
   return sub < item.SubItems.size() ? FromCp932(item.SubItems[sub]) : QString();
 }
 
-QVariant TEntryTableModel::data(const QModelIndex& index, int role) const {
+QVariant EntryTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rows_ || index.column() < 0 ||
       index.column() >= captions_.size()) {
     return {};
@@ -109,7 +109,7 @@ QVariant TEntryTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TEntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant EntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
       section < captions_.size()) {
     return captions_.at(section);
@@ -117,28 +117,28 @@ QVariant TEntryTableModel::headerData(int section, Qt::Orientation orientation, 
   return {};
 }
 
-Qt::ItemFlags TEntryTableModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags EntryTableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-TQtListView::TQtListView(QTableView* view) : view_(view), model_(new TEntryTableModel(view)) {
+EntryTableView::EntryTableView(QTableView* view) : view_(view), model_(new EntryTableModel(view)) {
   view->setModel(model_);
 }
 
-TQtListView::~TQtListView() = default;
+EntryTableView::~EntryTableView() = default;
 
-void TQtListView::ClearColumns() {
+void EntryTableView::ClearColumns() {
   if (model_) model_->ClearColumns();
 }
 
-void TQtListView::AddColumn(const std::string& caption, int width) {
+void EntryTableView::AddColumn(const std::string& caption, int width) {
   if (!model_ || !view_) return;
   model_->AddColumn(FromCp932(caption));
   view_->setColumnWidth(model_->columnCount() - 1, width);
 }
 
-void TQtListView::SetReportOptions() {
+void EntryTableView::SetReportOptions() {
   if (!view_) return;
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -175,35 +175,35 @@ void TQtListView::SetReportOptions() {
 }
 
 // Painting pauses while the count and the selection change, as a list view's item update does.
-void TQtListView::BeginUpdate() {
+void EntryTableView::BeginUpdate() {
   if (updateDepth_++ == 0 && view_) {
     updatesWereEnabled_ = view_->updatesEnabled();
     view_->setUpdatesEnabled(false);
   }
 }
 
-void TQtListView::EndUpdate() {
+void EntryTableView::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ == 0 && view_) view_->setUpdatesEnabled(updatesWereEnabled_);
 }
 
-int TQtListView::ItemCount() const { return model_ ? model_->rowCount() : 0; }
+int EntryTableView::ItemCount() const { return model_ ? model_->rowCount() : 0; }
 
-void TQtListView::SetItemCount(int count) {
+void EntryTableView::SetItemCount(int count) {
   if (model_) model_->SetRowCount(count);
 }
 
-void TQtListView::Invalidate() {
+void EntryTableView::Invalidate() {
   if (model_) model_->InvalidateAll();
   if (view_) view_->viewport()->update();
 }
 
-int TQtListView::TopIndex() const {
+int EntryTableView::TopIndex() const {
   if (!view_ || ItemCount() == 0) return -1;
   return view_->rowAt(0);
 }
 
-int TQtListView::SelectedIndex() const {
+int EntryTableView::SelectedIndex() const {
   if (!view_ || !view_->selectionModel()) return -1;
   int first = -1;
   for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
@@ -212,14 +212,14 @@ int TQtListView::SelectedIndex() const {
   return first;
 }
 
-int TQtListView::VisibleRowCount() const {
+int EntryTableView::VisibleRowCount() const {
   if (!view_) return 0;
   const int rowHeight = view_->verticalHeader()->defaultSectionSize();
   if (rowHeight <= 0) return 0;
   return view_->viewport()->height() / rowHeight;
 }
 
-void TQtListView::SelectAndFocus(int index) {
+void EntryTableView::SelectAndFocus(int index) {
   if (!view_ || !model_ || !view_->selectionModel()) return;
   if (index < 0 || index >= model_->rowCount()) return;
   view_->selectionModel()->setCurrentIndex(

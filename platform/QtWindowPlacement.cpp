@@ -1,4 +1,4 @@
-#include "platform/QtFormPlacement.h"
+#include "platform/QtWindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QRect>
@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <utility>
 
-TQtFormPlacement::TQtFormPlacement(QWidget& window, std::string name)
+QtWindowPlacement::QtWindowPlacement(QWidget& window, std::string name)
     : FWindow(window), FName(std::move(name)) {}
 
-std::string TQtFormPlacement::Name() const { return FName; }
+std::string QtWindowPlacement::Name() const { return FName; }
 
-void TQtFormPlacement::NormalRect(int& left, int& top, int& width, int& height) const {
+void QtWindowPlacement::NormalRect(int& left, int& top, int& width, int& height) const {
   // normalGeometry() is empty for a widget without top-level data, and equals geometry()
   // anyway unless the window is maximised or full screen.
   const QRect rect = FWindow.isMaximized() || FWindow.isFullScreen() ? FWindow.normalGeometry()
@@ -24,12 +24,12 @@ void TQtFormPlacement::NormalRect(int& left, int& top, int& width, int& height) 
   height = rect.height();
 }
 
-void TQtFormPlacement::SetBounds(int left, int top, int width, int height) {
+void QtWindowPlacement::SetBounds(int left, int top, int width, int height) {
   if (!IsOnScreen(left, top, width, height)) return;
   FWindow.setGeometry(left, top, width, height);
 }
 
-bool TQtFormPlacement::IsOnScreen(int left, int top, int width, int height) {
+bool QtWindowPlacement::IsOnScreen(int left, int top, int width, int height) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return true;
   // The numbers come from a file, so they may be anything an int holds: the sums are

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/QtFormPlacement.h"
+#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 #include "support/tests/TempFolder.h"
 
@@ -103,7 +103,7 @@ TEST_F(QtFormPlacementTest, StoreRestoreStoreKeepsTheNumbers) {
         QWidget window;
         Prepare(window, normal, before);
         SettingsFile settings(Path());
-        settings.StoreFormPlacement(TQtFormPlacement(window, "Form1"));
+        settings.StoreFormPlacement(QtWindowPlacement(window, "Form1"));
         EXPECT_EQ(settings.ReadValue("Form1.Pos"), Placement(normal));
         ASSERT_TRUE(settings.Save());
       }
@@ -113,7 +113,7 @@ TEST_F(QtFormPlacementTest, StoreRestoreStoreKeepsTheNumbers) {
       Prepare(window, QRect(0, 0, 650, 153), after);
       SettingsFile settings(Path());
       ASSERT_TRUE(settings.Load());
-      TQtFormPlacement placement(window, "Form1");
+      QtWindowPlacement placement(window, "Form1");
       settings.RestoreFormPlacement(placement);
       QApplication::processEvents();
       EXPECT_EQ(window.geometry(), normal);
@@ -157,7 +157,7 @@ TEST_F(QtFormPlacementTest, PlacementOffEveryScreenIsNotApplied) {
     SettingsFile settings(Path());
     settings.WriteValue("Form1.Pos", std::to_string(c.Left) + "\t" + std::to_string(c.Top) + "\t" +
                                          std::to_string(c.Width) + "\t" + std::to_string(c.Height));
-    TQtFormPlacement placement(window, "Form1");
+    QtWindowPlacement placement(window, "Form1");
     settings.RestoreFormPlacement(placement);
     QApplication::processEvents();
     EXPECT_EQ(window.geometry(), c.Applied ? QRect(c.Left, c.Top, c.Width, c.Height) : design);
@@ -167,9 +167,9 @@ TEST_F(QtFormPlacementTest, PlacementOffEveryScreenIsNotApplied) {
 TEST(QtFormPlacementScreens, OddSizesAreJudgedByWhereTheWindowWouldBe) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const int l = area.left(), t = area.top();
-  EXPECT_TRUE(TQtFormPlacement::IsOnScreen(l + 5, t + 5, 0, -4));  // its corner is on screen
-  EXPECT_FALSE(TQtFormPlacement::IsOnScreen(l - 1, t + 5, 0, -4));
-  EXPECT_TRUE(TQtFormPlacement::IsOnScreen(l + 10, t + 10, INT_MAX, INT_MAX));
+  EXPECT_TRUE(QtWindowPlacement::IsOnScreen(l + 5, t + 5, 0, -4));  // its corner is on screen
+  EXPECT_FALSE(QtWindowPlacement::IsOnScreen(l - 1, t + 5, 0, -4));
+  EXPECT_TRUE(QtWindowPlacement::IsOnScreen(l + 10, t + 10, INT_MAX, INT_MAX));
 }
 
 }  // namespace

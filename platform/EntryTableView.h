@@ -7,25 +7,24 @@
 #include <QTableView>
 #include <functional>
 
-#include "entries/ListView.h"
 #include "entries/EntryLine.h"
+#include "entries/ListView.h"
 #include "support/LightStrings.h"
-
 
 // The rows of the entry list view. Like a virtual list view it stores only the number of rows
 // and the columns; every cell is asked for when the view paints it, and answered by filling
 // the row's item (FillListItem over the entry lines, or a handler the window supplies).
-class TEntryTableModel : public QAbstractTableModel {
+class EntryTableModel : public QAbstractTableModel {
  public:
   // Fills item.Caption and item.SubItems for item.Index. May throw; the cell then stays empty.
-  using TFillItem = std::function<void(ListItem& item)>;
+  using FillItem = std::function<void(ListItem& item)>;
 
-  explicit TEntryTableModel(QObject* parent = nullptr);
+  explicit EntryTableModel(QObject* parent = nullptr);
 
   // Rows answered by FillListItem over these lines (not owned; null: no text).
   void SetLines(const LightStrings* lines);
   // Rows answered by the handler instead of the lines.
-  void SetFillItem(TFillItem fill);
+  void SetFillItem(FillItem fill);
 
   void ClearColumns();
   void AddColumn(const QString& caption);
@@ -46,20 +45,20 @@ class TEntryTableModel : public QAbstractTableModel {
   QString CellText(int row, int column) const;
 
   const LightStrings* lines_ = nullptr;
-  TFillItem fill_;
+  FillItem fill_;
   QStringList captions_;
   int rows_ = 0;
 };
 
 // The entry list view over a QTableView (not owned) and its own table model.
-class TQtListView : public IListView {
+class EntryTableView : public IListView {
  public:
-  explicit TQtListView(QTableView* view);
-  ~TQtListView() override;
-  TQtListView(const TQtListView&) = delete;
-  TQtListView& operator=(const TQtListView&) = delete;
+  explicit EntryTableView(QTableView* view);
+  ~EntryTableView() override;
+  EntryTableView(const EntryTableView&) = delete;
+  EntryTableView& operator=(const EntryTableView&) = delete;
 
-  TEntryTableModel* Model() const { return model_.data(); }
+  EntryTableModel* Model() const { return model_.data(); }
   QTableView* View() const { return view_.data(); }
 
   void ClearColumns() override;
@@ -79,7 +78,7 @@ class TQtListView : public IListView {
 
  private:
   QPointer<QTableView> view_;
-  QPointer<TEntryTableModel> model_;  // a child of the view
+  QPointer<EntryTableModel> model_;  // a child of the view
   int updateDepth_ = 0;
   bool updatesWereEnabled_ = true;
 };

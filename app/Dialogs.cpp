@@ -1,4 +1,4 @@
-#include "app/ZQDialogPack.h"
+#include "app/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,7 +14,7 @@ namespace {
 // A message box that tells apart a close by the title bar from a click on a button: both
 // end with the escape button as the clicked one, but only the close sends a close event
 // before any button was clicked.
-class TMessageBox : public QMessageBox {
+class MessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
   bool ClosedByTitleBar() const { return closedByTitleBar_; }
@@ -57,34 +57,34 @@ QStringList OpenPictureFilters() {
 const QStringList kSaveFilters = {QStringLiteral("JPEG イメージファイル (*.jpg)"),
                                   QStringLiteral("ビットマップ (*.bmp)")};
 
-class TQtUserDialogs : public IUserDialogs {
+class QtDialogs : public IUserDialogs {
  public:
   void ErrorBox(const QString& message) override {
-    TMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::NoButton,
-                    DialogParent());
+    MessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), message, QMessageBox::NoButton,
+                   DialogParent());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
   }
 
-  TModalAnswer YesNoBox(const QString& message, bool focusNo) override {
-    TMessageBox box(QMessageBox::Question, QStringLiteral("確認"), message, QMessageBox::NoButton,
-                    DialogParent());
+  ModalAnswer YesNoBox(const QString& message, bool focusNo) override {
+    MessageBox box(QMessageBox::Question, QStringLiteral("確認"), message, QMessageBox::NoButton,
+                   DialogParent());
     QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
     // Escape answers No; without an escape button the box could not be closed at all.
     box.setEscapeButton(no);
     box.setDefaultButton(focusNo ? no : yes);
     box.exec();
-    if (box.ClosedByTitleBar()) return TModalAnswer::Cancel;
-    if (box.clickedButton() == yes) return TModalAnswer::Yes;
-    if (box.clickedButton() == no) return TModalAnswer::No;
-    return TModalAnswer::Cancel;
+    if (box.ClosedByTitleBar()) return ModalAnswer::Cancel;
+    if (box.clickedButton() == yes) return ModalAnswer::Yes;
+    if (box.clickedButton() == no) return ModalAnswer::No;
+    return ModalAnswer::Cancel;
   }
 
   void InfoBox(const QString& caption, const QString& message) override {
-    TMessageBox box(QMessageBox::NoIcon, caption, message, QMessageBox::NoButton, DialogParent());
+    MessageBox box(QMessageBox::NoIcon, caption, message, QMessageBox::NoButton, DialogParent());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -110,7 +110,7 @@ class TQtUserDialogs : public IUserDialogs {
     return dialog.selectedFiles().first();
   }
 
-  std::optional<TSaveChoice> SavePicture() override {
+  std::optional<SaveChoice> SavePicture() override {
     QFileDialog dialog(DialogParent(), QStringLiteral("名前を付けて保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -121,7 +121,7 @@ class TQtUserDialogs : public IUserDialogs {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
     }
-    TSaveChoice choice;
+    SaveChoice choice;
     choice.FileName = dialog.selectedFiles().first();
     choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
     return choice;
@@ -133,7 +133,7 @@ IUserDialogs* installedDialogs = nullptr;
 }  // namespace
 
 IUserDialogs& QtUserDialogs() {
-  static TQtUserDialogs dialogs;
+  static QtDialogs dialogs;
   return dialogs;
 }
 
@@ -152,15 +152,15 @@ void ShowError(const QString& message, bool quiet) {
 }
 
 bool ConfirmDeclined(const QString& message, bool quiet, bool defaultNo, bool invert) {
-  TModalAnswer answer = TModalAnswer::Yes;
+  ModalAnswer answer = ModalAnswer::Yes;
   if (!quiet) {
     answer = defaultNo ? AskYesNoDefaultNo(message) : UserDialogs().YesNoBox(message, false);
     // Only an answer the user gave is inverted.
-    if (invert) answer = answer == TModalAnswer::Yes ? TModalAnswer::No : TModalAnswer::Yes;
+    if (invert) answer = answer == ModalAnswer::Yes ? ModalAnswer::No : ModalAnswer::Yes;
   }
-  return answer == TModalAnswer::No || answer == TModalAnswer::Cancel;
+  return answer == ModalAnswer::No || answer == ModalAnswer::Cancel;
 }
 
-TModalAnswer AskYesNoDefaultNo(const QString& message) {
+ModalAnswer AskYesNoDefaultNo(const QString& message) {
   return UserDialogs().YesNoBox(message, true);
 }

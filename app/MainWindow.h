@@ -15,37 +15,37 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
-class TColorBox;
-class TColorPanel;
-class TEditor;
-class TForm1;
-class TImageView;
-class TRadioGroup;
-class TSpinEdit;
+class ColorBox;
+class ColorPanel;
+class Editor;
+class PreviewWindow;
+class ImageView;
+class RadioGroup;
+class SpinEdit;
 class EntryList;
-class TfrmImage;
-class TQtListView;
-class TOpenPictureDialog;
+class ImageFrame;
+class EntryTableView;
+class OpenPictureDialog;
 
 // One cell of the frame settings: the controls of one outline copy.
-struct TFrameCell {
+struct FrameCell {
   QFrame* Panel = nullptr;
   QCheckBox* Check = nullptr;
-  TSpinEdit* OfsX = nullptr;
-  TSpinEdit* OfsY = nullptr;
-  TColorPanel* ColorPanel = nullptr;
+  SpinEdit* OfsX = nullptr;
+  SpinEdit* OfsY = nullptr;
+  ColorPanel* ColorSwatch = nullptr;
 };
 
 // The main window: the entry list and the style controls on two tabs, the tool bar and the
 // style-preview pane. Closing it ends the program.
-class TfrmFontSetting : public QMainWindow {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TfrmFontSetting(QWidget* parent = nullptr);  // the creation handler
-  ~TfrmFontSetting() override;
+  explicit MainWindow(QWidget* parent = nullptr);  // the creation handler
+  ~MainWindow() override;
 
   // Once, after both windows exist: settings, placements, the entry list and the references.
-  void StartUp(TForm1& previewWindow);
+  void StartUp(PreviewWindow& previewWindow);
 
   // --- Style (settings panel) ---
   void ControlsToLayer(TextLayer& layer);
@@ -76,8 +76,8 @@ class TfrmFontSetting : public QMainWindow {
   void StrFrame1edStrChange();
   void cbFrameLeftUpClick();
   void seBlurOfsXChange();
-  void pnBlurColorClick(TColorPanel* sender);
-  void pnStrColorClick(TColorPanel* sender);
+  void pnBlurColorClick(ColorPanel* sender);
+  void pnStrColorClick(ColorPanel* sender);
   void cbSelectColorChange();
   void btPreviewClick();
 
@@ -102,9 +102,9 @@ class TfrmFontSetting : public QMainWindow {
   // Non-owning references, set once by StartUp.
   EntryList* Entries = nullptr;
   Surface* BasePicture = nullptr;
-  TfrmImage* ImageFrame = nullptr;
-  TOpenPictureDialog* OpenDialog = nullptr;
-  TForm1* PreviewWindow = nullptr;
+  ImageFrame* Frame = nullptr;
+  OpenPictureDialog* OpenDialog = nullptr;
+  PreviewWindow* Preview = nullptr;
 
   // Tool bar.
   QToolBar* ToolBar1 = nullptr;
@@ -118,46 +118,46 @@ class TfrmFontSetting : public QMainWindow {
   QWidget* TabSheet2 = nullptr;  // "文字設定", first
   QWidget* TabSheet1 = nullptr;  // "詳細設定", second
   QFrame* Panel2 = nullptr;
-  TImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
+  ImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
 
   // "文字設定" tab.
-  TQtListView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
+  EntryTableView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
   QComboBox* cbFontName2 = nullptr;
-  TSpinEdit* seFontSize2 = nullptr;
-  TSpinEdit* seLineHeight2 = nullptr;
-  TSpinEdit* sePosX = nullptr;  // hidden
-  TSpinEdit* sePosY = nullptr;  // hidden
-  TColorPanel* pnStrColor = nullptr;
-  TColorPanel* pnBlurColor2 = nullptr;
-  TColorPanel* pnFrameColor = nullptr;
+  SpinEdit* seFontSize2 = nullptr;
+  SpinEdit* seLineHeight2 = nullptr;
+  SpinEdit* sePosX = nullptr;  // hidden
+  SpinEdit* sePosY = nullptr;  // hidden
+  ColorPanel* pnStrColor = nullptr;
+  ColorPanel* pnBlurColor2 = nullptr;
+  ColorPanel* pnFrameColor = nullptr;
   QCheckBox* cbBlur = nullptr;
-  TRadioGroup* rgColorSelector = nullptr;
-  TColorBox* cbSelectColor = nullptr;
+  RadioGroup* rgColorSelector = nullptr;
+  ColorBox* cbSelectColor = nullptr;
   QCheckBox* cbChangeMode = nullptr;
-  TEditor* edStr = nullptr;
+  Editor* edStr = nullptr;
   QPushButton* btRegist = nullptr;
   QPushButton* btnChangeString = nullptr;
   QPushButton* Button3 = nullptr;
-  QPushButton* Button1 = nullptr;
+  QPushButton* btnMove = nullptr;
 
   // "詳細設定" tab.
   QComboBox* cbFontName = nullptr;
-  TSpinEdit* seStrPosX = nullptr;
-  TSpinEdit* seStrPosY = nullptr;
-  TSpinEdit* seFontSize = nullptr;
-  TSpinEdit* seLineHeight = nullptr;
-  TColorPanel* pnFontColor = nullptr;
+  SpinEdit* seStrPosX = nullptr;
+  SpinEdit* seStrPosY = nullptr;
+  SpinEdit* seFontSize = nullptr;
+  SpinEdit* seLineHeight = nullptr;
+  ColorPanel* pnFontColor = nullptr;
   QCheckBox* cbVertical = nullptr;
   QPushButton* btPreview = nullptr;
   QCheckBox* cbAutoChange = nullptr;
-  std::array<TFrameCell, 8> FrameCells;  // in FrameIndex order
-  TSpinEdit* seBlurLevel = nullptr;
+  std::array<FrameCell, 8> FrameCells;  // in FrameIndex order
+  SpinEdit* seBlurLevel = nullptr;
   QComboBox* cbBlurStyle = nullptr;
-  TSpinEdit* seBlurOfsX = nullptr;
-  TSpinEdit* seBlurOfsY = nullptr;
-  TColorPanel* pnBlurColor = nullptr;
+  SpinEdit* seBlurOfsX = nullptr;
+  SpinEdit* seBlurOfsY = nullptr;
+  ColorPanel* pnBlurColor = nullptr;
   QCheckBox* cbUseBlur = nullptr;
-  TEditor* edTestStr = nullptr;
+  Editor* edTestStr = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
@@ -173,5 +173,5 @@ class TfrmFontSetting : public QMainWindow {
   // Tells under both editors which characters of the text code page 932 cannot hold.
   void ShowUnmappable(const QString& text);
 
-  std::unique_ptr<TQtListView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
+  std::unique_ptr<EntryTableView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
 };
