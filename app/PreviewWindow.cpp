@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -60,12 +61,24 @@ void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PreviewWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-  }
+  const QList<QUrl> urls = event->mimeData()->urls();
   event->acceptProposedAction();
-  RunGuarded([&] { FilesDropped(paths); });
+  // Questions, errors and the load come after the drop has returned: the program the drag
+  // came from waits for the drop, and must not wait for a box.
+  QTimer::singleShot(0, this, [this, urls] { RunGuarded([&] { UrlsDropped(urls); }); });
+}
+
+void PreviewWindow::UrlsDropped(const QList<QUrl>& urls) {
+  if (urls.size() == 1 && !urls.front().isLocalFile()) {
+    raise();
+    activateWindow();
+    ShowError(QStringLiteral("このコンピューターのファイルではないので開けません\r\n\r\n[%1]")
+                  .arg(urls.front().toDisplayString()));
+    return;
+  }
+  QStringList paths;
+  for (const QUrl& url : urls) paths << url.toLocalFile();
+  FilesDropped(paths);
 }
 
 void PreviewWindow::FilesDropped(const QStringList& paths) {
