@@ -45,7 +45,11 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
   setAcceptDrops(true);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+  // The frame outlives the entry list by a little (children go after the members) and still
+  // sees the events of its closing; it must not reach the list by then.
+  Frame->Entries = nullptr;
+}
 
 void PreviewWindow::SetClientSize(int width, int height) { resize(width, height); }
 

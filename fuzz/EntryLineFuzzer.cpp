@@ -3,6 +3,8 @@
 // the same line again.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "entries/EntryLine.h"
 #include "fuzz/FuzzSupport.h"
@@ -36,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string line = InputText(data, size);
   const Surface base(64, 32);
+
+  // A caption's mask grows with its line spacing, up to the surface limit (a gigabyte, and
+  // seconds to blur): that is the text layer's cost, not the line format's. Keep to masks
+  // of a few megabytes so that the fuzzer spends its time on the line.
+  EntryRecord fields;
+  FromLine(fields, line);
+  const int64_t lineCount = 1 + static_cast<int64_t>(std::count(fields.Text.begin(), fields.Text.end(), '\r'));
+  if (std::abs(int64_t{StrToIntDef(fields.LineSpacing, 0)}) * lineCount > (1 << 16)) return 0;
 
   LightStrings lines("=");
   lines.Add(line);

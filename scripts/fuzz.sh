@@ -30,23 +30,39 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
-failed=()
-while read -r target; do
-  [[ -z "$target" ]] && continue
+# One target a processor at a time; each writes its own log.
+run_target() {
+  local target="$1"
   mkdir -p "$build/corpus/$target"
-  echo "== $target: ${seconds}s"
   # -rss_limit_mb: a few kilobytes of input must never cost more than this.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$build/corpus/$target" "$build/seeds/$target" >"$build/$target.log" 2>&1; then
-    failed+=("$target")
-    tail -n 60 "$build/$target.log"
+    echo "== $target: $(grep -E '^stat::number_of_executed_units' "$build/$target.log" |
+      awk '{print $2}') runs in ${seconds}s, nothing found"
   else
-    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+.*DONE)" \
-      "$build/$target.log" | tr '\n' ' '
-    echo
+    echo "== $target: FOUND SOMETHING"
+    tail -n 60 "$build/$target.log"
+    return 1
   fi
-done <"$build/fuzz/fuzzers.txt"
+}
+
+failed=()
+running=()
+mapfile -t targets <"$build/fuzz/fuzzers.txt"
+for target in "${targets[@]}"; do
+  [[ -z "$target" ]] && continue
+  run_target "$target" &
+  running+=("$!:$target")
+  if ((${#running[@]} >= $(nproc))); then
+    entry="${running[0]}"
+    running=("${running[@]:1}")
+    wait "${entry%%:*}" || failed+=("${entry#*:}")
+  fi
+done
+for entry in "${running[@]}"; do
+  wait "${entry%%:*}" || failed+=("${entry#*:}")
+done
 
 if ((${#failed[@]})); then
   echo "fuzz findings in: ${failed[*]} (inputs in $build/findings)"
