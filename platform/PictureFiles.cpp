@@ -163,18 +163,31 @@ void SavePictureAs(const Surface& picture, const QString& path, PictureFormat fo
     SaveJpegFile(picture, path);
     return;
   }
-  if (picture.Empty()) {
-    ThrowCannotCreate(path, QStringLiteral("画像の大きさが 0 です。"));
+  QByteArray bytes;
+  try {
+    bytes = EncodePicture(picture, format);
+  } catch (const EPlatformError& error) {
+    ThrowCannotCreate(path, QString::fromUtf8(error.what()));
+  }
+  ReplaceFileContents(path, bytes);
+}
+
+QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
+  if (format == PictureFormat::Jpeg) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
+    return QByteArray(reinterpret_cast<const char*>(jpeg.data()),
+                      static_cast<qsizetype>(jpeg.size()));
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
   if (!writer.write(ToQImage(picture))) {
-    ThrowCannotCreate(path, QStringLiteral("画像を書き出せません（メモリーが足りません）。"));
+    throw EPlatformError(picture.Empty() ? "画像の大きさが 0 です。"
+                                         : "画像を書き出せません（メモリーが足りません）。");
   }
   buffer.close();
-  ReplaceFileContents(path, bytes);
+  return bytes;
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes) {

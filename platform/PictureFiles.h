@@ -40,6 +40,9 @@ void SavePicture(const Surface& picture, const QString& path);
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format);
 
+// The bytes of the picture file SavePictureAs writes, without writing it.
+QByteArray EncodePicture(const Surface& picture, PictureFormat format);
+
 // Replaces the file's contents the way FileReplacer (support/TextFiles.h) does: a failed save
 // never destroys a file nor leaves a temporary one, a saved file keeps its owner, group and
 // permission bits, hard links stay together, and the folder is flushed after the rename.
