@@ -9,6 +9,10 @@
 
 namespace {
 
+// RLE pictures may have at most this many pixels, and this many for each byte of their data.
+constexpr int64_t kRleFloorPixels = int64_t{4} << 20;
+constexpr int64_t kRlePixelsPerByte = 1024;
+
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
 uint32_t Read16(const uint8_t* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8); }
@@ -49,6 +53,12 @@ class BmpDecoder {
   void Decode(Surface& picture) {
     ReadHeader();
     if (header_.compression == kRle8 || header_.compression == kRle4) {
+      // The delta, end-of-line and end codes skip any number of pixels in a few bytes; a
+      // picture far larger than its data is refused rather than made of skipped white.
+      if (header_.width * header_.height >
+          kRleFloorPixels + int64_t(size_ - header_.pixelOffset) * kRlePixelsPerByte) {
+        Refuse("ファイルの大きさに見合わない大きな画像です。");
+      }
       ReadRle(nullptr);  // refuses broken data before the picture is made
       Surface decoded(static_cast<int>(header_.width), static_cast<int>(header_.height));
       ReadRle(&decoded);

@@ -16,7 +16,9 @@
 // (rows missing, RLE data that runs past the picture or ends early, colour numbers past the
 // palette, masks that are not one run of bits) is refused before any picture-sized
 // allocation; the data of an uncompressed file must fill the picture, and RLE data is read
-// through once before the picture is made.
+// through once before the picture is made. As the codes that skip pixels make a huge white
+// picture of a few bytes, an RLE picture may have at most 4 M pixels plus 1024 for each
+// byte of its data.
 //
 // An alpha mask is used only when some pixel has a non-zero alpha: many programs write a
 // mask but leave every alpha 0, meaning an opaque picture. Transparent pixels are laid on

@@ -465,6 +465,9 @@ TEST_F(PictureFilesTest, HugePicturesAreRefusedBeforeTheirPixelsAreRead) {
   ExpectLoadFails(LoadBitmapFile,
                   Write("claim-top-down.bmp", MakeBmp(16383, -16383, 24, 0, {}, {})),
                   "ファイルが途中で終わっています");
+  ExpectLoadFails(LoadBitmapFile,
+                  Write("claim-rle.bmp", MakeBmp(16383, 16383, 8, 1, Bytes(4, 0), {0, 1})),
+                  "ファイルの大きさに見合わない大きな画像です。");
   ExpectLoadFails(LoadBitmapFile, Write("claim.png", PngWithoutPixels(16000, 16000)),
                   "ファイルの大きさに見合わない大きな画像です。");
 }
