@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <utility>
 #include <vector>
 
 #include "app/AppGlobals.h"
@@ -260,7 +261,10 @@ void MainWindow::AutoPreview() {
 void MainWindow::btPreviewClick() {
   if (!EditLayer) return;
   RunGuarded([&] {
-    ControlsToLayer(*EditLayer);
+    // A caption that cannot be drawn leaves the editing layer as the last preview made it.
+    TextLayer styled = *EditLayer;
+    ControlsToLayer(styled);
+    *EditLayer = std::move(styled);
     Surface& pane = Image1->Bitmap();
     pane.Fill(kWhitePixel);
     EditLayer->DrawTo(pane, 10, 10);

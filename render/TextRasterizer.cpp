@@ -13,6 +13,7 @@ class NullTextRasterizer final : public ITextRasterizer {
 
 NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
+uint64_t generation = 0;
 
 }  // namespace
 
@@ -21,5 +22,8 @@ ITextRasterizer& TextRasterizer() { return installed ? *installed : nullRasteriz
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installed;
   installed = rasterizer;
+  ++generation;
   return previous;
 }
+
+uint64_t TextRasterizerGeneration() { return generation; }

@@ -45,3 +45,6 @@ class ITextRasterizer {
 ITextRasterizer& TextRasterizer();
 // Installs a rasteriser (not owned; nullptr restores the stand-in). Returns the previous one.
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer);
+// Counts the installations: whatever was drawn with another count may look different now.
+// Caches of rasters key on it (an address can be reused by the next rasteriser).
+uint64_t TextRasterizerGeneration();
