@@ -264,7 +264,9 @@ uint32_t Reciprocal32(uint32_t n) { return static_cast<uint32_t>(UINT32_MAX / n 
 // 1 and 3 in the other, so that the reciprocal multiply (pmuludq) reads them in place and
 // its high halves are the averages. The one chain from pixel to pixel is multiply, shift,
 // add: the pixel's own change and the window's slide (the column sum leaving on the left and
-// the one entering on the right) are computed beside it.
+// the one entering on the right) are computed beside it. A column sum moves down to the next
+// row as soon as its last use in this row (as the leaving column) is over, so the sums are
+// not walked again between rows.
 class NarrowBlur {
  public:
   NarrowBlur(Surface& surface, int radius)
@@ -273,8 +275,25 @@ class NarrowBlur {
         height_(surface.Height()),
         radius_(radius),
         columns_(static_cast<size_t>(width_) * 4),
-        multipliers_(static_cast<size_t>(std::min(2 * radius + 1, width_)) + 1) {}
+        multipliers_(static_cast<size_t>(std::min(2 * radius + 1, width_)) + 1),
+        noRow_(static_cast<size_t>(width_), 0) {}
 
+  void Run() {
+    for (int r = 0; r <= std::min(radius_, height_ - 1); ++r) {
+      const Pixel* row = surface_.ScanLine(r);
+      for (int c = 0; c < width_; ++c) SetColumn(c, _mm_add_epi32(Column(c), Widen(row[c])));
+    }
+    for (int r = 0; r < height_; ++r) {
+      // The top row leaves the column sums blurred, the new bottom row comes in as it still is.
+      leaving_ = r - radius_ >= 0 ? surface_.ScanLine(r - radius_) : noRow_.data();
+      entering_ = r + radius_ + 1 < height_ ? surface_.ScanLine(r + radius_ + 1) : noRow_.data();
+      BlurRow(r);
+      // The columns that never left the window in this row move down now.
+      for (int c = std::max(0, width_ - radius_); c < width_; ++c) MoveDown(c, Column(c));
+    }
+  }
+
+ private:
   __m128i Column(int c) const {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns_.data() + 4 * c));
   }
@@ -282,47 +301,38 @@ class NarrowBlur {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(columns_.data() + 4 * c), sums);
   }
 
-  void Run() {
-    for (int r = 0; r <= std::min(radius_, height_ - 1); ++r) AddRow(surface_.ScanLine(r));
-    for (int r = 0; r < height_; ++r) {
-      BlurRow(r);
-      if (r - radius_ >= 0) SubtractRow(surface_.ScanLine(r - radius_));
-      if (r + radius_ + 1 < height_) AddRow(surface_.ScanLine(r + radius_ + 1));
-    }
-  }
-
- private:
   static __m128i Widen(Pixel p) {
     const __m128i zero = _mm_setzero_si128();
     return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero),
                               zero);
   }
 
-  __m128i Multiplier(int columnsInWindow) const {
-    return _mm_set1_epi32(static_cast<int>(multipliers_[columnsInWindow]));
+  void MoveDown(int c, __m128i sums) {
+    SetColumn(c, _mm_sub_epi32(_mm_add_epi32(sums, Widen(entering_[c])), Widen(leaving_[c])));
   }
 
-  void AddRow(const Pixel* row) {
-    for (int c = 0; c < width_; ++c) SetColumn(c, _mm_add_epi32(Column(c), Widen(row[c])));
-  }
-  void SubtractRow(const Pixel* row) {
-    for (int c = 0; c < width_; ++c) SetColumn(c, _mm_sub_epi32(Column(c), Widen(row[c])));
+  __m128i Multiplier(int columnsInWindow) const {
+    return _mm_set1_epi32(static_cast<int>(multipliers_[columnsInWindow]));
   }
 
   // One pixel: its average from the window, then the window moved one column right.
   template <bool kLeaves, bool kEnters>
   inline void Step(Pixel* row, int c, __m128i multiplier, __m128i& even, __m128i& odd) {
-    const __m128i low = _mm_set_epi32(0, -1, 0, -1);
     const __m128i valueEven = _mm_srli_epi64(_mm_mul_epu32(even, multiplier), 32);
     const __m128i valueOdd = _mm_srli_epi64(_mm_mul_epu32(odd, multiplier), 32);
 
     const __m128i old = Widen(row[c]);
-    __m128i slide = _mm_setzero_si128();
-    if constexpr (kEnters) slide = Column(c + radius_ + 1);
-    // The leaving column's sum already holds its own change (it lies left of this pixel).
-    if constexpr (kLeaves) slide = _mm_sub_epi32(slide, Column(c - radius_));
-    const __m128i restEven = _mm_sub_epi32(_mm_and_si128(slide, low), _mm_and_si128(old, low));
-    const __m128i restOdd = _mm_sub_epi32(_mm_srli_epi64(slide, 32), _mm_srli_epi64(old, 32));
+    __m128i rest = _mm_sub_epi32(_mm_setzero_si128(), old);
+    if constexpr (kEnters) rest = _mm_add_epi32(rest, Column(c + radius_ + 1));
+    if constexpr (kLeaves) {
+      // The leaving column's sum already holds its own change (it lies left of this pixel),
+      // and this is its last use in the row.
+      const __m128i leavingColumn = Column(c - radius_);
+      rest = _mm_sub_epi32(rest, leavingColumn);
+      MoveDown(c - radius_, leavingColumn);
+    }
+    const __m128i restEven = _mm_and_si128(rest, _mm_set_epi32(0, -1, 0, -1));
+    const __m128i restOdd = _mm_srli_epi64(rest, 32);
 
     const __m128i value = _mm_or_si128(valueEven, _mm_slli_epi64(valueOdd, 32));
     SetColumn(c, _mm_add_epi32(Column(c), _mm_sub_epi32(value, old)));
@@ -380,8 +390,11 @@ class NarrowBlur {
   const int width_;
   const int height_;
   const int radius_;
-  std::vector<uint32_t> columns_;     // per column the sums of bytes 0..3
+  std::vector<uint32_t> columns_;      // per column the sums of bytes 0..3
   std::vector<uint32_t> multipliers_;  // by the number of columns in the window
+  std::vector<Pixel> noRow_;           // zeros: no row leaves or enters
+  const Pixel* leaving_ = nullptr;
+  const Pixel* entering_ = nullptr;
 };
 
 #endif
