@@ -13,12 +13,13 @@ size_t LineRasterCache::KeyHash::operator()(const Key& key) const {
   mix(static_cast<size_t>(key.Size));
   mix(key.Style);
   mix(static_cast<size_t>(key.Generation));
+  mix(reinterpret_cast<size_t>(key.Rasterizer));
   return h;
 }
 
 std::shared_ptr<const TextRaster> LineRasterCache::Get(const FontSpec& font,
                                                        const std::string& text) {
-  Key key{TextRasterizerGeneration(), text, font.Name, font.Size, font.Style};
+  Key key{&TextRasterizer(), TextRasterizerGeneration(), text, font.Name, font.Size, font.Style};
   const auto found = map_.find(key);
   if (found != map_.end()) {
     order_.splice(order_.begin(), order_, found->second);
@@ -51,6 +52,6 @@ void LineRasterCache::Clear() {
 }
 
 LineRasterCache& SharedLineRasters() {
-  static LineRasterCache cache;
+  thread_local LineRasterCache cache;
   return cache;
 }

@@ -32,6 +32,7 @@ class LineRasterCache {
 
  private:
   struct Key {
+    const ITextRasterizer* Rasterizer;
     uint64_t Generation;
     std::string Text;
     std::string FontName;
@@ -56,7 +57,8 @@ class LineRasterCache {
   std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> map_;
 };
 
-// The program's one cache.
+// The cache of the calling thread: layers are drawn on the thread that owns them, each
+// thread with its own rasteriser, so rasters are never shared across threads.
 LineRasterCache& SharedLineRasters();
 
 // Bytes a raster holds.

@@ -29,7 +29,8 @@ TextLayer::TextLayer() : Font(TextRasterizer().DefaultFont()) {}
 TextLayer::TextLayer(const Surface& base) : TextLayer() { SetBase(base); }
 
 TextLayer::MaskSource TextLayer::CurrentMaskSource(const std::string& text) const {
-  return MaskSource{TextRasterizerGeneration(),
+  return MaskSource{&TextRasterizer(),
+                    TextRasterizerGeneration(),
                     text,
                     FontSpec{Font.Name, Font.Size, Font.Style, 0},
                     ShadowColor,
@@ -65,7 +66,8 @@ void TextLayer::SetText(const std::string& text) {
   LineRasterList lines = RastersOf(text, source.Font);
   RenderedMask rendered = Render(source, lines);
   Text = text;
-  lineRasters_ = LineRasterSet{true, source.Generation, text, source.Font, std::move(lines)};
+  lineRasters_ = LineRasterSet{true, source.Rasterizer, source.Generation, text, source.Font,
+                               std::move(lines)};
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
@@ -86,14 +88,16 @@ TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text,
 }
 
 const TextLayer::LineRasterList& TextLayer::LineRasters() {
+  const ITextRasterizer* rasterizer = &TextRasterizer();
   const uint64_t generation = TextRasterizerGeneration();
   const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
-  if (lineRasters_.Valid && lineRasters_.Generation == generation && lineRasters_.Text == Text &&
+  if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer &&
+      lineRasters_.Generation == generation && lineRasters_.Text == Text &&
       lineRasters_.Font == font) {
     return lineRasters_.Lines;
   }
   LineRasterList lines = RastersOf(Text, font);
-  lineRasters_ = LineRasterSet{true, generation, Text, font, std::move(lines)};
+  lineRasters_ = LineRasterSet{true, rasterizer, generation, Text, font, std::move(lines)};
   return lineRasters_.Lines;
 }
 

@@ -89,6 +89,7 @@ class TextLayer {
   // use, since those are public.
   struct LineRasterSet {
     bool Valid = false;
+    const ITextRasterizer* Rasterizer = nullptr;
     uint64_t Generation = 0;
     std::string Text;
     FontSpec Font;  // colour 0
@@ -99,6 +100,7 @@ class TextLayer {
 
   // What the mask was last rendered from.
   struct MaskSource {
+    const ITextRasterizer* Rasterizer = nullptr;
     uint64_t Generation = 0;
     std::string Text;
     FontSpec Font;  // colour 0

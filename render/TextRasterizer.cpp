@@ -1,5 +1,7 @@
 #include "render/TextRasterizer.h"
 
+#include <atomic>
+
 namespace {
 
 // Stands in until the platform installs its rasteriser (and in core tests that need no
@@ -13,11 +15,15 @@ class NullTextRasterizer final : public ITextRasterizer {
 
 NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
-uint64_t generation = 0;
+std::atomic<uint64_t> generation{0};
+thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
 
-ITextRasterizer& TextRasterizer() { return installed ? *installed : nullRasterizer; }
+ITextRasterizer& TextRasterizer() {
+  if (installedForThread) return *installedForThread;
+  return installed ? *installed : nullRasterizer;
+}
 
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installed;
@@ -26,4 +32,11 @@ ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   return previous;
 }
 
-uint64_t TextRasterizerGeneration() { return generation; }
+ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
+  ITextRasterizer* previous = installedForThread;
+  installedForThread = rasterizer;
+  ++generation;
+  return previous;
+}
+
+uint64_t TextRasterizerGeneration() { return generation.load(); }

@@ -45,6 +45,12 @@ class ITextRasterizer {
 ITextRasterizer& TextRasterizer();
 // Installs a rasteriser (not owned; nullptr restores the stand-in). Returns the previous one.
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer);
-// Counts the installations: whatever was drawn with another count may look different now.
-// Caches of rasters key on it (an address can be reused by the next rasteriser).
+// Installs a rasteriser for the calling thread alone (not owned; nullptr removes it), which
+// that thread's TextRasterizer() returns instead of the process-wide one. Rasterisers keep
+// caches and are not shared between threads: a thread that draws text beside the main
+// thread installs one of its own. Returns the thread's previous one.
+ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer);
+// Counts the installations, process-wide and per thread: whatever was drawn with another
+// count may look different now. Caches of rasters key on it together with the rasteriser's
+// address (an address can be reused by the next rasteriser, never with the same count).
 uint64_t TextRasterizerGeneration();
