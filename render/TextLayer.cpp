@@ -6,6 +6,7 @@
 
 #include "render/Filters.h"
 #include "render/SmoothText.h"
+#include "render/VerticalText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const std::vector<TextRaster>& TextLayer::LineRasters() {
   const ITextRasterizer* rasterizer = &TextRasterizer();
   const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
   if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer && lineRasters_.Text == Text &&
-      lineRasters_.Font == font) {
+      lineRasters_.Font == font && lineRasters_.Vertical == Vertical) {
     return lineRasters_.Lines;
   }
   lineRasters_.Valid = false;
@@ -51,12 +52,13 @@ const std::vector<TextRaster>& TextLayer::LineRasters() {
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
-    lines.push_back(MakeTextRaster(font, line));
+    lines.push_back(Vertical ? MakeColumnRaster(font, line) : MakeTextRaster(font, line));
   }
   lineRasters_.Lines = std::move(lines);
   lineRasters_.Rasterizer = rasterizer;
   lineRasters_.Text = Text;
   lineRasters_.Font = font;
+  lineRasters_.Vertical = Vertical;
   lineRasters_.Valid = true;
   return lineRasters_.Lines;
 }
@@ -64,6 +66,7 @@ const std::vector<TextRaster>& TextLayer::LineRasters() {
 void TextLayer::RenderMask() {
   const int level = RenderedBlurLevel(BlurLevel);
   const std::vector<TextRaster>& lines = LineRasters();
+  if (Vertical) return RenderVerticalMask(*this, lines, level);
 
   // The mask's size follows from the lines' extents. Cursors are 64-bit because line
   // spacings come from stored entries and can be anything.
@@ -113,6 +116,7 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     }
   }
 
+  if (Vertical) return DrawVerticalText(*this, destination, x, y, LineRasters());
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
   for (const TextRaster& raster : LineRasters()) {

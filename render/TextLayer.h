@@ -54,7 +54,7 @@ class TextLayer {
   std::string Text;  // code page 932, lines separated by CR LF
   FontSpec Font;     // its colour is the main text colour
   int LineSpacing = 0;
-  bool Vertical = false;  // carried along; rendering ignores it
+  bool Vertical = false;  // lines as columns, right to left (render/VerticalText.h)
   bool ShadowVisible = false;
   ColorValue ShadowColor = 0;
   int ShadowOffsetX = 0;
@@ -82,6 +82,7 @@ class TextLayer {
     const ITextRasterizer* Rasterizer = nullptr;
     std::string Text;
     FontSpec Font;  // colour 0
+    bool Vertical = false;
     std::vector<TextRaster> Lines;
   };
   const std::vector<TextRaster>& LineRasters();

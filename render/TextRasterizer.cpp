@@ -16,6 +16,10 @@ ITextRasterizer* installed = nullptr;
 
 }  // namespace
 
+ShapedRun ITextRasterizer::ShapeRun(const FontSpec&, const std::string&, bool) { return {}; }
+
+void ITextRasterizer::DrawGlyphsBlack(Surface&, const FontSpec&, const std::vector<PlacedGlyph>&) {}
+
 ITextRasterizer& TextRasterizer() { return installed ? *installed : nullRasterizer; }
 
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
