@@ -13,6 +13,7 @@ class NullTextRasterizer final : public ITextRasterizer {
 
 NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
+thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
 
@@ -20,10 +21,19 @@ ShapedRun ITextRasterizer::ShapeRun(const FontSpec&, const std::string&, bool) {
 
 void ITextRasterizer::DrawGlyphsBlack(Surface&, const FontSpec&, const std::vector<PlacedGlyph>&) {}
 
-ITextRasterizer& TextRasterizer() { return installed ? *installed : nullRasterizer; }
+ITextRasterizer& TextRasterizer() {
+  if (installedForThread) return *installedForThread;
+  return installed ? *installed : nullRasterizer;
+}
 
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installed;
   installed = rasterizer;
+  return previous;
+}
+
+ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
+  ITextRasterizer* previous = installedForThread;
+  installedForThread = rasterizer;
   return previous;
 }
