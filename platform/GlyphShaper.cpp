@@ -45,9 +45,8 @@ GlyphShaper::GlyphShaper(const QFont& font)
   descent_ = metrics.descent() * 64;
   emSize_ = font.pixelSize() * 64;
 
-  hb_face_t* face = hb_face_create_for_tables(ReferenceTable, new QRawFont(raw_), [](void* data) {
-    delete static_cast<QRawFont*>(data);
-  });
+  hb_face_t* face = hb_face_create_for_tables(
+      ReferenceTable, new QRawFont(raw_), [](void* data) { delete static_cast<QRawFont*>(data); });
   font_ = hb_font_create(face);
   hb_face_destroy(face);  // the font holds it
   const int scale = ToSixtyFourths(raw_.isValid() ? raw_.pixelSize() : font.pixelSize());
@@ -129,8 +128,7 @@ const GlyphShaper& QtTextRasterizer::Shaper(const FontSpec& font) {
   return *shaper_;
 }
 
-ShapedRun QtTextRasterizer::ShapeRun(const FontSpec& font, const std::string& text,
-                                     bool vertical) {
+ShapedRun QtTextRasterizer::ShapeRun(const FontSpec& font, const std::string& text, bool vertical) {
   return Shaper(font).Shape(FromCp932(text), vertical);
 }
 

@@ -79,9 +79,8 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
       const int64_t baseline = pen + (metrics.EmSize - column.Width) / 2 + ascent;
       int64_t along = 0;
       for (const ShapedGlyph& g : shaped.Glyphs) {
-        column.Glyphs.push_back(
-            {g.Index, left + std::llround((along + g.OffsetX) * scale), baseline + g.OffsetY,
-             false, scale});
+        column.Glyphs.push_back({g.Index, left + std::llround((along + g.OffsetX) * scale),
+                                 baseline + g.OffsetY, false, scale});
         along += g.AdvanceX;
       }
       pen += metrics.EmSize;
@@ -184,8 +183,8 @@ void DrawVerticalText(const TextLayer& layer, Surface& destination, int x, int y
     const int64_t left = int64_t{x} + placement.Lefts[i];
     for (const FrameCopy& frame : layer.Frames) {
       if (frame.Enabled) {
-        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY,
-                        columns[i], frame.Color);
+        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, columns[i],
+                        frame.Color);
       }
     }
     BlendTextRaster(destination, left, y, columns[i], layer.Font.Color);

@@ -1,7 +1,7 @@
 // The preview window: picking and dragging entries with the mouse, and pictures dropped on
 // the window from the desktop.
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollArea>

@@ -62,7 +62,7 @@ TEST_F(VerticalShapingTest, PunctuationTakesItsVerticalForms) {
     const char* font;
     QString text;
     const char* what;
-    std::function<bool(const InkShape& s, const TextRaster& r)> vertical, horizontal;
+    std::function<bool(const InkShape&s, const TextRaster&r)> vertical, horizontal;
   } cases[] = {
       {"IPAPGothic", QStringLiteral("ー"), "a long bar down, not across",
        [](const InkShape& s, const TextRaster&) { return s.Height() > 3 * s.Width(); },
@@ -179,7 +179,8 @@ TEST_F(VerticalShapingTest, TwoDigitsShareOneUprightCell) {
 TEST_F(VerticalShapingTest, GlyphsAreDrawnInGrey) {
   const FontSpec font{"IPAPGothic", 48, 0, 0};
   const ColumnGlyphs column = LayOutColumn(font, Sjis(QStringLiteral("縦書きAB12、。")));
-  Surface surface(static_cast<int>(column.Width / 64) + 2, static_cast<int>(column.Length / 64) + 2);
+  Surface surface(static_cast<int>(column.Width / 64) + 2,
+                  static_cast<int>(column.Length / 64) + 2);
   rasterizer_.DrawGlyphsBlack(surface, font, column.Glyphs);
   int inked = 0;
   for (int r = 0; r < surface.Height(); ++r) {
