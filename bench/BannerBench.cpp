@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "entries/EntryList.h"
+#include "cli/RowComposer.h"
+#include "entries/EntryLine.h"
 #include "platform/Cp932.h"
 #include "platform/JpegCodec.h"
 
@@ -38,38 +39,46 @@ const std::vector<uint8_t>& BaseJpeg() {
   return jpeg;
 }
 
-// One of the five entries: two lines at 36 points, all eight outline copies 2 pixels out,
-// a multiply shadow at blur level 4 offset by (2, 2).
-std::unique_ptr<TextLayer> BannerEntry(const Surface& base, int index) {
-  auto layer = std::make_unique<TextLayer>(base);
-  layer->Font = FontSpec{"IPAPGothic", 36, 0, 0x00FFFFFF};
-  layer->LineSpacing = 4;
-  layer->ShadowVisible = true;
-  layer->ShadowColor = 0x00000000;
-  layer->ShadowOffsetX = 2;
-  layer->ShadowOffsetY = 2;
-  layer->BlurLevel = 4;
-  layer->BlendStyle = Multiply;
+// The five entries: two lines at 36 points, all eight outline copies 2 pixels out, a
+// multiply shadow at blur level 4 offset by (2, 2).
+std::vector<std::string> BannerLines() {
+  std::vector<std::string> lines;
   const int offsets[8][2] = {{-2, -2}, {0, -2}, {2, -2}, {-2, 0}, {2, 0}, {-2, 2}, {0, 2}, {2, 2}};
-  for (int k = 0; k < 8; ++k) layer->Frames[k] = {0x00000000, offsets[k][0], offsets[k][1], true};
-  layer->PosX = 40 + (index % 3) * 620;
-  layer->PosY = 30 + (index / 3) * 190;
-  layer->SetText(ToCp932(QStringLiteral("見出し %1 ヘッダー画像\r\nHakubeta 7号 サンプル %1")
-                             .arg(index + 1)));
-  return layer;
+  for (int i = 0; i < 5; ++i) {
+    EntryRecord rec;
+    rec.Text = ToCp932(QStringLiteral("見出し %1 ヘッダー画像\r\nHakubeta 7号 サンプル").arg(i + 1));
+    rec.FontColor = "clWhite";
+    rec.FontSize = "36";
+    rec.FontName = "IPAPGothic";
+    rec.LineSpacing = "4";
+    rec.Vertical = "0";
+    rec.ShadowVisible = "1";
+    rec.ShadowColor = "clBlack";
+    rec.ShadowOffsetX = "2";
+    rec.ShadowOffsetY = "2";
+    rec.BlurLevel = "4";
+    rec.BlendStyle = "0";
+    rec.PosX = std::to_string(40 + (i % 3) * 620);
+    rec.PosY = std::to_string(30 + (i / 3) * 190);
+    for (int k = 0; k < 8; ++k) {
+      rec.Frames[k] = {"clBlack", std::to_string(offsets[k][0]), std::to_string(offsets[k][1]), "1"};
+    }
+    lines.push_back(ToLine(rec));
+  }
+  return lines;
 }
 
+// One banner from scratch, as hakubeta-render makes a single picture: the base decoded, the
+// five entries made from their lines (each renders its mask once), composed, encoded.
 void BM_Banner(benchmark::State& state) {
   const std::vector<uint8_t>& jpeg = BaseJpeg();
+  const std::vector<std::string> lines = BannerLines();
   size_t bytes = 0;
   for (auto _ : state) {
     Surface base;
     DecodeJpeg(jpeg.data(), jpeg.size(), base);
-    EntryList entries(nullptr);
-    entries.SetBase(base);
-    for (int i = 0; i < 5; ++i) entries.Add(BannerEntry(base, i));
-    entries.Draw(nullptr);
-    const std::vector<uint8_t> out = EncodeJpeg(entries.Composite);
+    RowComposer composer(base, lines);
+    const std::vector<uint8_t> out = EncodeJpeg(composer.Compose({}));
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
