@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "render/Filters.h"
-#include "render/TextLayer.h"
 #include "support/DoubleByte.h"
 
 namespace {
@@ -136,57 +135,64 @@ TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line) {
   return raster;
 }
 
-ColumnPlacement PlaceColumns(const std::vector<TextRaster>& columns, int lineSpacing, int level) {
+ColumnPlacement PlaceColumns(const std::vector<TextExtent>& extents, int lineSpacing, int level) {
   ColumnPlacement placement;
-  placement.Lefts.resize(columns.size());
+  placement.Lefts.resize(extents.size());
   // From the last column (the leftmost) back to the first.
   int64_t x = level;
   int64_t longest = 0;
-  for (size_t i = columns.size(); i-- > 0;) {
-    const TextExtent extent = columns[i].Extent();
+  for (size_t i = extents.size(); i-- > 0;) {
     placement.Lefts[i] = x;
-    x += extent.cx + int64_t{lineSpacing};
-    longest = std::max<int64_t>(longest, extent.cy);
+    x += extents[i].cx + int64_t{lineSpacing};
+    longest = std::max<int64_t>(longest, extents[i].cy);
   }
   placement.MaskWidth = x - lineSpacing + 2 * int64_t{level};
   placement.MaskHeight = longest + 2 * int64_t{level};
   return placement;
 }
 
-void RenderVerticalMask(TextLayer& layer, const std::vector<TextRaster>& columns, int level) {
-  const ColumnPlacement placement = PlaceColumns(columns, layer.LineSpacing, level);
-  const int maskWidth = SaturateToInt(placement.MaskWidth);
-  const int maskHeight = SaturateToInt(placement.MaskHeight);
+namespace {
 
-  // As for horizontal text: drawn on the part that the mask and the base picture share, and
-  // widened with white afterwards.
-  const int surfaceWidth = std::max(maskWidth, 0);
-  const int surfaceHeight = std::max(maskHeight, 0);
-  Surface mask(std::min(surfaceWidth, std::max(layer.BaseWidth, 0)),
-               std::min(surfaceHeight, std::max(layer.BaseHeight, 0)));
-  for (size_t i = 0; i < columns.size(); ++i) {
-    BlendTextRaster(mask, placement.Lefts[i], level, columns[i], layer.ShadowColor);
-  }
-  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask before anything changes
-
-  layer.Mask = std::move(mask);
-  layer.MaskWidth = maskWidth;
-  layer.MaskHeight = maskHeight;
-  if (level != 0) BoxBlur(layer.Mask, level);
+ColumnPlacement PlaceRasters(const ColumnRasters& columns, int lineSpacing, int level) {
+  std::vector<TextExtent> extents;
+  extents.reserve(columns.size());
+  for (const auto& column : columns) extents.push_back(column->Extent());
+  return PlaceColumns(extents, lineSpacing, level);
 }
 
-void DrawVerticalText(const TextLayer& layer, Surface& destination, int x, int y,
-                      const std::vector<TextRaster>& columns) {
-  const ColumnPlacement placement = PlaceColumns(columns, layer.LineSpacing, 0);
-  // Column by column: its outline copies, then its main text, as lines are drawn.
+}  // namespace
+
+ColumnsMask RenderColumnsMask(const ColumnRasters& columns, int lineSpacing, int level,
+                              ColorValue shadowColor, int baseWidth, int baseHeight) {
+  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, level);
+  ColumnsMask rendered;
+  rendered.Width = SaturateToInt(placement.MaskWidth);
+  rendered.Height = SaturateToInt(placement.MaskHeight);
+
+  const int surfaceWidth = std::max(rendered.Width, 0);
+  const int surfaceHeight = std::max(rendered.Height, 0);
+  Surface mask(std::min(surfaceWidth, std::max(baseWidth, 0)),
+               std::min(surfaceHeight, std::max(baseHeight, 0)));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    BlendTextRaster(mask, placement.Lefts[i], level, *columns[i], shadowColor);
+  }
+  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
+  if (level != 0) BoxBlur(mask, level);
+  rendered.Pixels = std::move(mask);
+  return rendered;
+}
+
+void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,
+                 const std::array<FrameCopy, 8>& frames, ColorValue color) {
+  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, 0);
   for (size_t i = 0; i < columns.size(); ++i) {
     const int64_t left = int64_t{x} + placement.Lefts[i];
-    for (const FrameCopy& frame : layer.Frames) {
+    for (const FrameCopy& frame : frames) {
       if (frame.Enabled) {
-        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, columns[i],
+        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, *columns[i],
                         frame.Color);
       }
     }
-    BlendTextRaster(destination, left, y, columns[i], layer.Font.Color);
+    BlendTextRaster(destination, left, y, *columns[i], color);
   }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/SmoothText.h"
 #include "render/Surface.h"
+#include "render/TextLayer.h"
 #include "render/TextRasterizer.h"
-
-class TextLayer;
 
 // Vertical writing (縦書き): each line of a layer is a column read top to bottom, and the
 // columns stack right to left. Japanese characters stand upright in the font's vertical
@@ -49,22 +50,33 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line);
 // twice the font's point size, 2 x 2-supersampled; Width across, Height down.
 TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line);
 
-// Where a layer's columns lie in its mask, and the mask's size: the first column at the
-// right, each next one its width plus the line spacing further left. As in a horizontal
-// layer, the text starts at (level, level) and the margins add twice the level across the
-// columns and three times the level along the way they stack (the blur level above, at the
-// left and below, twice the level at the right). Positions are 64-bit: line spacings come
-// from stored entries and can be anything.
+// Where a layer's columns lie in its mask, and the mask's size, from the columns' extents:
+// the first column at the right, each next one its width plus the line spacing further
+// left. As in a horizontal layer, the text starts at (level, level) and the margins add
+// twice the level across the columns and three times the level along the way they stack
+// (the level above, at the left and below, twice the level at the right). Positions are
+// 64-bit: line spacings come from stored entries and can be anything.
 struct ColumnPlacement {
   std::vector<int64_t> Lefts;  // left edge of each column in the mask; every top is the level
   int64_t MaskWidth = 0;
   int64_t MaskHeight = 0;
 };
-ColumnPlacement PlaceColumns(const std::vector<TextRaster>& columns, int lineSpacing, int level);
+ColumnPlacement PlaceColumns(const std::vector<TextExtent>& extents, int lineSpacing, int level);
 
-// A vertical layer's RenderMask at the blur level the layer renders, and the text part of
-// its DrawTo, over the columns' rasters. The main text lies where the mask has the text
-// moved by the level up and left, as for a horizontal layer.
-void RenderVerticalMask(TextLayer& layer, const std::vector<TextRaster>& columns, int level);
-void DrawVerticalText(const TextLayer& layer, Surface& destination, int x, int y,
-                      const std::vector<TextRaster>& columns);
+using ColumnRasters = std::vector<std::shared_ptr<const TextRaster>>;
+
+// A vertical layer's mask: the columns in the shadow colour on white, drawn on the part the
+// mask shares with the base picture and widened with white, then blurred, as a horizontal
+// layer's. SetSize32 refuses a huge mask (EAppError).
+struct ColumnsMask {
+  Surface Pixels;
+  int Width = 0;
+  int Height = 0;
+};
+ColumnsMask RenderColumnsMask(const ColumnRasters& columns, int lineSpacing, int level,
+                              ColorValue shadowColor, int baseWidth, int baseHeight);
+
+// The text part of a vertical layer's DrawTo: column by column, its enabled outline copies and
+// then its main text, where the mask has the columns moved by the level up and left.
+void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,
+                 const std::array<FrameCopy, 8>& frames, ColorValue color);

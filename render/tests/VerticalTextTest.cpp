@@ -255,12 +255,8 @@ TEST_F(VerticalLayerTest, MaskSizes) {
 }
 
 TEST(ColumnPlacementTest, FirstColumnAtTheRightWithTheLevelAsMargin) {
-  std::vector<TextRaster> columns(3);
-  columns[0].Width = 15;  // extent 16
-  columns[1].Width = 9;   // extent 10
-  columns[2].Width = 4;   // extent 5
-  columns[1].Height = 30;
-  const ColumnPlacement placement = PlaceColumns(columns, 2, 3);
+  const std::vector<TextExtent> extents = {{16, 1}, {10, 31}, {5, 1}};
+  const ColumnPlacement placement = PlaceColumns(extents, 2, 3);
   EXPECT_EQ(placement.Lefts, (std::vector<int64_t>{3 + 5 + 2 + 10 + 2, 3 + 5 + 2, 3}));
   EXPECT_EQ(placement.MaskWidth, 3 + 5 + 2 + 10 + 2 + 16 + 6);
   EXPECT_EQ(placement.MaskHeight, 31 + 6);
