@@ -143,6 +143,8 @@ void WorkHistory::Record(const QString& text, const WorkState& before, int merge
     base_ = before.Base;
   }
   stack_->push(new WorkCommand(*this, text, before, std::move(after), mergeId));
+  // A step merged into the last one moves no index, but the work changed all the same.
+  emit workChanged();
 }
 
 void WorkHistory::BasePictureChanged(const QString& path) {

@@ -30,14 +30,12 @@ class Application : public QApplication {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Application app(argc, argv);
-  app.setApplicationName(QStringLiteral("hakubeta"));
-  app.setApplicationVersion(QStringLiteral(HB_VERSION));
-
-  // --help and --version print and end the program here.
+// The command line: --help and --version print and end the program (without a display, so
+// they work anywhere); otherwise the files named.
+QStringList ParseCommandLine(int argc, char** argv) {
+  QCoreApplication probe(argc, argv);
+  probe.setApplicationName(QStringLiteral("hakubeta"));
+  probe.setApplicationVersion(QStringLiteral(HB_VERSION));
   QCommandLineParser parser;
   parser.setApplicationDescription(kApplicationTitle);
   parser.addHelpOption();
@@ -46,8 +44,17 @@ int main(int argc, char** argv) {
       QStringLiteral("FILE"),
       QStringLiteral("開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png)"),
       QStringLiteral("[FILE]"));
-  parser.process(app);
-  const QStringList files = parser.positionalArguments();
+  parser.process(probe);
+  return parser.positionalArguments();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QStringList files = ParseCommandLine(argc, argv);
+  Application app(argc, argv);
+  app.setApplicationName(QStringLiteral("hakubeta"));
+  app.setApplicationVersion(QStringLiteral(HB_VERSION));
   UseJapaneseApplicationFont();
 
   QtTextRasterizer rasterizer;
