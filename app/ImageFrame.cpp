@@ -92,12 +92,14 @@ void ImageFrame::Image1MouseDown(QPoint globalPos) {
     return;
   }
   // The drag starts at once, with no movement threshold.
+  const bool starting = !Entries->Dragging;
   Entries->Dragging = true;
   if (Entries->Selected != dragged) {
     const TextLayer& e = Entries->GetLayer(Entries->Selected);
     DragStartX = e.PosX;
     DragStartY = e.PosY;
   }
+  if (starting) emit dragStarted();
 }
 
 bool ImageFrame::Image1DragOver(int x, int y) {
@@ -149,4 +151,5 @@ void ImageFrame::Image1EndDrag() {
   Entries->Selected = -1;
   RedrawEntries();
   Entries->RebuildLines();
+  emit dragFinished();
 }

@@ -39,6 +39,11 @@ class ImageFrame : public QFrame, public IPictureTarget {
   QScrollArea* ScrollBox1 = nullptr;
   ImageView* Image1 = nullptr;
 
+ signals:
+  // A press picked an entry and its drag begins; the drag ended and the entry lies still.
+  void dragStarted();
+  void dragFinished();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
