@@ -8,6 +8,7 @@
 #include "render/Filters.h"
 #include "render/LineRasterCache.h"
 #include "render/SmoothText.h"
+#include "render/VerticalText.h"
 #include "support/AppError.h"
 
 namespace {
@@ -41,7 +42,8 @@ TextLayer::MaskSource TextLayer::CurrentMaskSource(const std::string& text) cons
                     LineSpacing,
                     RenderedBlurLevel(BlurLevel),
                     BaseWidth,
-                    BaseHeight};
+                    BaseHeight,
+                    Vertical};
 }
 
 void TextLayer::SetBase(const Surface& picture) {
@@ -67,11 +69,11 @@ void TextLayer::SetText(const std::string& text) {
     return;
   }
   // Everything that can fail comes before the first change to the layer.
-  LineRasterList lines = RastersOf(text, source.Font);
+  LineRasterList lines = RastersOf(text, source.Font, source.Vertical);
   RenderedMask rendered = Render(source, lines);
   Text = text;
-  lineRasters_ = LineRasterSet{true, source.Rasterizer, source.Generation, text, source.Font,
-                               std::move(lines)};
+  lineRasters_ = LineRasterSet{true,        source.Rasterizer, source.Generation, text,
+                               source.Font, source.Vertical,   std::move(lines)};
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
@@ -79,21 +81,23 @@ void TextLayer::SetText(const std::string& text) {
   maskValid_ = true;
 }
 
-TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text,
-                                               const FontSpec& font) const {
+TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const FontSpec& font,
+                                               bool vertical) const {
   LineRasterList lines;
   std::string rest = text;
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
-    // A line too large to rasterise whole keeps only its size: each drawing rasterises the
-    // part of it that lands on its surface (BlendLine).
-    TextRaster measured = MeasureTextRaster(font, line);
-    if (int64_t{measured.FullWidth} * measured.FullHeight > WholeLinePixels) {
-      lines.push_back(std::make_shared<const TextRaster>(std::move(measured)));
-    } else {
-      lines.push_back(SharedLineRasters().Get(font, line));
+    // A horizontal line too large to rasterise whole keeps only its size: each drawing
+    // rasterises the part of it that lands on its surface (BlendLine).
+    if (!vertical) {
+      TextRaster measured = MeasureTextRaster(font, line);
+      if (int64_t{measured.FullWidth} * measured.FullHeight > WholeLinePixels) {
+        lines.push_back(std::make_shared<const TextRaster>(std::move(measured)));
+        continue;
+      }
     }
+    lines.push_back(SharedLineRasters().Get(font, line, vertical));
   }
   return lines;
 }
@@ -125,11 +129,12 @@ const TextLayer::LineRasterList& TextLayer::LineRasters() {
   const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
   if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer &&
       lineRasters_.Generation == generation && lineRasters_.Text == Text &&
-      lineRasters_.Font == font) {
+      lineRasters_.Font == font && lineRasters_.Vertical == Vertical) {
     return lineRasters_.Lines;
   }
-  LineRasterList lines = RastersOf(Text, font);
-  lineRasters_ = LineRasterSet{true, rasterizer, generation, Text, font, std::move(lines)};
+  LineRasterList lines = RastersOf(Text, font, Vertical);
+  lineRasters_ =
+      LineRasterSet{true, rasterizer, generation, Text, font, Vertical, std::move(lines)};
   return lineRasters_.Lines;
 }
 
@@ -147,6 +152,11 @@ void TextLayer::RenderMask() {
 TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
                                           const LineRasterList& lines) const {
   const int level = source.Level;
+  if (source.Vertical) {
+    ColumnsMask columns = RenderColumnsMask(lines, source.LineSpacing, level, source.ShadowColor,
+                                            source.BaseWidth, source.BaseHeight);
+    return RenderedMask{std::move(columns.Pixels), columns.Width, columns.Height};
+  }
   // The mask's size follows from the lines' extents. Cursors are 64-bit because line
   // spacings come from stored entries and can be anything.
   std::vector<int64_t> tops;
@@ -203,6 +213,9 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     }
   }
 
+  if (Vertical) {
+    return DrawColumns(destination, x, y, LineRasters(), LineSpacing, Frames, Font.Color);
+  }
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
   const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
