@@ -7,6 +7,7 @@
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/SavedPictureSettings.h"
 #include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
@@ -45,6 +46,10 @@ void MainWindow::LoadBasePicture(const QString& name) {
     LoadBitmapFile(fileName, picture);
     *BasePicture = std::move(picture);
   }
+  if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg") ||
+      ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
+    OpenDialog->LastPicture = fileName;
+  }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   Frame->ShowPicture(*BasePicture);
@@ -52,7 +57,10 @@ void MainWindow::LoadBasePicture(const QString& name) {
 
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
-    const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture();
+    IUserDialogs::SaveRequest request;
+    request.SuggestedName = SuggestedSaveName(OpenDialog->LastSaved, OpenDialog->LastPicture);
+    request.Jpeg = StoredJpegOptions(*Preview->Settings);
+    const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
     QString ext = ExtensionOf(name);
@@ -69,7 +77,10 @@ void MainWindow::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
-    SavePicture(Frame->Image1->Bitmap(), name);
+    SavePicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
+    OpenDialog->LastPicture = name;
+    OpenDialog->LastSaved = name;
+    if (SaveFormatForPath(name) == PictureFormat::Jpeg) StoreJpegOptions(*Preview->Settings, choice->Jpeg);
   });
 }
 
@@ -85,5 +96,7 @@ void MainWindow::ToolButton5Click() {
       kApplicationTitle,
       kApplicationTitle +
           QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
-                         "\nJPEG と BMP の画像を開いて保存できます。"));
+                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）"
+                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、"
+                         "BMP（.bmp、ほかの拡張子もこの形式）"));
 }

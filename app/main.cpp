@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/JapaneseTranslations.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "platform/QtTextRasterizer.h"
@@ -33,6 +34,7 @@ class Application : public QApplication {
 int main(int argc, char** argv) {
   Application app(argc, argv);
   app.setApplicationName(QStringLiteral("hakubeta"));
+  InstallJapaneseTranslations();
   UseJapaneseApplicationFont();
 
   QtTextRasterizer rasterizer;

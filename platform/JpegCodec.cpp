@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
 #include <new>
 #include <string>
@@ -244,6 +245,7 @@ struct JpegEncoder {
   JpegErrorManager err{};
   GrowingDestination dest{};
   const Surface* source = nullptr;
+  JpegOptions options;
   JSAMPLE* row = nullptr;
 
   JpegEncoder() { cinfo.err = &err.pub; }
@@ -272,7 +274,14 @@ void EncodeStep(void* work) {
   jpeg_set_defaults(&c);
   c.dct_method = JDCT_FLOAT;
   // Quality 100 scales every table entry to 1; forcing baseline keeps them 8-bit.
-  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_set_quality(&c, e.options.Quality, TRUE);
+  if (e.options.ColourSampling == JpegOptions::Sampling::Yuv444) {
+    // Every component at full resolution; the defaults halve Cb and Cr both ways.
+    for (int i = 0; i < c.num_components; ++i) {
+      c.comp_info[i].h_samp_factor = 1;
+      c.comp_info[i].v_samp_factor = 1;
+    }
+  }
   c.optimize_coding = FALSE;
   c.write_JFIF_header = TRUE;
   c.JFIF_major_version = 1;
@@ -341,10 +350,13 @@ void LoadJpegFile(const QString& path, Surface& picture) {
              picture);
 }
 
-std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
+std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options) {
   JpegEncoder e;
   InstallErrorManager(e.err);
   e.source = &picture;
+  e.options = options;
+  e.options.Quality =
+      std::clamp(options.Quality, JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
   // Sized before the guarded step: nothing there may allocate the C++ way.
   std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width()) * 3 + 1);
   e.row = row.data();
@@ -359,8 +371,8 @@ std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
   return std::vector<uint8_t>(e.dest.buffer, e.dest.buffer + e.dest.used);
 }
 
-void SaveJpegFile(const Surface& picture, const QString& path) {
-  const std::vector<uint8_t> bytes = EncodeJpeg(picture);
+void SaveJpegFile(const Surface& picture, const QString& path, const JpegOptions& options) {
+  const std::vector<uint8_t> bytes = EncodeJpeg(picture, options);
   ReplaceFileContents(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                        static_cast<qsizetype>(bytes.size())));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/Cp932.h"
+#include "platform/JapaneseFontSubstitutes.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const QImage& MetricsDevice() {
 FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, font.Style, 0}; }
 
 }  // namespace
+
+QtTextRasterizer::QtTextRasterizer() { InstallJapaneseFontSubstitutes(); }
 
 int QtTextRasterizer::PixelSize(int points) {
   // round(points * 96 / 72) = round(points * 4 / 3); the fraction is never one half.
