@@ -35,6 +35,9 @@ void SavePicture(const Surface& picture, const QString& path, const JpegOptions&
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg = {});
 
+// The bytes of the picture file SavePictureAs writes, without writing it.
+QByteArray EncodePicture(const Surface& picture, PictureFormat format);
+
 // Replaces the file's contents. The bytes go to a temporary file in the same folder that is
 // renamed over the old file only when complete, so a failed save never destroys a file.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes);
