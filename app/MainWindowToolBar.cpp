@@ -9,8 +9,8 @@
 #include "app/PreviewWindow.h"
 #include "app/SavedPictureSettings.h"
 #include "entries/EntryList.h"
-#include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
+#include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
@@ -34,22 +34,9 @@ void MainWindow::LoadBasePicture(const QString& name) {
     return;
   }
   const QString fileName = OpenDialog->FileName;
-  const QString ext = ExtensionOf(fileName).toLower();
-  // A picture is read whole into a surface of its own first, so that a file that cannot be
-  // read leaves the base picture, the window and the entries as they were.
-  if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg")) {
-    Surface picture;
-    LoadJpegFile(fileName, picture);
-    *BasePicture = std::move(picture);
-  } else if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    Surface picture;
-    LoadBitmapFile(fileName, picture);
-    *BasePicture = std::move(picture);
-  }
-  if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg") ||
-      ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    OpenDialog->LastPicture = fileName;
-  }
+  // A file that cannot be read leaves the base picture, the window and the entries as they
+  // were; a file of another type loads nothing.
+  if (LoadPictureByExtension(fileName, *BasePicture)) OpenDialog->LastPicture = fileName;
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   Frame->ShowPicture(*BasePicture);
@@ -77,10 +64,12 @@ void MainWindow::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
-    SavePicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
+    SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
     OpenDialog->LastPicture = name;
     OpenDialog->LastSaved = name;
-    if (SaveFormatForPath(name) == PictureFormat::Jpeg) StoreJpegOptions(*Preview->Settings, choice->Jpeg);
+    if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
+      StoreJpegOptions(*Preview->Settings, choice->Jpeg);
+    }
   });
 }
 
