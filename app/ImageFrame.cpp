@@ -69,7 +69,10 @@ void ImageFrame::Image1MouseDown(QPoint globalPos) {
   p += QPoint(ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value());
   Entries->PickAt(p.x(), p.y());
   // The drag starts at once, with no movement threshold.
-  if (Entries->Selected != -1) Entries->Dragging = true;
+  if (Entries->Selected != -1) {
+    Entries->Dragging = true;
+    emit dragStarted();
+  }
 }
 
 bool ImageFrame::Image1DragOver(int x, int y) {
@@ -89,4 +92,5 @@ void ImageFrame::Image1EndDrag() {
   Entries->Selected = -1;
   RedrawEntries();
   Entries->RebuildLines();
+  emit dragFinished();
 }

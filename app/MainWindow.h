@@ -26,6 +26,8 @@ class EntryList;
 class ImageFrame;
 class EntryTableView;
 class OpenPictureDialog;
+class ProjectCommands;
+class WorkHistory;
 
 // One cell of the frame settings: the controls of one outline copy.
 struct FrameCell {
@@ -111,6 +113,10 @@ class MainWindow : public QMainWindow {
   ImageFrame* Frame = nullptr;
   OpenPictureDialog* OpenDialog = nullptr;
   PreviewWindow* Preview = nullptr;
+
+  // The undo history and the project commands; made by StartUp, owned by the window.
+  WorkHistory* History = nullptr;
+  ProjectCommands* Projects = nullptr;
 
   // Tool bar.
   QToolBar* ToolBar1 = nullptr;

@@ -45,10 +45,12 @@ inline void UseOffscreenScreen(int width, int height, double ratio = 1.0) {
 
 // Runs the test object on the offscreen platform (see UseOffscreenScreen), with Qt's and the
 // program's Japanese texts, the program's Japanese font and the Qt text rasteriser, as
-// main() does.
+// main() does. Recovery copies go to a state folder of the test's own.
 #define HB_APP_TEST_MAIN(TestObject)                      \
   int main(int argc, char** argv) {                       \
     UseOffscreenScreen(HB_APP_TEST_SCREEN);               \
+    QTemporaryDir stateHome;                              \
+    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8()); \
     QApplication app(argc, argv);                         \
     InstallJapaneseTranslations();                        \
     UseJapaneseApplicationFont();                         \

@@ -26,6 +26,13 @@ class TestDialogs : public IUserDialogs {
   std::deque<std::optional<ColorValue>> ColorAnswers;
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<SaveChoice>> SaveAnswers;
+  std::deque<std::optional<QString>> OpenProjectAnswers;
+  std::deque<std::optional<QString>> SaveProjectAnswers;
+  // "変更を保存しますか？": unlike the other dialogs, an empty queue answers Discard (and
+  // notes nothing), so that tests about other commands go on as before; SaveChangesAsked
+  // counts the questions.
+  std::deque<SaveChangesAnswer> SaveChangesAnswers;
+  int SaveChangesAsked = 0;
 
   // What was asked, in order.
   struct Question {
@@ -43,6 +50,8 @@ class TestDialogs : public IUserDialogs {
   QStringList OpenRequests;           // the last name each open dialog started at
   int SaveRequests = 0;
   std::vector<SaveRequest> SaveRequestsMade;  // what each save dialog started with
+  QStringList OpenProjectRequests;  // the last name each open-project dialog started at
+  QStringList SaveProjectRequests;  // the name each save-project dialog started at
   QStringList Unscripted;
 
   void ErrorBox(const QString& message) override { Errors << message; }
@@ -70,6 +79,24 @@ class TestDialogs : public IUserDialogs {
     ++SaveRequests;
     SaveRequestsMade.push_back(request);
     return Next(SaveAnswers, std::optional<SaveChoice>(), "SavePicture");
+  }
+
+  SaveChangesAnswer AskSaveChanges() override {
+    ++SaveChangesAsked;
+    if (SaveChangesAnswers.empty()) return SaveChangesAnswer::Discard;
+    const SaveChangesAnswer answer = SaveChangesAnswers.front();
+    SaveChangesAnswers.pop_front();
+    return answer;
+  }
+
+  std::optional<QString> OpenProject(const QString& lastName) override {
+    OpenProjectRequests << lastName;
+    return Next(OpenProjectAnswers, std::optional<QString>(), "OpenProject");
+  }
+
+  std::optional<QString> SaveProject(const QString& lastName) override {
+    SaveProjectRequests << lastName;
+    return Next(SaveProjectAnswers, std::optional<QString>(), "SaveProject");
   }
 
  private:
