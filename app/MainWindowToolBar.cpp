@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "app/ProjectCommands.h"
+#include "app/SavedPictureSettings.h"
 #include "app/WorkHistory.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
