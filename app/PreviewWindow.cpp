@@ -15,12 +15,14 @@
 #include "app/ProjectCommands.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
+#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 
 DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
 
 bool OpenPictureDialog::Execute() {
-  const std::optional<QString> chosen = UserDialogs().OpenPicture(FileName);
+  const std::optional<QString> chosen =
+      UserDialogs().OpenPicture(LastPicture.isEmpty() ? FileName : LastPicture);
   if (!chosen) return false;
   FileName = *chosen;
   return true;
@@ -37,8 +39,8 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   Frame = new ImageFrame(this);
   layout->addWidget(Frame);
-  SetClientSize(650, 153);
-  move(0, 0);
+  resize(650, 153);
+  // Placed by StartUp, beside the main window on a first run (WindowPlacements.h).
 
   // Creation handler.
   BasePicture = Surface();
@@ -52,7 +54,11 @@ PreviewWindow::~PreviewWindow() {
   Frame->Entries = nullptr;
 }
 
-void PreviewWindow::SetClientSize(int width, int height) { resize(width, height); }
+void PreviewWindow::SetClientSize(int width, int height) {
+  resize(width, height);
+  // Never larger than the screen's available area, and inside it.
+  KeepInsideScreen(*this);
+}
 
 void PreviewWindow::ResetBasePicture() {
   BasePicture = WhitePicture.Picture();

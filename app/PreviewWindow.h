@@ -29,6 +29,10 @@ class DefaultPictureHolder {
 class OpenPictureDialog {
  public:
   QString FileName;
+  // The last picture opened (or dropped) or saved: the picture dialogs start in its folder.
+  QString LastPicture;
+  // The last picture saved, empty before the first save: the save dialog suggests it again.
+  QString LastSaved;
   // Runs the dialog; false when cancelled.
   bool Execute();
 };
