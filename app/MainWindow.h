@@ -26,6 +26,7 @@ class EntryList;
 class ImageFrame;
 class EntryTableView;
 class OpenPictureDialog;
+class CompositionTools;
 
 // One cell of the frame settings: the controls of one outline copy.
 struct FrameCell {
@@ -105,6 +106,7 @@ class MainWindow : public QMainWindow {
   ImageFrame* Frame = nullptr;
   OpenPictureDialog* OpenDialog = nullptr;
   PreviewWindow* Preview = nullptr;
+  CompositionTools* Composition = nullptr;  // a child of the preview window
 
   // Tool bar.
   QToolBar* ToolBar1 = nullptr;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 
+#include "app/CompositionTools.h"
 #include "app/ImageFrame.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
@@ -32,6 +33,7 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   SetupListView(lvStrs, Entries->Lines);
   OpenDialog = &previewWindow.OpenPictureDialog1;
   previewWindow.ResetBasePicture();
+  Composition = new CompositionTools(*this, previewWindow);
 
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
