@@ -42,7 +42,8 @@ constexpr double kSnapScreenPixels = 6;
 // A burst of nudges ends after this long without a press.
 constexpr int kBurstMilliseconds = 1000;
 
-// The list's extra columns, in the order they stand after the four of the entries.
+// The list's extra columns, in the order they stand after the four of the entries. Their
+// cells are code page 932 text like the others, so the marks are characters it holds.
 const char* const kContrastColumn = "コントラスト:80 ";
 const char* const kCropColumn = "切り抜き:90 ";
 
@@ -76,7 +77,11 @@ CompositionTools::CompositionTools(MainWindow& mainWindow, PreviewWindow& previe
   checkTimer_ = new QTimer(this);
   checkTimer_->setSingleShot(true);
   checkTimer_->setInterval(0);
-  connect(checkTimer_, &QTimer::timeout, this, [this] { RunGuarded([&] { UpdateChecks(); }); });
+  connect(checkTimer_, &QTimer::timeout, this, [this] {
+    // A drag that began since: its end schedules the check again.
+    if (entries_.Dragging) return;
+    RunGuarded([&] { UpdateChecks(); });
+  });
   burstTimer_ = new QTimer(this);
   burstTimer_->setSingleShot(true);
   burstTimer_->setInterval(kBurstMilliseconds);
@@ -185,22 +190,32 @@ void CompositionTools::CreateActions() {
 }
 
 void CompositionTools::RebuildPresetMenus() {
+  // The action being triggered may be one of these: they go once its signal is over.
   for (QMenu* menu : {ApplyToPanelMenu, ApplyToEntryMenu, RenamePresetMenu, DeletePresetMenu}) {
-    menu->clear();
+    for (QAction* old : menu->actions()) {
+      menu->removeAction(old);
+      old->deleteLater();
+    }
   }
   for (const StylePreset& preset : presets_.All()) {
     const QString name = FromCp932(preset.Name);
-    connect(ApplyToPanelMenu->addAction(name), &QAction::triggered, this,
+    // Parented to this object, so that a menu's removal does not take them at once.
+    auto add = [this, &name](QMenu* menu) {
+      auto* action = new QAction(name, this);
+      menu->addAction(action);
+      return action;
+    };
+    connect(add(ApplyToPanelMenu), &QAction::triggered, this,
             [this, name] { RunGuarded([&] { ApplyPresetToPanel(name); }); });
-    connect(ApplyToEntryMenu->addAction(name), &QAction::triggered, this,
+    connect(add(ApplyToEntryMenu), &QAction::triggered, this,
             [this, name] { RunGuarded([&] { ApplyPresetToEntry(name); }); });
     if (preset.BuiltIn) continue;
-    connect(RenamePresetMenu->addAction(name), &QAction::triggered, this, [this, name] {
+    connect(add(RenamePresetMenu), &QAction::triggered, this, [this, name] {
       const std::optional<QString> newName =
           AskText(QStringLiteral("名前を変更"), QStringLiteral("新しい名前"), name);
       if (newName) RenamePreset(name, *newName);
     });
-    connect(DeletePresetMenu->addAction(name), &QAction::triggered, this, [this, name] {
+    connect(add(DeletePresetMenu), &QAction::triggered, this, [this, name] {
       if (ConfirmDeclined(QStringLiteral("プリセットを削除します\r\n\r\n[") + name +
                           QStringLiteral("]"))) {
         return;
@@ -421,8 +436,8 @@ void CompositionTools::UpdateColumns() {
   extraColumns_[0] = wanted[0];
   extraColumns_[1] = wanted[1];
   std::string columns = kEntryColumns;
-  if (wanted[0]) columns += kContrastColumn;
-  if (wanted[1]) columns += kCropColumn;
+  if (wanted[0]) columns += ToCp932(QString::fromUtf8(kContrastColumn));
+  if (wanted[1]) columns += ToCp932(QString::fromUtf8(kCropColumn));
   SetColumns(main_.lvStrs, columns);
   RefreshListView(main_.lvStrs, entries_.Lines);
 }
@@ -465,12 +480,12 @@ QString CompositionTools::ContrastCell(const EntryCheck& check) {
   // Rounded down, so that a ratio just short of 4.5 never reads as 4.5.
   const double shown = std::floor(*check.Contrast * 10) / 10;
   const QString ratio = QString::number(shown, 'f', 1) + QStringLiteral(":1");
-  return check.ContrastLow ? QStringLiteral("⚠ ") + ratio : ratio;
+  return check.ContrastLow ? QStringLiteral("▲ ") + ratio : ratio;
 }
 
 QString CompositionTools::CropCell(const EntryCheck& check) {
   if (check.CutBy.empty()) return {};
-  QString text = QStringLiteral("✂");
+  QString text = QStringLiteral("※");
   for (const std::string& name : check.CutBy) text += QStringLiteral(" ") + FromCp932(name);
   return text;
 }

@@ -2,6 +2,7 @@
 // crop overlay and its marks, the contrast column and the style presets.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -28,12 +29,6 @@
 #include "settings/SettingsFile.h"
 
 namespace {
-
-Surface Filled(int width, int height, Pixel pixel) {
-  Surface picture(width, height);
-  picture.Fill(pixel);
-  return picture;
-}
 
 void SendMouseWith(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -267,7 +262,7 @@ class CompositionTest : public QObject {
     Tools().CropOverlay->setChecked(true);
     QCOMPARE(Columns(), 5);
     QCOMPARE(Header(4), QStringLiteral("切り抜き"));
-    QCOMPARE(Cell(0, 4), QStringLiteral("✂ 16:9 4:3 1:1 1.91:1"));
+    QCOMPARE(Cell(0, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1"));
     QCOMPARE(Cell(1, 4), QString());
     // Shown over the picture, never in it: the bitmap that is saved stays as it was.
     QVERIFY(Picture()->Bitmap() == before);
@@ -276,7 +271,7 @@ class CompositionTest : public QObject {
     // The marks follow a move.
     SelectRow(1);
     for (int i = 0; i < 31; ++i) QTest::keyClick(Picture(), Qt::Key_Left, Qt::ShiftModifier);
-    QTRY_COMPARE(Cell(1, 4), QStringLiteral("✂ 16:9 4:3 1:1 1.91:1"));
+    QTRY_COMPARE(Cell(1, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1"));
 
     Tools().CropOverlay->setChecked(false);
     QCOMPARE(Columns(), 4);
@@ -307,7 +302,7 @@ class CompositionTest : public QObject {
     QCOMPARE(Columns(), 5);
     QCOMPARE(Header(4), QStringLiteral("コントラスト"));
     // White on the white default picture.
-    QCOMPARE(Cell(0, 4), QStringLiteral("⚠ 1.0:1"));
+    QCOMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));
 
     LoadPicture(850, 150, 0x000000);
     QTRY_COMPARE(Cell(0, 4), QStringLiteral("21.0:1"));
@@ -326,10 +321,10 @@ class CompositionTest : public QObject {
     }
     QVERIFY(image.save(path));
     Main().LoadBasePicture(path);
-    QTRY_COMPARE(Cell(0, 4), QStringLiteral("⚠ 1.0:1"));
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));
     Drag(0, 500, 0, {}, false);
     QCoreApplication::processEvents();
-    QCOMPARE(Cell(0, 4), QStringLiteral("⚠ 1.0:1"));  // not during the drag
+    QCOMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));  // not during the drag
     const PixelBox box = TextBox(Entry(0));
     SendMouseWith(Picture(), QEvent::MouseButtonRelease, QPoint(box.Left + 5, box.Top + 5),
                   Qt::LeftButton, Qt::NoButton, {});
@@ -396,7 +391,10 @@ class CompositionTest : public QObject {
     Tools().SavePreset->trigger();
     app->Dialogs.YesNoAnswers.push_back(ModalAnswer::Yes);
     for (QAction* action : Tools().DeletePresetMenu->actions()) {
-      if (action->text() == QStringLiteral("本文")) action->trigger();
+      if (action->text() == QStringLiteral("本文")) {
+        action->trigger();
+        break;
+      }
     }
     QCOMPARE(Tools().Presets().All().size(), size_t{5});
 
