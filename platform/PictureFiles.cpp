@@ -150,14 +150,29 @@ void SavePictureAs(const Surface& picture, const QString& path, PictureFormat fo
     return;
   }
   QByteArray bytes;
+  try {
+    bytes = EncodePicture(picture, format);
+  } catch (const EPlatformError& error) {
+    ThrowCannotCreate(path, QString::fromUtf8(error.what()));
+  }
+  ReplaceFileContents(path, bytes);
+}
+
+QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
+  if (format == PictureFormat::Jpeg) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
+    return QByteArray(reinterpret_cast<const char*>(jpeg.data()),
+                      static_cast<qsizetype>(jpeg.size()));
+  }
+  QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
   if (!writer.write(ToQImage(picture))) {
-    ThrowCannotCreate(path, writer.errorString());
+    throw EPlatformError(writer.errorString().toStdString());
   }
   buffer.close();
-  ReplaceFileContents(path, bytes);
+  return bytes;
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes) {

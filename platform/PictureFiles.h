@@ -33,6 +33,9 @@ void SavePicture(const Surface& picture, const QString& path);
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format);
 
+// The bytes of the picture file SavePictureAs writes, without writing it.
+QByteArray EncodePicture(const Surface& picture, PictureFormat format);
+
 // Replaces the file's contents. The bytes go to a temporary file in the same folder that is
 // renamed over the old file only when complete, so a failed save never destroys a file.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes);

@@ -13,13 +13,23 @@ class NullTextRasterizer final : public ITextRasterizer {
 
 NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
+thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
 
-ITextRasterizer& TextRasterizer() { return installed ? *installed : nullRasterizer; }
+ITextRasterizer& TextRasterizer() {
+  if (installedForThread) return *installedForThread;
+  return installed ? *installed : nullRasterizer;
+}
 
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installed;
   installed = rasterizer;
+  return previous;
+}
+
+ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
+  ITextRasterizer* previous = installedForThread;
+  installedForThread = rasterizer;
   return previous;
 }

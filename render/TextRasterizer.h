@@ -45,3 +45,8 @@ class ITextRasterizer {
 ITextRasterizer& TextRasterizer();
 // Installs a rasteriser (not owned; nullptr restores the stand-in). Returns the previous one.
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer);
+// Installs a rasteriser for the calling thread alone (not owned; nullptr removes it), which
+// that thread's TextRasterizer() returns instead of the process-wide one. Rasterisers keep
+// caches and are not shared between threads: a thread that draws text beside the main
+// thread installs one of its own. Returns the thread's previous one.
+ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer);

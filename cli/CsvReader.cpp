@@ -1,0 +1,144 @@
+#include "cli/CsvReader.h"
+
+#include <csv.h>
+
+#include <QDir>
+
+#include "cli/InputError.h"
+
+namespace {
+
+constexpr qint64 kChunkSize = 64 * 1024;
+
+// The standard keeps the blanks of a field: libcsv trims them unless told that nothing is
+// a blank.
+int NothingIsBlank(unsigned char) { return 0; }
+
+}  // namespace
+
+bool IsUtf8(const char* data, size_t size) {
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < size) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, code = c & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (s[i + k] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+CsvReader::CsvReader(const QString& path) : path_(path), file_(path), parser_(new csv_parser) {
+  if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
+    parser_.reset();
+    throw InputError(QStringLiteral("表 \"%1\" を読むためのメモリーがありません")
+                         .arg(QDir::toNativeSeparators(path_)));
+  }
+  csv_set_space_func(parser_.get(), NothingIsBlank);
+  if (!file_.open(QIODevice::ReadOnly)) {
+    throw InputError(QStringLiteral("表 \"%1\" を開けません。%2")
+                         .arg(QDir::toNativeSeparators(path_), file_.errorString()));
+  }
+  while (ready_.empty()) {
+    if (!FillQueue()) Fail(QStringLiteral("列名の行がありません"), -1);
+  }
+  columns_ = std::move(ready_.front());
+  ready_.pop_front();
+}
+
+CsvReader::~CsvReader() {
+  if (parser_) csv_free(parser_.get());
+}
+
+int CsvReader::ColumnIndex(const std::string& name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool CsvReader::Next(std::vector<std::string>& fields) {
+  while (ready_.empty()) {
+    if (!FillQueue()) return false;
+  }
+  fields = std::move(ready_.front());
+  ready_.pop_front();
+  ++rowNumber_;
+  return true;
+}
+
+void CsvReader::OnField(void* data, size_t size, void* self) {
+  auto* reader = static_cast<CsvReader*>(self);
+  const char* text = data ? static_cast<const char*>(data) : "";
+  if (!reader->badUtf8_ && !IsUtf8(text, size)) {
+    reader->badUtf8_ = true;
+    reader->badUtf8Record_ = reader->recordsParsed_;
+  }
+  reader->current_.emplace_back(text, size);
+}
+
+void CsvReader::OnRecordEnd(int, void* self) {
+  auto* reader = static_cast<CsvReader*>(self);
+  reader->ready_.push_back(std::move(reader->current_));
+  reader->current_.clear();
+  ++reader->recordsParsed_;
+}
+
+bool CsvReader::FillQueue() {
+  if (atEnd_) return false;
+  QByteArray chunk = file_.read(kChunkSize);
+  if (chunk.isNull() && file_.error() != QFileDevice::NoError) {
+    Fail(QStringLiteral("読み込めません。%1").arg(file_.errorString()), -1);
+  }
+  if (startOfFile_) {
+    // A leading byte order mark is no part of the first column's name. A file shorter
+    // than one chunk comes whole, so the mark is never cut.
+    if (chunk.startsWith("\xEF\xBB\xBF")) chunk.remove(0, 3);
+    startOfFile_ = false;
+  }
+  if (chunk.isEmpty()) {
+    atEnd_ = true;
+    if (csv_fini(parser_.get(), OnField, OnRecordEnd, this) != 0) {
+      Fail(QStringLiteral("引用符 (\") が閉じられていません"), recordsParsed_);
+    }
+  } else if (csv_parse(parser_.get(), chunk.constData(), static_cast<size_t>(chunk.size()),
+                       OnField, OnRecordEnd, this) != static_cast<size_t>(chunk.size())) {
+    if (csv_error(parser_.get()) == CSV_EPARSE) {
+      Fail(QStringLiteral("引用符 (\") の使い方が正しくありません"), recordsParsed_);
+    }
+    Fail(QString::fromUtf8(csv_strerror(csv_error(parser_.get()))), recordsParsed_);
+  }
+  if (badUtf8_) Fail(QStringLiteral("UTF-8 ではない文字があります"), badUtf8Record_);
+  return !ready_.empty() || !atEnd_;
+}
+
+QString CsvReader::RowName(int64_t record) const {
+  if (record == 0) return QStringLiteral("列名の行");
+  return QStringLiteral("行 %1").arg(record);
+}
+
+void CsvReader::Fail(const QString& reason, int64_t record) const {
+  const QString where = record < 0 ? QString() : RowName(record) + QStringLiteral(": ");
+  throw InputError(QStringLiteral("表 \"%1\": %2%3")
+                       .arg(QDir::toNativeSeparators(path_), where, reason));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct csv_parser;
+
+// Reads a CSV table (RFC 4180: comma-separated, double quotes around fields that hold
+// commas, quotes or line breaks, a doubled quote for a quote) record by record through
+// libcsv, so that a table of any length is read in a bounded amount of memory.
+//
+// The first record holds the column names. The file must be UTF-8; a leading byte order
+// mark is skipped. Blank lines are skipped. Blanks around unquoted fields are kept, as the
+// standard says. Every fault of the table as a whole (a file that cannot be read, bytes
+// that are not UTF-8, a stray or unclosed quote, no header) throws InputError naming the
+// file and the row; the number of fields of a row is the caller's to check.
+class CsvReader {
+ public:
+  explicit CsvReader(const QString& path);  // reads the header
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+
+  // The column names, as they stand in the first record.
+  const std::vector<std::string>& Columns() const { return columns_; }
+  // The index of a column by its name, or -1.
+  int ColumnIndex(const std::string& name) const;
+
+  // Reads the next data record; false at the end of the table.
+  bool Next(std::vector<std::string>& fields);
+  // The number of the record Next returned last: 1 for the first record after the header.
+  int64_t RowNumber() const { return rowNumber_; }
+
+ private:
+  static void OnField(void* data, size_t size, void* reader);
+  static void OnRecordEnd(int terminator, void* reader);
+  bool FillQueue();
+  [[noreturn]] void Fail(const QString& reason, int64_t row) const;
+  QString RowName(int64_t row) const;
+
+  QString path_;
+  QFile file_;
+  std::unique_ptr<csv_parser> parser_;
+  bool atEnd_ = false;
+  bool startOfFile_ = true;
+  int64_t recordsParsed_ = 0;  // records completed by the parser, the header included
+  int64_t rowNumber_ = 0;
+  std::vector<std::string> current_;
+  std::deque<std::vector<std::string>> ready_;
+  std::vector<std::string> columns_;
+  bool badUtf8_ = false;
+  int64_t badUtf8Record_ = 0;
+};
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF).
+bool IsUtf8(const char* data, size_t size);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+// A failure to write one picture. The message is UTF-8 and names the file and the reason.
+class OutputError : public std::runtime_error {
+ public:
+  explicit OutputError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// Writes a whole file so that nobody ever sees a part of it: the bytes go to a new hidden
+// file in the same folder, which takes the final name only when complete. The folder is
+// created when missing. Without overwrite an existing file is kept and the write fails;
+// the check and the naming are one step, so a file that appears meanwhile is kept too.
+// On every failure the temporary file is removed and OutputError is thrown.
+void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite);

@@ -1,0 +1,196 @@
+#include "cli/RenderOptions.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include "cli/InputError.h"
+#include "cli/Placeholders.h"
+
+namespace {
+
+// The options that take a value, as they may be written.
+const QStringList kValueOptions = {QStringLiteral("-o"),    QStringLiteral("--output"),
+                                   QStringLiteral("--text"), QStringLiteral("--data"),
+                                   QStringLiteral("-j"),    QStringLiteral("--jobs"),
+                                   QStringLiteral("--rows")};
+
+[[noreturn]] void Usage(const QString& message) {
+  throw InputError(message + QStringLiteral("\n（「hakubeta-render --help」で使い方を表示します）"));
+}
+
+int64_t ReadRowNumber(const QString& text, const QString& whole) {
+  bool ok = false;
+  const qlonglong value = text.toLongLong(&ok);
+  if (!ok || value < 1 || text.startsWith(QLatin1Char('+'))) {
+    Usage(QStringLiteral("--rows の行番号が正しくありません: %1（1 以上の整数で「A-B」「A-」「A」と書きます）")
+              .arg(whole));
+  }
+  return value;
+}
+
+}  // namespace
+
+RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                  QStringLiteral("出力ファイル"), QStringLiteral("FILE"));
+  const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("項目の文字列"),
+                                QStringLiteral("N=TEXT"));
+  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("表"),
+                                QStringLiteral("FILE.csv"));
+  const QCommandLineOption jobs({QStringLiteral("j"), QStringLiteral("jobs")},
+                                QStringLiteral("同時に描く行の数"), QStringLiteral("N"));
+  const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("行の範囲"),
+                                QStringLiteral("A-B"));
+  const QCommandLineOption overwrite(QStringLiteral("overwrite"), QStringLiteral("上書き"));
+  const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("進み具合なし"));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("使い方"));
+  const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("版"));
+  parser.addOptions({output, text, data, jobs, rows, overwrite, quiet, help, version});
+  parser.addPositionalArgument(QStringLiteral("PROJECT"), QStringLiteral("プロジェクト"));
+
+  if (!parser.parse(arguments)) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+      const QString name = parser.unknownOptionNames().first();
+      Usage(QStringLiteral("知らないオプションです: %1%2")
+                .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+    }
+    if (!arguments.isEmpty() && kValueOptions.contains(arguments.last())) {
+      Usage(QStringLiteral("オプション %1 の値がありません").arg(arguments.last()));
+    }
+    Usage(QStringLiteral("コマンドラインを読めません: %1").arg(parser.errorText()));
+  }
+
+  RenderOptions options;
+  options.Help = parser.isSet(help);
+  options.Version = parser.isSet(version);
+  if (options.Help || options.Version) return options;
+
+  const QStringList positional = parser.positionalArguments();
+  if (positional.isEmpty()) Usage(QStringLiteral("プロジェクトファイル (.hbproj) を指定してください"));
+  if (positional.size() > 1) {
+    Usage(QStringLiteral("プロジェクトファイルは一つだけ指定できます（余分な引数: %1）")
+              .arg(positional.mid(1).join(QLatin1Char(' '))));
+  }
+  options.ProjectPath = positional.first();
+
+  for (const QString& name : {QStringLiteral("output"), QStringLiteral("data"),
+                              QStringLiteral("jobs"), QStringLiteral("rows")}) {
+    if (parser.values(name).size() > 1) {
+      Usage(QStringLiteral("オプション --%1 は一度だけ指定できます").arg(name));
+    }
+  }
+  options.Output = parser.value(output);
+  if (options.Output.isEmpty()) Usage(QStringLiteral("出力ファイルを -o で指定してください"));
+
+  static const QRegularExpression textForm(QStringLiteral("^([0-9]+)=(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+  for (const QString& value : parser.values(text)) {
+    const QRegularExpressionMatch match = textForm.match(value);
+    bool ok = false;
+    const int entry = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    if (!ok || entry < 1) {
+      Usage(QStringLiteral("--text は「N=文字列」と書きます（N は 1 から始まる項目の番号）: %1")
+                .arg(value));
+    }
+    options.Texts.push_back(TextReplacement{entry, ExpandLineBreaks(match.captured(2))});
+  }
+
+  options.DataPath = parser.value(data);
+  if (parser.isSet(data) && options.DataPath.isEmpty()) {
+    Usage(QStringLiteral("--data の表のファイル名が空です"));
+  }
+
+  options.Jobs = defaultJobs;
+  if (parser.isSet(jobs)) {
+    bool ok = false;
+    const int n = parser.value(jobs).toInt(&ok);
+    if (!ok || n < 1 || n > 256) {
+      Usage(QStringLiteral("-j の値が正しくありません: %1（1 から 256 までの整数）")
+                .arg(parser.value(jobs)));
+    }
+    options.Jobs = n;
+  }
+
+  if (parser.isSet(rows)) {
+    if (options.DataPath.isEmpty()) Usage(QStringLiteral("--rows は --data と一緒に使います"));
+    const QString range = parser.value(rows);
+    const qsizetype dash = range.indexOf(QLatin1Char('-'));
+    options.HasRows = true;
+    if (dash < 0) {
+      options.FirstRow = options.LastRow = ReadRowNumber(range, range);
+    } else {
+      options.FirstRow = ReadRowNumber(range.left(dash), range);
+      const QString last = range.mid(dash + 1);
+      options.LastRow = last.isEmpty() ? INT64_MAX : ReadRowNumber(last, range);
+    }
+    if (options.LastRow < options.FirstRow) {
+      Usage(QStringLiteral("--rows の範囲が逆です: %1").arg(range));
+    }
+  }
+  options.Overwrite = parser.isSet(overwrite);
+  options.Quiet = parser.isSet(quiet);
+  return options;
+}
+
+QString RenderHelpText(int defaultJobs) {
+  return QStringLiteral(
+             "使い方:\n"
+             "  hakubeta-render PROJECT.hbproj -o OUT.jpg\n"
+             "  hakubeta-render PROJECT.hbproj --text 2='新しい見出し' -o OUT.png\n"
+             "  hakubeta-render PROJECT.hbproj --data titles.csv -o 'out/{row}.jpg' [-j N] [--rows A-B]\n"
+             "\n"
+             "プロジェクト (.hbproj) の下絵に項目の文字を合成した画像を、ウィンドウなしで書き出します\n"
+             "（画面も X サーバーも要りません）。同じプロジェクトからは、メインウィンドウの画像の保存と\n"
+             "同じバイト列の画像になります。\n"
+             "\n"
+             "画像の形式は出力ファイルの拡張子で決まります（大文字小文字は区別しません）:\n"
+             "  .jpg .jpeg  JPEG（品質 100、ウィンドウの保存と同じ設定）\n"
+             "  .png        PNG\n"
+             "  それ以外    BMP（拡張子がなくても BMP）\n"
+             "\n"
+             "オプション:\n"
+             "  -o, --output FILE   書き出す画像のファイル名。--data のときはファイル名の型で、\n"
+             "                      {row} は行番号（1 から。最後の行の番号の桁数まで 0 を詰めます）、\n"
+             "                      {列名} はその行の列の値になります。値はファイル名に使えるように、\n"
+             "                      「/」、NUL などの制御文字と先頭の「.」が「_」に、空の値が「_」になります。\n"
+             "  --text N=TEXT       N 番目（一覧の順で 1 から）の項目の文字列を TEXT にします。\n"
+             "                      TEXT の中の「\\n」の 2 文字は改行になります。何度でも指定できます。\n"
+             "  --data FILE.csv     表の 1 行ごとに画像を 1 枚書き出します。表は CSV（RFC 4180: カンマ区切り、\n"
+             "                      「\"」で囲んだ値にはカンマ・改行・「\"\"」（「\"」一つ）を書けます）、\n"
+             "                      文字コードは UTF-8、1 行目は列名です。空の行は飛ばします。\n"
+             "                      項目の文字列の中の {列名} は、行ごとにその行の値になります。\n"
+             "  -j, --jobs N        同時に描く行の数（既定はプロセッサーの数: %1）。\n"
+             "                      いくつにしても、書き出す画像のバイト列は同じです。\n"
+             "  --rows A-B          表の A 行目から B 行目までだけを書き出します（行番号は列名の行を\n"
+             "                      数えず 1 から）。「A-」は A 行目から最後まで、「A」は A 行目だけです。\n"
+             "                      長い表を何台かのマシンで分けて書き出すときに使います。\n"
+             "  --overwrite         すでにあるファイルを上書きします。指定しないと、すでにあるファイルは\n"
+             "                      そのままにして、その画像を失敗とします。\n"
+             "  --quiet             進み具合を表示しません。\n"
+             "  -h, --help          この説明を表示します。\n"
+             "  --version           版を表示します。\n"
+             "\n"
+             "書き出し:\n"
+             "  出力先のフォルダーがなければ作ります。画像は同じフォルダーの一時ファイルに書いてから\n"
+             "  名前を付けるので、途中で失敗しても中断しても、書きかけのファイルは残りません。\n"
+             "  端末では、標準エラー出力に進み具合（済んだ行数/全行数、速さ、残り時間）を表示します。\n"
+             "  シフト JIS（コードページ 932）で表せない文字は、ウィンドウと同じく「?」で描き、\n"
+             "  その文字を警告に示します。\n"
+             "\n"
+             "次のときは何も書き出さずに終わります（終了ステータス 2）:\n"
+             "  コマンドラインの誤り、プロジェクトがない・読めない、下絵の画像がない・読めない、\n"
+             "  表が読めない・UTF-8 でない・引用符が正しくない、表にない列名を {列名} に使っている。\n"
+             "次のときはその行だけを失敗とし、行番号と理由を示して、ほかの行は書き出します:\n"
+             "  値の数が列の数より少ない・多い行、書き出せない画像、すでにあるファイル（--overwrite なし）、\n"
+             "  前の行と同じ出力ファイル名。\n"
+             "\n"
+             "終了ステータス:\n"
+             "  0  すべての画像を書き出しました\n"
+             "  1  書き出せなかった画像があります（ほかの画像は書き出しました）\n"
+             "  2  使い方の誤り、または使えないプロジェクトか表です（何も書き出していません）\n")
+      .arg(defaultJobs);
+}

@@ -1,0 +1,50 @@
+// hakubeta-render: the pictures of a caption project without a window.
+#include <csignal>
+
+#include <QGuiApplication>
+#include <atomic>
+
+#include "cli/RenderCommand.h"
+#include "platform/QtTextRasterizer.h"
+#include "render/TextRasterizer.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+// Standard error is where the user reads the program's own messages: Qt's notice that it
+// made up a runtime folder for the offscreen platform is no news to them.
+QtMessageHandler qtHandler = nullptr;
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+    return;
+  }
+  qtHandler(type, context, text);
+}
+
+// An interrupt lets the rows being drawn finish (so no half-written file is left) and
+// hands out no more; a second one ends the program at once.
+void OnInterrupt(int signal) {
+  stopRequested.store(true);
+  std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No display is needed: Qt draws text on its offscreen platform unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(FilterQtMessages);
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("hakubeta-render"));
+  QGuiApplication::setApplicationVersion(QStringLiteral(HAKUBETA_VERSION));
+
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnInterrupt);
+
+  // The main thread reads the project; the workers draw with rasterisers of their own.
+  QtTextRasterizer rasterizer;
+  InstallTextRasterizer(&rasterizer);
+  const int status = RunRenderCommand(QGuiApplication::arguments(), stopRequested);
+  InstallTextRasterizer(nullptr);
+  return status;
+}

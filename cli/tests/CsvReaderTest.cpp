@@ -1,0 +1,128 @@
+#include "cli/CsvReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "cli/InputError.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct CsvCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Columns;
+  Rows Data;
+  const char* Error = nullptr;  // a part of the message when the table is refused
+};
+
+// Reads every record, or returns the refusal's message.
+std::string ReadAll(const QString& path, std::vector<std::string>& columns, Rows& rows) {
+  try {
+    CsvReader reader(path);
+    columns = reader.Columns();
+    std::vector<std::string> fields;
+    while (reader.Next(fields)) {
+      EXPECT_EQ(reader.RowNumber(), static_cast<int64_t>(rows.size() + 1));
+      rows.push_back(fields);
+    }
+  } catch (const InputError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+class CsvReaderTest : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvReaderTest, ReadsTheTableOrNamesTheFault) {
+  const CsvCase& c = GetParam();
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("表.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(c.Bytes.data(), static_cast<qint64>(c.Bytes.size()));
+  file.close();
+
+  std::vector<std::string> columns;
+  Rows rows;
+  const std::string error = ReadAll(path, columns, rows);
+  if (c.Error) {
+    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+    EXPECT_NE(error.find("表.csv"), std::string::npos) << error;
+  } else {
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(columns, c.Columns);
+    EXPECT_EQ(rows, c.Data);
+  }
+}
+
+const CsvCase kCases[] = {
+    {"Plain", "title,sub\nA,B\nC,D\n", {"title", "sub"}, {{"A", "B"}, {"C", "D"}}},
+    {"CrLfAndNoFinalBreak", "title,sub\r\nA,B\r\nC,D", {"title", "sub"}, {{"A", "B"}, {"C", "D"}}},
+    {"QuotedCommaQuoteAndBreak",
+     "t,u\n\"a,b\",\"say \"\"hi\"\"\"\n\"two\r\nlines\",x\n",
+     {"t", "u"},
+     {{"a,b", "say \"hi\""}, {"two\r\nlines", "x"}}},
+    {"BlanksAreKept", " t , u \n a ,\t b\n", {" t ", " u "}, {{" a ", "\t b"}}},
+    {"EmptyFieldsAndBlankLines", "a,b,c\n\n,,\n\nx,,z\n", {"a", "b", "c"},
+     {{"", "", ""}, {"x", "", "z"}}},
+    {"ByteOrderMarkSkipped", "\xEF\xBB\xBFtitle\n見出し\n", {"title"}, {{"見出し"}}},
+    {"ShortAndLongRowsAreTheCallersToCheck", "a,b\n1\n1,2,3\n", {"a", "b"},
+     {{"1"}, {"1", "2", "3"}}},
+    {"JapaneseAndEmoji", "見出し,記号\n新しい見出し,😀\n", {"見出し", "記号"},
+     {{"新しい見出し", "😀"}}},
+    {"HeaderOnly", "title\n", {"title"}, {}},
+    {"Empty", "", {}, {}, "列名の行がありません"},
+    {"OnlyBlankLines", "\n\r\n", {}, {}, "列名の行がありません"},
+    {"ShiftJisRow", "title\n\x8C\xA9\x8F\x6F\x82\xB5\n", {}, {}, "行 1: UTF-8 ではない文字があります"},
+    {"ShiftJisHeader", "\x8C\xA9\n", {}, {}, "列名の行: UTF-8 ではない文字があります"},
+    {"OverlongUtf8", "t\nok\n\xC0\xAF\n", {}, {}, "行 2: UTF-8 ではない文字があります"},
+    {"Utf8Surrogate", "t\n\xED\xA0\x80\n", {}, {}, "行 1: UTF-8"},
+    {"CutUtf8AtTheEnd", "t\n\xE3\x81", {}, {}, "行 1: UTF-8"},
+    {"StrayQuote", "t,u\nab\"c,d\n", {}, {}, "行 1: 引用符 (\") の使い方が正しくありません"},
+    {"UnclosedQuote", "t\nx\n\"never closed\n", {}, {}, "行 2: 引用符 (\") が閉じられていません"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, CsvReaderTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CsvReaderTest, LongTableReadsAcrossChunks) {
+  // Records and a multi-byte character cut by the 64 KiB chunks of the reader.
+  std::string bytes = "n,text\n";
+  for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + ",\"見出し\n" + std::to_string(i) + "\"\n";
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("long.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  file.close();
+
+  CsvReader reader(path);
+  std::vector<std::string> fields;
+  int64_t count = 0;
+  while (reader.Next(fields)) {
+    ++count;
+    ASSERT_EQ(fields.size(), 2u);
+    ASSERT_EQ(fields[0], std::to_string(count));
+    ASSERT_EQ(fields[1], "見出し\n" + std::to_string(count));
+  }
+  EXPECT_EQ(count, 20000);
+}
+
+TEST(CsvReaderTest, MissingFileIsNamed) {
+  try {
+    CsvReader reader(QStringLiteral("/nonexistent/titles.csv"));
+    FAIL();
+  } catch (const InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("表 \"/nonexistent/titles.csv\" を開けません"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "cli/OutputFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Everything(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+TEST(OutputFileTest, WritesAndCreatesFolders) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("a/b/見出し.jpg"));
+  WriteWholeFile(path, "bytes", false);
+  EXPECT_EQ(ReadFile(path), QByteArray("bytes"));
+  EXPECT_EQ(Everything(folder.filePath(QStringLiteral("a/b"))), QStringList{QStringLiteral("見出し.jpg")});
+  // The file gets the permissions every new file gets, not those of a private temporary.
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(OutputFileTest, KeepsAnExistingFileUnlessOverwriting) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("out.png"));
+  WriteWholeFile(path, "old", false);
+  try {
+    WriteWholeFile(path, "new", false);
+    FAIL() << "replaced";
+  } catch (const OutputError& error) {
+    EXPECT_NE(error.Message().indexOf(QStringLiteral("同じ名前のファイルがすでにあります")), -1)
+        << error.what();
+    EXPECT_NE(error.Message().indexOf(path), -1) << error.what();
+  }
+  EXPECT_EQ(ReadFile(path), QByteArray("old"));
+  WriteWholeFile(path, "new", true);
+  EXPECT_EQ(ReadFile(path), QByteArray("new"));
+  EXPECT_EQ(Everything(folder.path()), QStringList{QStringLiteral("out.png")});
+}
+
+struct FailureCase {
+  const char* Name;
+  const char* Relative;  // inside the test's folder, where a file "file" and a folder "dir" exist
+  const char* Reason;
+};
+
+class OutputFileFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(OutputFileFailureTest, FailsWithReasonAndLeavesNothing) {
+  QTemporaryDir folder;
+  QFile(folder.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+  QDir(folder.path()).mkdir(QStringLiteral("dir"));
+  const QStringList before = Everything(folder.path());
+  const QString path = folder.filePath(QString::fromUtf8(GetParam().Relative));
+  try {
+    WriteWholeFile(path, "bytes", true);
+    FAIL() << "written";
+  } catch (const OutputError& error) {
+    EXPECT_NE(error.Message().indexOf(QString::fromUtf8(GetParam().Reason)), -1) << error.what();
+    EXPECT_NE(error.Message().indexOf(QStringLiteral("を書き出せません")), -1) << error.what();
+  }
+  EXPECT_EQ(Everything(folder.path()), before);
+  EXPECT_TRUE(Everything(folder.filePath(QStringLiteral("dir"))).isEmpty());
+}
+
+const FailureCase kFailures[] = {
+    {"FolderUnderAFile", "file/out.jpg", "フォルダー"},
+    {"NameOfAFolder", "dir", "同じ名前のフォルダーがあります"},
+    {"NoFileName", "dir/", "ファイル名がありません"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, OutputFileFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(OutputFileTest, UnwritableFolderLeavesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  QTemporaryDir folder;
+  const QString locked = folder.filePath(QStringLiteral("locked"));
+  QDir(folder.path()).mkdir(QStringLiteral("locked"));
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  EXPECT_THROW(WriteWholeFile(locked + QStringLiteral("/x.bmp"), "b", false), OutputError);
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_TRUE(Everything(locked).isEmpty());
+}
+
+}  // namespace
