@@ -8,8 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "entries/EntryList.h"
-#include "platform/JpegCodec.h"
-#include "platform/PictureFiles.h"
+#include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
@@ -33,18 +32,9 @@ void MainWindow::LoadBasePicture(const QString& name) {
     return;
   }
   const QString fileName = OpenDialog->FileName;
-  const QString ext = ExtensionOf(fileName).toLower();
-  // A picture is read whole into a surface of its own first, so that a file that cannot be
-  // read leaves the base picture, the window and the entries as they were.
-  if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg")) {
-    Surface picture;
-    LoadJpegFile(fileName, picture);
-    *BasePicture = std::move(picture);
-  } else if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    Surface picture;
-    LoadBitmapFile(fileName, picture);
-    *BasePicture = std::move(picture);
-  }
+  // A file that cannot be read leaves the base picture, the window and the entries as they
+  // were; a file of another type loads nothing.
+  LoadPictureByExtension(fileName, *BasePicture);
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   Frame->ShowPicture(*BasePicture);
@@ -69,7 +59,7 @@ void MainWindow::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
-    SavePicture(Frame->Image1->Bitmap(), name);
+    SaveComposedPicture(Frame->Image1->Bitmap(), name);
   });
 }
 

@@ -11,12 +11,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "platform/PictureFiles.h"
 #include "support/AppError.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct JpegErrorManager {
   std::jmp_buf jump;
   int code;          // libjpeg's message number of the error that stopped the work
   bool readingRows;  // the decompression has started and reads the picture row by row
+  bool arithmetic;   // the file's data is arithmetic-coded
 };
 
 JpegErrorManager& ErrorManagerOf(j_common_ptr cinfo) {
@@ -45,13 +49,14 @@ JpegErrorManager& ErrorManagerOf(j_common_ptr cinfo) {
 // on and paints what it lost in grey, which a user would take for the picture itself.
 // The end of the file is such a warning only before the rows are read: a file of several
 // scans is read whole when the decompression starts, and an early end there means lost
-// scans. While the rows of a one-scan file are read, the decoder's read-ahead also meets the
-// end of a file that merely lacks its end marker; a real loss then shows as the scan
-// decoder's own warning.
+// scans. While the rows of a one-scan file are read, the Huffman decoder's read-ahead also
+// meets the end of a file that merely lacks its end marker; a real loss then shows as the
+// scan decoder's own warning. The arithmetic decoder has no such warning: it makes up zeros
+// for whatever is missing, so in its files an end before the end marker is a loss.
 bool LosesPictureData(const JpegErrorManager& err) {
   switch (err.pub.msg_code) {
     case JWRN_JPEG_EOF:
-      return !err.readingRows;
+      return !err.readingRows || err.arithmetic;
     case JWRN_HIT_MARKER:     // the scan data ends early
     case JWRN_HUFF_BAD_CODE:  // damaged scan data
     case JWRN_ARITH_BAD_CODE:
@@ -84,6 +89,7 @@ void InstallErrorManager(JpegErrorManager& err) {
   err.pub.output_message = DiscardMessage;
   err.code = 0;
   err.readingRows = false;
+  err.arithmetic = false;
 }
 
 // Runs step(work) under the error manager. Returns false when libjpeg stopped it; err.code
@@ -97,13 +103,118 @@ bool Guarded(JpegErrorManager& err, void (*step)(void*), void* work) {
   return true;
 }
 
-[[noreturn]] void ThrowJpegError(int code) {
-  throw EPlatformError("JPEG エラー #" + std::to_string(code));
+// What libjpeg's message number means, for the user.
+const char* JpegErrorMeaning(int code) {
+  switch (code) {
+    case JERR_INPUT_EMPTY:
+      return "ファイルが空です。";
+    case JERR_NO_SOI:
+      return "JPEG ファイルではありません。";
+    case JWRN_HIT_MARKER:
+      return "画像データが途中で終わっています。";
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EOF:
+      return "ファイルが途中で終わっています。";
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JERR_BAD_DCT_COEF:
+      return "画像データが壊れています。";
+    case JWRN_MUST_RESYNC:
+      return "画像データが壊れています（区切りのマーカーがありません）。";
+    case JERR_BAD_PRECISION:
+      return "この精度（1 色 8 ビット以外）の JPEG には対応していません。";
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+      return "この種類の JPEG には対応していません。";
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      return "画像が大きすぎます。";
+    case JERR_NO_BACKING_STORE:
+      return "ファイルの大きさに見合わない大きな画像です。";
+    case JERR_OUT_OF_MEMORY:
+      return "メモリーが足りません。";
+    case JERR_EMPTY_IMAGE:
+      return "画像の大きさが 0 です。";
+    default:
+      return "ファイルの構造が壊れています。";
+  }
+}
+
+// "JPEG エラー #<n>: " and what the number means, with the file's name when there is one.
+[[noreturn]] void ThrowJpegError(int code, const QString* path) {
+  std::string message = "JPEG エラー #" + std::to_string(code) + ": ";
+  if (path != nullptr) {
+    message += QStringLiteral("画像ファイル \"%1\" を読み込めません。")
+                   .arg(QDir::toNativeSeparators(*path))
+                   .toStdString();
+  }
+  throw EPlatformError(message + JpegErrorMeaning(code));
 }
 
 // ---- decoding ----
 
 enum class RowKind { Gray, Rgb, Cmyk, InvertedCmyk };
+
+// Hands the file's bytes to libjpeg a few hundred at a time. libjpeg-turbo decodes Huffman
+// data through a fast path whenever a whole buffer of it is at hand, and that path reads a
+// damaged code as a zero without a warning; short pieces keep it on the careful path, which
+// reports the damage. At the end of the data it gives an end marker and warns, as libjpeg's
+// memory source does.
+struct ChunkSource {
+  jpeg_source_mgr pub;  // first member: libjpeg sees &pub as cinfo->src
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+constexpr size_t kChunkBytes = 256;  // below the fast path's 512 bytes a block
+const JOCTET kEndMarker[] = {0xFF, JPEG_EOI};
+
+ChunkSource& SourceOf(j_decompress_ptr cinfo) {
+  return *reinterpret_cast<ChunkSource*>(cinfo->src);
+}
+
+void InitChunkSource(j_decompress_ptr) {}
+
+boolean FillChunk(j_decompress_ptr cinfo) {
+  ChunkSource& src = SourceOf(cinfo);
+  if (src.position >= src.size) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src.pub.next_input_byte = kEndMarker;
+    src.pub.bytes_in_buffer = sizeof kEndMarker;
+    return TRUE;
+  }
+  const size_t n = std::min(kChunkBytes, src.size - src.position);
+  src.pub.next_input_byte = src.data + src.position;
+  src.pub.bytes_in_buffer = n;
+  src.position += n;
+  return TRUE;
+}
+
+void SkipChunks(j_decompress_ptr cinfo, long count) {
+  ChunkSource& src = SourceOf(cinfo);
+  if (count <= 0) return;
+  size_t skip = static_cast<size_t>(count);
+  while (skip > src.pub.bytes_in_buffer) {
+    skip -= src.pub.bytes_in_buffer;
+    src.pub.bytes_in_buffer = 0;
+    if (src.position >= src.size) {
+      FillChunk(cinfo);  // the end: warns and gives the end marker
+      return;
+    }
+    const size_t jump = std::min(skip, src.size - src.position);
+    src.position += jump;
+    skip -= jump;
+    FillChunk(cinfo);
+  }
+  src.pub.next_input_byte += skip;
+  src.pub.bytes_in_buffer -= skip;
+}
+
+void TermChunkSource(j_decompress_ptr) {}
 
 struct JpegDecoder {
   jpeg_decompress_struct cinfo{};
@@ -112,6 +223,8 @@ struct JpegDecoder {
   size_t size = 0;
   Surface* target = nullptr;
   RowKind kind = RowKind::Rgb;
+  JSAMPARRAY row = nullptr;
+  ChunkSource source{};
 
   JpegDecoder() { cinfo.err = &err.pub; }
   // Safe also after a failed create: libjpeg then has no memory manager and does nothing.
@@ -154,13 +267,41 @@ void ConvertRow(const JSAMPLE* in, Pixel* out, int width, RowKind kind) {
   }
 }
 
+// What a bad file can make the decoder take is bounded by what the file could hold, not by
+// the size its header claims. Huffman-coded data needs at least one bit for each 8 x 8
+// block (two in a one-scan file): a file of n bytes holds at most 8n blocks, that is 128n
+// bytes of libjpeg's coefficients and 2048n bytes of our 32-bit pixels.
+// libjpeg's whole-picture buffers of a file of several scans are limited to that (with room
+// for the usual row buffers); our surface starts at that size and grows as rows arrive, so
+// a picture that claims more than its data holds fails when the data runs out.
+// Arithmetic-coded data can hold more (see ArithmeticPixelLimit): its pictures may grow
+// past the first size, and one of several scans that needs more than the limit is refused.
+constexpr size_t kDecoderMemoryFloor = size_t{24} << 20;
+constexpr size_t kSurfaceBytesFloor = size_t{16} << 20;
+
+size_t DecoderMemoryLimit(size_t fileSize) {
+  return kDecoderMemoryFloor + std::min(fileSize, size_t{1} << 40) * 1024;
+}
+
 void ReadHeaderStep(void* work) {
   JpegDecoder& d = *static_cast<JpegDecoder*>(work);
   jpeg_create_decompress(&d.cinfo);
-  jpeg_mem_src(&d.cinfo, d.data, static_cast<unsigned long>(d.size));
+  d.cinfo.mem->max_memory_to_use = static_cast<long>(DecoderMemoryLimit(d.size));
+  d.source.pub.init_source = InitChunkSource;
+  d.source.pub.fill_input_buffer = FillChunk;
+  d.source.pub.skip_input_data = SkipChunks;
+  d.source.pub.resync_to_restart = jpeg_resync_to_restart;
+  d.source.pub.term_source = TermChunkSource;
+  d.source.data = d.data;
+  d.source.size = d.size;
+  d.cinfo.src = &d.source.pub;
+  if (d.size == 0) {
+    ERREXIT(&d.cinfo, JERR_INPUT_EMPTY);
+  }
   jpeg_read_header(&d.cinfo, TRUE);
 
   jpeg_decompress_struct& c = d.cinfo;
+  d.err.arithmetic = c.arith_code != FALSE;
   switch (c.jpeg_color_space) {
     case JCS_GRAYSCALE:
       c.out_color_space = JCS_GRAYSCALE;
@@ -182,20 +323,54 @@ void ReadHeaderStep(void* work) {
   c.scale_denom = 1;
 }
 
-void ReadPixelsStep(void* work) {
+void StartStep(void* work) {
   JpegDecoder& d = *static_cast<JpegDecoder*>(work);
   jpeg_decompress_struct& c = d.cinfo;
   jpeg_start_decompress(&c);
   d.err.readingRows = true;
+  d.row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                 c.output_width * c.output_components, 1);
+}
+
+// Reads rows until the surface has no room left or the picture is complete.
+void ReadRowsStep(void* work) {
+  JpegDecoder& d = *static_cast<JpegDecoder*>(work);
+  jpeg_decompress_struct& c = d.cinfo;
   const int width = static_cast<int>(c.output_width);
-  JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
-                                          c.output_width * c.output_components, 1);
-  while (c.output_scanline < c.output_height) {
+  while (c.output_scanline < c.output_height &&
+         static_cast<int>(c.output_scanline) < d.target->Height()) {
     const int y = static_cast<int>(c.output_scanline);
-    jpeg_read_scanlines(&c, row, 1);
-    ConvertRow(row[0], d.target->ScanLine(y), width, d.kind);
+    jpeg_read_scanlines(&c, d.row, 1);
+    ConvertRow(d.row[0], d.target->ScanLine(y), width, d.kind);
   }
-  jpeg_finish_decompress(&c);
+}
+
+void FinishStep(void* work) {
+  JpegDecoder& d = *static_cast<JpegDecoder*>(work);
+  jpeg_finish_decompress(&d.cinfo);
+}
+
+// Arithmetic-coded data has no such floor: a few bytes can hold a huge flat picture, and the
+// decoder makes up whatever an end marker cuts off. Such a picture is refused when it has
+// more than 4096 pixels for each byte of the file (0.002 bits a pixel; photographs take
+// about one), beyond a floor of 4 M pixels.
+int64_t ArithmeticPixelLimit(size_t fileSize) {
+  return (int64_t{4} << 20) + int64_t(std::min(fileSize, size_t{1} << 40)) * 4096;
+}
+
+int FirstSurfaceRows(size_t fileSize, int64_t width, int64_t height) {
+  const uint64_t bytes = kSurfaceBytesFloor + uint64_t{std::min(fileSize, size_t{1} << 40)} * 2048;
+  return static_cast<int>(std::clamp<uint64_t>(bytes / uint64_t(width * 4), 1, uint64_t(height)));
+}
+
+// The surface with room for more rows: twice as many, at most the picture's height. The
+// rows read so far are kept.
+void Grow(Surface& picture, int height) {
+  const int rows = static_cast<int>(std::min<int64_t>(int64_t{picture.Height()} * 2, height));
+  Surface bigger(picture.Width(), rows);
+  std::copy(picture.ScanLine(0), picture.ScanLine(0) + size_t(picture.Width()) * picture.Height(),
+            bigger.ScanLine(0));
+  picture = std::move(bigger);
 }
 
 // ---- encoding ----
@@ -239,18 +414,54 @@ void TermDestination(j_compress_ptr cinfo) {
   dest.used = dest.capacity - dest.pub.free_in_buffer;
 }
 
+// Hands the encoded bytes to a file being replaced, 64 KB at a time, with no copy of the
+// whole file in memory. A write that fails stops the encoder; the file's error is kept.
+struct FileDestination {
+  jpeg_destination_mgr pub;  // first member: libjpeg sees &pub as cinfo->dest
+  FileReplacer* file;
+  bool failed;
+  JOCTET buffer[64 * 1024];
+};
+
+FileDestination& FileDestinationOf(j_compress_ptr cinfo) {
+  return *reinterpret_cast<FileDestination*>(cinfo->dest);
+}
+
+void InitFileDestination(j_compress_ptr cinfo) {
+  FileDestination& dest = FileDestinationOf(cinfo);
+  dest.pub.next_output_byte = dest.buffer;
+  dest.pub.free_in_buffer = sizeof dest.buffer;
+}
+
+void WriteFileDestination(j_compress_ptr cinfo, size_t size) {
+  FileDestination& dest = FileDestinationOf(cinfo);
+  if (size > 0 && !dest.file->Write(dest.buffer, size)) {
+    dest.failed = true;
+    ERREXIT(cinfo, JERR_FILE_WRITE);
+  }
+  dest.pub.next_output_byte = dest.buffer;
+  dest.pub.free_in_buffer = sizeof dest.buffer;
+}
+
+boolean EmptyFileDestination(j_compress_ptr cinfo) {
+  WriteFileDestination(cinfo, sizeof FileDestinationOf(cinfo).buffer);
+  return TRUE;
+}
+
+void TermFileDestination(j_compress_ptr cinfo) {
+  FileDestination& dest = FileDestinationOf(cinfo);
+  WriteFileDestination(cinfo, sizeof dest.buffer - dest.pub.free_in_buffer);
+}
+
 struct JpegEncoder {
   jpeg_compress_struct cinfo{};
   JpegErrorManager err{};
-  GrowingDestination dest{};
+  jpeg_destination_mgr* dest = nullptr;
   const Surface* source = nullptr;
   JSAMPLE* row = nullptr;
 
   JpegEncoder() { cinfo.err = &err.pub; }
-  ~JpegEncoder() {
-    jpeg_destroy_compress(&cinfo);
-    std::free(dest.buffer);
-  }
+  ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
   JpegEncoder(const JpegEncoder&) = delete;
   JpegEncoder& operator=(const JpegEncoder&) = delete;
 };
@@ -259,10 +470,7 @@ void EncodeStep(void* work) {
   JpegEncoder& e = *static_cast<JpegEncoder*>(work);
   jpeg_compress_struct& c = e.cinfo;
   jpeg_create_compress(&c);
-  e.dest.pub.init_destination = InitDestination;
-  e.dest.pub.empty_output_buffer = GrowDestination;
-  e.dest.pub.term_destination = TermDestination;
-  c.dest = &e.dest.pub;
+  c.dest = e.dest;
 
   const Surface& picture = *e.source;
   c.image_width = static_cast<JDIMENSION>(picture.Width());
@@ -299,68 +507,121 @@ void EncodeStep(void* work) {
 
 }  // namespace
 
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
+namespace {
+
+void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QString* path) {
   JpegDecoder d;
   InstallErrorManager(d.err);
   d.data = data;
   d.size = size;
   if (!Guarded(d.err, ReadHeaderStep, &d)) {
-    ThrowJpegError(d.err.code);
+    ThrowJpegError(d.err.code, path);
   }
 
   const int64_t width = d.cinfo.image_width;
   const int64_t height = d.cinfo.image_height;
   if (width * height > Surface::kMaxPixels) {
-    throw EPlatformError("JPEG 画像が大きすぎて開けません（" + std::to_string(width) + " × " +
-                         std::to_string(height) + " ピクセル、上限は " +
-                         std::to_string(Surface::kMaxPixels) + " ピクセル）");
+    std::string message = "JPEG 画像が大きすぎて開けません（";
+    if (path != nullptr) {
+      message = QStringLiteral("JPEG 画像 \"%1\" は大きすぎて開けません（")
+                    .arg(QDir::toNativeSeparators(*path))
+                    .toStdString();
+    }
+    throw EPlatformError(message + std::to_string(width) + " × " + std::to_string(height) +
+                         " ピクセル、上限は " + std::to_string(Surface::kMaxPixels) +
+                         " ピクセル）");
+  }
+  if (d.cinfo.arith_code && width * height > ArithmeticPixelLimit(size)) {
+    ThrowUnreadablePicture(path != nullptr ? *path : QString(),
+                           QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
   }
   // Decoded into a surface of its own, so that a failure leaves the caller's picture as it was.
-  Surface decoded(static_cast<int>(width), static_cast<int>(height));
+  Surface decoded(static_cast<int>(width), FirstSurfaceRows(size, width, height));
   d.target = &decoded;
-  if (!Guarded(d.err, ReadPixelsStep, &d)) {
-    ThrowJpegError(d.err.code);
+  if (!Guarded(d.err, StartStep, &d)) {
+    ThrowJpegError(d.err.code, path);
+  }
+  for (;;) {
+    if (!Guarded(d.err, ReadRowsStep, &d)) {
+      ThrowJpegError(d.err.code, path);
+    }
+    if (d.cinfo.output_scanline >= d.cinfo.output_height) break;
+    Grow(decoded, static_cast<int>(height));
+  }
+  if (!Guarded(d.err, FinishStep, &d)) {
+    ThrowJpegError(d.err.code, path);
   }
   picture = std::move(decoded);
 }
 
-void LoadJpegFile(const QString& path, Surface& picture) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw EPlatformError(QStringLiteral("ファイル \"%1\" を開けません。%2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString())
-                             .toStdString());
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw EPlatformError(QStringLiteral("ファイル \"%1\" を読み込めません。%2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString())
-                             .toStdString());
-  }
-  DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
-             picture);
+}  // namespace
+
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
+  DecodeJpegData(data, size, picture, nullptr);
 }
 
-std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
+void LoadJpegFile(const QString& path, Surface& picture) {
+  const QByteArray bytes = ReadPictureFile(path);
+  DecodeJpegData(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                 static_cast<size_t>(bytes.size()), picture, &path);
+}
+
+namespace {
+
+// Encodes the picture into the destination; returns 0, or libjpeg's message number.
+int EncodeInto(const Surface& picture, jpeg_destination_mgr& destination) {
   JpegEncoder e;
   InstallErrorManager(e.err);
   e.source = &picture;
+  e.dest = &destination;
   // Sized before the guarded step: nothing there may allocate the C++ way.
   std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width()) * 3 + 1);
   e.row = row.data();
-  e.dest.capacity = 64 * 1024;
-  e.dest.buffer = static_cast<JOCTET*>(std::malloc(e.dest.capacity));
-  if (e.dest.buffer == nullptr) {
+  return Guarded(e.err, EncodeStep, &e) ? 0 : e.err.code;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
+  GrowingDestination dest{};
+  dest.pub.init_destination = InitDestination;
+  dest.pub.empty_output_buffer = GrowDestination;
+  dest.pub.term_destination = TermDestination;
+  dest.capacity = 64 * 1024;
+  dest.buffer = static_cast<JOCTET*>(std::malloc(dest.capacity));
+  if (dest.buffer == nullptr) {
     throw std::bad_alloc();
   }
-  if (!Guarded(e.err, EncodeStep, &e)) {
-    ThrowJpegError(e.err.code);
+  struct BufferOwner {
+    GrowingDestination& dest;
+    ~BufferOwner() { std::free(dest.buffer); }
+  } owner{dest};
+  if (const int code = EncodeInto(picture, dest.pub); code != 0) {
+    ThrowJpegError(code, nullptr);
   }
-  return std::vector<uint8_t>(e.dest.buffer, e.dest.buffer + e.dest.used);
+  return std::vector<uint8_t>(dest.buffer, dest.buffer + dest.used);
 }
 
 void SaveJpegFile(const Surface& picture, const QString& path) {
-  const std::vector<uint8_t> bytes = EncodeJpeg(picture);
-  ReplaceFileContents(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                       static_cast<qsizetype>(bytes.size())));
+  FileReplacer file(QFile::encodeName(path).toStdString());
+  if (!file.Begin()) {
+    ThrowSaveError(path, file.Error());
+  }
+  // About 64 KB: on the heap, beside the encoder's own state.
+  auto dest = std::make_unique<FileDestination>();
+  dest->pub.init_destination = InitFileDestination;
+  dest->pub.empty_output_buffer = EmptyFileDestination;
+  dest->pub.term_destination = TermFileDestination;
+  dest->file = &file;
+  dest->failed = false;
+  const int code = EncodeInto(picture, dest->pub);
+  if (dest->failed) {
+    ThrowSaveError(path, file.Error());
+  }
+  if (code != 0) {
+    ThrowJpegError(code, nullptr);
+  }
+  if (!file.Commit()) {
+    ThrowSaveError(path, file.Error());
+  }
 }

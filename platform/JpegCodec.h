@@ -10,12 +10,19 @@
 // JPEG pictures through libjpeg. Every failure throws EPlatformError and leaves the target
 // unchanged: a decode fills a surface of its own and hands it over only when it is complete.
 //
-// libjpeg's own failures carry the message "JPEG エラー #<n>", n being libjpeg's message
-// number. A file whose picture data is cut short or damaged fails the same way, with the
+// libjpeg's own failures carry a message that starts "JPEG エラー #<n>: ", n being libjpeg's
+// message number, followed by what it means in Japanese (and, from LoadJpegFile, the file's
+// name). A file whose picture data is cut short or damaged fails the same way, with the
 // number of libjpeg's warning (premature end of the scan data or of a file of several scans,
-// bad Huffman code, lost restart marker): libjpeg would paint the lost part grey, and a user
-// would take the half-grey picture for the file's content. Flaws that cost no pixels (stray
-// bytes between markers, odd JFIF fields, a missing end marker) are passed over silently.
+// bad Huffman or arithmetic code, lost restart marker): libjpeg would paint the lost part
+// grey, and a user would take the half-grey picture for the file's content. An
+// arithmetic-coded file that ends before its end marker fails too: that decoder makes up
+// the missing data without a warning. Flaws that cost no pixels (stray bytes between
+// markers, odd JFIF fields, the missing end marker of a Huffman-coded file) are passed over
+// silently.
+//
+// A bad file cannot make the decoder take more memory than its data could fill: the picture
+// grows as its rows arrive, and libjpeg's buffers are limited by the file's size.
 
 // Reads a JPEG file. Grayscale, YCbCr, RGB, CMYK and YCCK files open; the surface gets the
 // picture at full size, blue, green and red from the file and the fourth byte 0.
@@ -29,6 +36,6 @@ void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture);
 // unit 0 with density 1:1. The fourth byte of the pixels is not written.
 std::vector<uint8_t> EncodeJpeg(const Surface& picture);
 
-// Writes EncodeJpeg's bytes to a file; see SavePicture (PictureFiles.h) for how the file is
-// replaced.
+// Encodes as EncodeJpeg does, straight into the file's replacement (see FileReplacer in
+// support/TextFiles.h: atomic, flushed, no temporary file left on failure).
 void SaveJpegFile(const Surface& picture, const QString& path);

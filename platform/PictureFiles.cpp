@@ -1,16 +1,24 @@
 #include "platform/PictureFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/BmpReader.h"
 #include "platform/JpegCodec.h"
+#include "platform/PngReader.h"
 #include "support/AppError.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -20,17 +28,6 @@ QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); 
   throw EPlatformError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
                            .arg(ShownPath(path), reason)
                            .toStdString());
-}
-
-[[noreturn]] void ThrowTooLarge(const QString& path, qint64 width, qint64 height) {
-  throw EPlatformError(
-      QStringLiteral(
-          "画像ファイル \"%1\" は大きすぎて開けません（%2 × %3 ピクセル、上限は %4 ピクセル）")
-          .arg(ShownPath(path))
-          .arg(width)
-          .arg(height)
-          .arg(Surface::kMaxPixels)
-          .toStdString());
 }
 
 bool TooLarge(qint64 width, qint64 height) { return width * height > Surface::kMaxPixels; }
@@ -99,25 +96,42 @@ void FromQImage(const QImage& image, Surface& picture) {
   picture = std::move(copy);
 }
 
+void ThrowUnreadablePicture(const QString& name, const QString& reason) {
+  const QString start =
+      name.isEmpty()
+          ? QStringLiteral("画像を読み込めません。")
+          : QStringLiteral("画像ファイル \"%1\" を読み込めません。").arg(ShownPath(name));
+  throw EPlatformError((start + reason).toStdString());
+}
+
+void ThrowPictureTooLarge(const QString& name, qint64 width, qint64 height) {
+  const QString start = name.isEmpty()
+                            ? QStringLiteral("画像は")
+                            : QStringLiteral("画像ファイル \"%1\" は").arg(ShownPath(name));
+  throw EPlatformError(
+      (start + QStringLiteral("大きすぎて開けません（%1 × %2 ピクセル、上限は %3 ピクセル）")
+                   .arg(width)
+                   .arg(height)
+                   .arg(Surface::kMaxPixels))
+          .toStdString());
+}
+
+void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name) {
+  static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
+    DecodeBmp(data, size, picture, name);
+  } else if (size >= sizeof kPngSignature &&
+             std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
+    DecodePng(data, size, picture, name);
+  } else {
+    ThrowUnreadablePicture(name, QStringLiteral("BMP でも PNG でもありません。"));
+  }
+}
+
 void LoadBitmapFile(const QString& path, Surface& picture) {
-  QImageReader reader(path);
-  // Qt's own limit (256 MB) lies below ours; a picture of the largest allowed size and
-  // 64-bit pixels still fits in this one.
-  reader.setAllocationLimit(2048 + 64);
-  const QSize size = reader.size();
-  if (size.isValid() && TooLarge(size.width(), size.height())) {
-    ThrowTooLarge(path, size.width(), size.height());
-  }
-  QImage image;
-  if (!reader.read(&image)) {
-    throw EPlatformError(QStringLiteral("画像ファイル \"%1\" を読み込めません。%2")
-                             .arg(ShownPath(path), reader.errorString())
-                             .toStdString());
-  }
-  if (TooLarge(image.width(), image.height())) {
-    ThrowTooLarge(path, image.width(), image.height());
-  }
-  FromQImage(image, picture);
+  const QByteArray bytes = ReadPictureFile(path);
+  DecodeBitmap(reinterpret_cast<const uint8_t*>(bytes.constData()),
+               static_cast<size_t>(bytes.size()), picture, path);
 }
 
 bool LoadPictureFile(const QString& path, Surface& picture) {
@@ -169,23 +183,97 @@ QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
   if (!writer.write(ToQImage(picture))) {
-    throw EPlatformError(writer.errorString().toStdString());
+    throw EPlatformError(picture.Empty() ? "画像の大きさが 0 です。"
+                                         : "画像を書き出せません（メモリーが足りません）。");
   }
   buffer.close();
   return bytes;
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    ThrowCannotCreate(path, file.errorString());
+  int error = 0;
+  if (!ReplaceFileContent(QFile::encodeName(path).toStdString(),
+                          std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                          &error)) {
+    ThrowSaveError(path, error);
   }
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    ThrowCannotCreate(path, reason);
+}
+
+QString FileErrorReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("ディスクに空きがありません。");
+    case EFBIG:
+      return QStringLiteral("ファイルの大きさの上限を超えます。");
+    case EROFS:
+      return QStringLiteral("読み取り専用のファイルシステムです。");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("アクセスが拒否されました。");
+    case ENOENT:
+      return QStringLiteral("ファイルまたはフォルダーがありません。");
+    case EISDIR:
+      return QStringLiteral("フォルダーです。");
+    case ENOTDIR:
+      return QStringLiteral("パスの途中にフォルダーでないものがあります。");
+    case ENAMETOOLONG:
+      return QStringLiteral("パスが長すぎます。");
+    case EINVAL:
+      return QStringLiteral("通常のファイルではありません。");
+    case EIO:
+      return QStringLiteral("入出力エラーが発生しました。");
+    case ENOMEM:
+      return QStringLiteral("メモリーが足りません。");
+    default:
+      return QStringLiteral("エラー番号 %1").arg(error);
   }
-  if (!file.commit()) {
-    ThrowCannotCreate(path, file.errorString());
+}
+
+void ThrowSaveError(const QString& path, int error) {
+  ThrowCannotCreate(path, FileErrorReason(error));
+}
+
+QByteArray ReadPictureFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw EPlatformError(QStringLiteral("ファイル \"%1\" を開けません。%2")
+                             .arg(ShownPath(path), FileErrorReason(errno))
+                             .toStdString());
   }
+  QByteArray bytes;
+  int error = 0;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (status.st_size >= (qint64{1} << 31)) {
+    error = EFBIG;
+  } else {
+    bytes.reserve(static_cast<qsizetype>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (bytes.size() + n >= (qint64{1} << 31)) {
+        error = EFBIG;
+        break;
+      }
+      bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+  }
+  ::close(fd);
+  if (error != 0) {
+    throw EPlatformError(QStringLiteral("ファイル \"%1\" を読み込めません。%2")
+                             .arg(ShownPath(path), FileErrorReason(error))
+                             .toStdString());
+  }
+  return bytes;
 }

@@ -1,6 +1,7 @@
 #include "support/TextFiles.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,10 +48,10 @@ mode_t CurrentUmask() {
   return 022;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -57,6 +59,17 @@ bool WriteAll(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// A write past the file size limit raises SIGXFSZ, whose default action ends the process
+// and would leave the temporary file behind. Ignored, the write fails with EFBIG instead.
+// A handler the program has set on purpose is kept.
+void IgnoreFileSizeSignal() {
+  struct sigaction current {};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+      (current.sa_flags & SA_SIGINFO) == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+  }
 }
 
 void SyncFolder(const std::string& folder) {
@@ -92,72 +105,141 @@ bool SaveTextFile(const std::string& path, const std::string& text) {
 }
 
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, int* errorNumber) {
-  if (path.empty()) return Fail(errorNumber, ENOENT);
+  FileReplacer file(path);
+  if (file.Begin() && file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+  return Fail(errorNumber, file.Error());
+}
 
-  std::string target = path;
+FileReplacer::FileReplacer(std::string path) : path_(std::move(path)) {}
+
+FileReplacer::~FileReplacer() { Abandon(); }
+
+void FileReplacer::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  pending_.clear();
+}
+
+bool FileReplacer::Fail(int error) {
+  error_ = error != 0 ? error : EIO;
+  Abandon();
+  return false;
+}
+
+bool FileReplacer::Begin() {
+  IgnoreFileSizeSignal();
+  if (path_.empty()) return Fail(ENOENT);
+
+  target_ = path_;
   struct stat old {};
-  bool exists = false;
-  if (::lstat(path.c_str(), &old) == 0) {
+  if (::lstat(path_.c_str(), &old) == 0) {
     if (S_ISLNK(old.st_mode)) {
-      std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+      std::unique_ptr<char, decltype(&std::free)> real(::realpath(path_.c_str(), nullptr),
                                                        &std::free);
       // A dangling link is refused rather than replaced by a plain file.
-      if (!real) return Fail(errorNumber, errno);
-      target = real.get();
-      if (::stat(target.c_str(), &old) != 0) return Fail(errorNumber, errno);
+      if (!real) return Fail(errno);
+      target_ = real.get();
+      if (::stat(target_.c_str(), &old) != 0) return Fail(errno);
     }
-    exists = true;
+    exists_ = true;
   } else if (errno != ENOENT) {
-    return Fail(errorNumber, errno);
+    return Fail(errno);
   }
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) return Fail(errorNumber, EISDIR);
-    if (!S_ISREG(old.st_mode)) return Fail(errorNumber, EINVAL);
+  if (exists_) {
+    if (S_ISDIR(old.st_mode)) return Fail(EISDIR);
+    if (!S_ISREG(old.st_mode)) return Fail(EINVAL);
     // Renaming needs only the folder's permission; a file the user may not write is left
     // alone, as opening it for writing would have failed.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Fail(errorNumber, errno);
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
+  }
+
+  const std::size_t slash = target_.rfind('/');
+  folder_ =
+      slash == std::string::npos ? std::string(".") : target_.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (name.empty()) return Fail(EISDIR);
+  mode_ = exists_ ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+
+  inPlace_ = exists_ && old.st_nlink > 1;
+  if (!inPlace_) {
+    // The temporary name is the target's, hidden and kept short enough for NAME_MAX.
+    std::string pattern = folder_ + "/." + name.substr(0, 200) + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      if (!exists_ || (errno != EACCES && errno != EPERM)) return Fail(errno);
+      inPlace_ = true;  // the folder refuses; the file itself may be written
+    } else {
+      temp_ = pattern;
+      // Only root, or the owner for a group of their own, may keep the old owner and group.
+      if (exists_ && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        Abandon();
+        inPlace_ = true;
+      } else if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
+        return Fail(errno);
+      }
     }
   }
+  if (inPlace_) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return Fail(errno);
+  }
+  return true;
+}
 
-  const std::size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return Fail(errorNumber, EISDIR);
+bool FileReplacer::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
+  if (inPlace_) {
+    pending_.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  if (!WriteAll(fd_, static_cast<const char*>(data), size)) return Fail(errno);
+  return true;
+}
 
-  // The temporary name is the target's, hidden and kept short enough for NAME_MAX.
-  std::string pattern = folder + "/." + name.substr(0, 200) + ".XXXXXX";
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(errorNumber, errno);
+bool FileReplacer::Commit() {
+  if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
+  if (inPlace_) return CommitInPlace();
+  if (::fsync(fd_) != 0) return Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  temp_.clear();
+  SyncFolder(folder_);
+  return true;
+}
 
-  auto abandon = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.data());
-    return Fail(errorNumber, error);
-  };
-  if (!WriteAll(fd, bytes)) return abandon(errno);
-  if (exists) {
-    // Only root or the owner may keep the old owner; otherwise the file becomes ours.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // not allowed: the new file keeps the process's owner and group
+bool FileReplacer::CommitInPlace() {
+  struct stat now {};
+  if (::fstat(fd_, &now) != 0) return Fail(errno);
+  const off_t oldSize = now.st_size;
+  const off_t newSize = static_cast<off_t>(pending_.size());
+  // Room for the longer content first, so that a full disk or the size limit fails here,
+  // before the old content is touched. File systems without reservation skip it.
+  if (newSize > oldSize && ::fallocate(fd_, 0, oldSize, newSize - oldSize) != 0 &&
+      errno != EOPNOTSUPP) {
+    const int error = errno;
+    if (::ftruncate(fd_, oldSize) != 0) {
+      // the reservation made nothing longer
     }
+    return Fail(error);
   }
-  const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-  if (::fchmod(fd, mode) != 0) return abandon(errno);
-  if (::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.data());
-    return Fail(errorNumber, error);
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t n =
+        ::pwrite(fd_, pending_.data() + done, pending_.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
   }
-  if (::rename(temp.data(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.data());
-    return Fail(errorNumber, error);
-  }
-  SyncFolder(folder);
+  if (::ftruncate(fd_, newSize) != 0 || ::fsync(fd_) != 0) return Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  pending_.clear();
+  if (::close(fd) != 0) return Fail(errno);
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Whole text files. Paths are byte paths of the local file system and go to the OS as
@@ -18,12 +19,65 @@ std::string LoadTextFile(const std::string& path);
 // (see ReplaceFileContent). Nothing is shown.
 bool SaveTextFile(const std::string& path, const std::string& text);
 
-// Replaces the file's content by bytes without ever leaving a half-written file: the bytes
-// go to a temporary file beside the target, are flushed to disk, and the temporary file
-// is renamed over the target. A replaced file keeps its permission bits (and its owner
-// where the process may keep it); a link is followed and its target replaced. On failure
-// the temporary file is removed, the old file stays exactly as it was, errno's value is
-// stored in *errorNumber (when given) and the result is false. A target that exists but
-// is no regular file, or that the process may not write, is refused.
+// Replaces the file's content by bytes without ever leaving a half-written file (see
+// FileReplacer for how). On failure the old file stays exactly as it was, errno's value is
+// stored in *errorNumber (when given) and the result is false.
 bool ReplaceFileContent(const std::string& path, const std::string& bytes,
                         int* errorNumber = nullptr);
+
+// Replaces a file's content by bytes written piece by piece, so that a failure at any point
+// leaves the old file as it was and nothing else behind.
+//
+// Normally the bytes go straight to a temporary file beside the target, which is flushed to
+// disk, given the old file's permission bits, owner and group, and renamed over the target;
+// the folder is then flushed too, so the new name survives a crash. A link is followed and
+// its target replaced. A new file gets the permission bits 0666 less the umask.
+//
+// Renaming would change what other users see, so the file is written in place instead when
+//   - it has other names (hard links), which a rename would leave with the old content;
+//   - its owner or its group cannot be given to a new file (a file of another user that the
+//     process may write, or a group the process does not belong to);
+//   - the folder refuses a temporary file while the file itself may be written.
+// Then the bytes are gathered in memory, and only when they are complete is the file's room
+// reserved, its content overwritten, cut to length and flushed. A write that fails for want
+// of room fails before the old content is touched; a crash during the overwrite can still
+// leave it half-written, as with any program that writes in place.
+//
+// A target that exists but is no regular file, or that the process may not write, is
+// refused. The file size limit's signal (SIGXFSZ), which would end the process, is ignored
+// while the program runs, so an oversized write fails with EFBIG like any other.
+class FileReplacer {
+ public:
+  explicit FileReplacer(std::string path);
+  ~FileReplacer();  // an unfinished replacement is abandoned
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  // Checks the target and prepares the writing; false on failure.
+  bool Begin();
+  // Adds bytes to the new content; false on failure, after which only the destructor is left.
+  bool Write(const void* data, std::size_t size);
+  // Puts the new content in place; false on failure, the old file then unchanged.
+  bool Commit();
+
+  // errno's value of the failure (0 while none).
+  int Error() const { return error_; }
+  // The content is written in place (known after Begin()).
+  bool InPlace() const { return inPlace_; }
+
+ private:
+  bool Fail(int error);
+  void Abandon();
+  bool CommitInPlace();
+
+  std::string path_;
+  std::string target_;  // the path with a link resolved
+  std::string folder_;
+  std::string temp_;  // the temporary file's name, while it exists
+  int fd_ = -1;
+  bool exists_ = false;
+  bool inPlace_ = false;
+  std::string pending_;  // the content gathered for writing in place
+  unsigned mode_ = 0;
+  int error_ = 0;
+};

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "entries/EntryLine.h"
@@ -97,6 +98,49 @@ TEST(RowComposerTest, EveryRowEqualsAFreshComposition) {
     EXPECT_TRUE(SamePixels(made, FreshComposite(base, WithTexts(lines, rows[r])))) << "row " << r;
   }
   InstallTextRasterizer(previous);
+}
+
+// Workers draw at once, each with a rasteriser of its own installed for its thread, and
+// make exactly the pictures one thread makes: nothing of the drawing is shared between them.
+TEST(RowComposerTest, ThreadsWithTheirOwnRasterisersMakeTheSamePictures) {
+  Surface base(240, 80);
+  const std::vector<std::string> lines = {Line(QStringLiteral("{a}"), 4, 2, 0, 3),
+                                          Line(QStringLiteral("{b}"), 30, 30, 1, 6)};
+  auto rowTexts = [](int row) {
+    return std::vector<std::string>{
+        ToCp932(QStringLiteral("行 %1 の見出し").arg(row)),
+        ToCp932(QStringLiteral("副題 %1\r\nBold %2").arg(row * 7).arg(row % 3))};
+  };
+  constexpr int kThreads = 4;
+  constexpr int kRows = 12;
+  std::vector<Surface> alone(kRows);
+  {
+    QtTextRasterizer rasterizer;
+    ITextRasterizer* previous = InstallTextRasterizer(&rasterizer);
+    RowComposer composer(base, lines);
+    for (int r = 0; r < kRows; ++r) alone[r] = composer.Compose(rowTexts(r));
+    InstallTextRasterizer(previous);
+  }
+  std::vector<std::vector<Surface>> together(kThreads, std::vector<Surface>(kRows));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      QtTextRasterizer rasterizer;
+      InstallThreadTextRasterizer(&rasterizer);
+      RowComposer composer(base, lines);
+      for (int i = 0; i < kRows; ++i) {
+        const int r = (i + t * 5) % kRows;  // each thread in another order
+        together[t][r] = composer.Compose(rowTexts(r));
+      }
+      InstallThreadTextRasterizer(nullptr);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int r = 0; r < kRows; ++r) {
+      EXPECT_TRUE(SamePixels(together[t][r], alone[r])) << "thread " << t << " row " << r;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <jerror.h>
 // clang-format on
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +88,7 @@ struct ForeignJpeg {
   bool adobeMarker;
   bool progressive = false;
   J_DCT_METHOD dct = JDCT_ISLOW;
+  bool arithmetic = false;
 };
 
 Bytes WriteForeignJpeg(const ForeignJpeg& kind, int width, int height, const Bytes& samples) {
@@ -106,6 +109,7 @@ Bytes WriteForeignJpeg(const ForeignJpeg& kind, int width, int height, const Byt
   jpeg_set_quality(&c, 100, TRUE);
   c.dct_method = kind.dct;
   if (kind.progressive) jpeg_simple_progression(&c);
+  c.arith_code = kind.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   Bytes row;
   while (c.next_scanline < c.image_height) {
@@ -161,7 +165,13 @@ Surface Busy(int width, int height) {
   });
 }
 
-std::string JpegErrorText(int code) { return "JPEG エラー #" + std::to_string(code); }
+// The message of a decode that fails with libjpeg's message number code.
+std::string JpegErrorText(int code, const std::string& meaning) {
+  return "JPEG エラー #" + std::to_string(code) + ": " + meaning;
+}
+const std::string kEndsEarly = "画像データが途中で終わっています。";
+const std::string kFileEndsEarly = "ファイルが途中で終わっています。";
+const std::string kDamaged = "画像データが壊れています。";
 
 // ---- what the encoder writes ----
 
@@ -325,6 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
         ColourModelCase{
             "Grayscale", {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false}, {77}, Bgr(77, 77, 77)},
         ColourModelCase{"YCbCr", {JCS_RGB, 3, JCS_YCbCr, false}, {204, 102, 0}, Bgr(204, 102, 0)},
+        ColourModelCase{"ArithmeticCoded",
+                        {JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW, true},
+                        {204, 102, 0},
+                        Bgr(204, 102, 0)},
         ColourModelCase{
             "StoredAsRgb", {JCS_RGB, 3, JCS_RGB, true}, {204, 102, 0}, Bgr(204, 102, 0)},
         ColourModelCase{
@@ -335,6 +349,33 @@ INSTANTIATE_TEST_SUITE_P(
         ColourModelCase{
             "AdobeYcck", {JCS_CMYK, 4, JCS_YCCK, true}, {255, 127, 0, 204}, Bgr(204, 102, 0)}),
     [](const ::testing::TestParamInfo<ColourModelCase>& info) { return info.param.name; });
+
+// Ink to light is (255 - ink) x (255 - black) / 255, rounded to the nearest level. The
+// values are chosen where rounding and cutting off the fraction differ in every channel:
+// 156 x 155 / 255 = 94.8, 200 x 155 / 255 = 121.6, 1 x 155 / 255 = 0.6. A flat picture at
+// quality 100 comes back from the file exactly, so no tolerance hides a wrong rounding.
+TEST(DecodeJpeg, CmykInkBecomesTheNearestRgbLevel) {
+  const struct {
+    const char* name;
+    bool adobe;
+    std::vector<uint8_t> sample;
+  } cases[] = {
+      {"plain ink", false, {99, 55, 254, 100}},
+      {"Adobe's inverted ink", true, {156, 200, 1, 155}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes samples;
+    for (int i = 0; i < 16 * 16; ++i)
+      samples.insert(samples.end(), c.sample.begin(), c.sample.end());
+    const Bytes jpeg = WriteForeignJpeg({JCS_CMYK, 4, JCS_CMYK, c.adobe}, 16, 16, samples);
+    Surface decoded;
+    DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+    ASSERT_EQ(decoded.Width(), 16);
+    EXPECT_EQ(decoded.ScanLine(0)[0], Bgr(95, 122, 1));
+    EXPECT_EQ(decoded.ScanLine(15)[15], Bgr(95, 122, 1));
+  }
+}
 
 // The offset of the SOF0 marker of a JPEG that the program wrote.
 size_t FrameHeaderOffset(const Bytes& jpeg) {
@@ -387,10 +428,11 @@ TEST_P(DecodeBadJpeg, RaisesAndLeavesThePictureAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DecodeBadJpeg,
     ::testing::Values(
-        BadJpegCase{"ZeroBytes", [] { return Bytes(); }, JpegErrorText(JERR_INPUT_EMPTY), false},
+        BadJpegCase{"ZeroBytes", [] { return Bytes(); },
+                    JpegErrorText(JERR_INPUT_EMPTY, "ファイルが空です。"), false},
         BadJpegCase{"NotAJpeg",
                     [] { return Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}; },
-                    JpegErrorText(JERR_NO_SOI), false},
+                    JpegErrorText(JERR_NO_SOI, "JPEG ファイルではありません。"), false},
         // Rows are missing: libjpeg would fill them with grey.
         BadJpegCase{"TruncatedInThePixels",
                     [] {
@@ -398,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg.resize(jpeg.size() / 2);
                       return jpeg;
                     },
-                    JpegErrorText(JWRN_HIT_MARKER), false},
+                    JpegErrorText(JWRN_HIT_MARKER, kEndsEarly), false},
         // Whole scans are missing: libjpeg would show a coarse or colourless picture.
         BadJpegCase{
             "ProgressiveTruncatedBetweenScans",
@@ -422,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
               }
               return jpeg;
             },
-            JpegErrorText(JWRN_JPEG_EOF), false},
+            JpegErrorText(JWRN_JPEG_EOF, kFileEndsEarly), false},
         // Cut short but closed with an end marker, as some tools save broken uploads.
         BadJpegCase{"ScanDataCutShort",
                     [] {
@@ -431,7 +473,29 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg.insert(jpeg.end(), {0xFF, 0xD9});
                       return jpeg;
                     },
-                    JpegErrorText(JWRN_HIT_MARKER), false},
+                    JpegErrorText(JWRN_HIT_MARKER, kEndsEarly), false},
+        // The arithmetic decoder makes up zeros for missing data without a warning.
+        BadJpegCase{"ArithmeticCodedCutShort",
+                    [] {
+                      Bytes jpeg =
+                          WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW, true},
+                                           64, 64, Rgb24(Busy(64, 64)));
+                      jpeg.resize(jpeg.size() / 2);
+                      return jpeg;
+                    },
+                    JpegErrorText(JWRN_JPEG_EOF, kFileEndsEarly), false},
+        // Eight stuffed 0xFF bytes are 64 one bits: no Huffman code is all ones, so the
+        // damage is met whatever code it lands in.
+        BadJpegCase{"BadHuffmanCodeInTheMiddle",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(64, 64));
+                      for (size_t i = 0; i < 8; ++i) {
+                        jpeg[jpeg.size() / 2 + 2 * i] = 0xFF;
+                        jpeg[jpeg.size() / 2 + 2 * i + 1] = 0x00;
+                      }
+                      return jpeg;
+                    },
+                    JpegErrorText(JWRN_HUFF_BAD_CODE, kDamaged), false},
         BadJpegCase{"TruncatedInTheHeader",
                     [] {
                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
@@ -445,11 +509,137 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg[FrameHeaderOffset(jpeg) + 4] = 12;
                       return jpeg;
                     },
-                    JpegErrorText(JERR_BAD_PRECISION), false},
+                    JpegErrorText(JERR_BAD_PRECISION,
+                                  "この精度（1 色 8 ビット以外）の JPEG には対応していません。"),
+                    false},
         BadJpegCase{
             "HugeDimensions", [] { return WithFrameSize(EncodeJpeg(Busy(16, 8)), 65000, 65000); },
-            "大きすぎて開けません（65000 × 65000 ピクセル、上限は 268435456 ピクセル）", true}),
+            "大きすぎて開けません（65000 × 65000 ピクセル、上限は 268435456 ピクセル）", true},
+        // A header of a few hundred bytes that claims the largest allowed picture.
+        BadJpegCase{"LargeClaimWithoutData",
+                    [] { return WithFrameSize(EncodeJpeg(Busy(16, 8)), 16383, 16383); },
+                    JpegErrorText(JWRN_HIT_MARKER, kEndsEarly), false}),
     [](const ::testing::TestParamInfo<BadJpegCase>& info) { return info.param.name; });
+
+// The offset of the frame header (baseline, progressive or arithmetic) of a JPEG.
+size_t AnyFrameHeaderOffset(const Bytes& jpeg) {
+  for (size_t p = 2; p + 4 < jpeg.size();) {
+    const uint8_t m = jpeg[p + 1];
+    if (m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA) return p;
+    p += 2 + ((size_t{jpeg[p + 2]} << 8) | jpeg[p + 3]);
+  }
+  ADD_FAILURE() << "no frame header";
+  return 0;
+}
+
+Bytes ClaimingSize(Bytes jpeg, int width, int height) {
+  const size_t p = AnyFrameHeaderOffset(jpeg);
+  jpeg[p + 5] = uint8_t(height >> 8);
+  jpeg[p + 6] = uint8_t(height);
+  jpeg[p + 7] = uint8_t(width >> 8);
+  jpeg[p + 8] = uint8_t(width);
+  return jpeg;
+}
+
+// The process's address space in bytes, from /proc.
+size_t AddressSpaceInUse() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ')[0].toULongLong() << 10;
+  }
+  return 0;
+}
+
+// A header of a few hundred bytes that claims 16383 x 16383 pixels must fail within a few
+// tens of MB: the decode runs with the address space limited to 128 MB more than in use.
+TEST(DecodeJpeg, MemoryIsBoundedByWhatTheDataHoldsNotByTheHeader) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+#endif
+  const Bytes small = Rgb24(Busy(16, 8));
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string message;
+  } cases[] = {
+      {"baseline", ClaimingSize(EncodeJpeg(Busy(16, 8)), 16383, 16383),
+       JpegErrorText(JWRN_HIT_MARKER, kEndsEarly)},
+      {"progressive",
+       ClaimingSize(WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, true}, 16, 8, small), 16383,
+                    16383),
+       JpegErrorText(JERR_NO_BACKING_STORE, "ファイルの大きさに見合わない大きな画像です。")},
+      // Its data ends with the end marker, after which the decoder would make up zeros for
+      // every missing row: refused by the limit of pixels a byte can hold.
+      {"arithmetic",
+       ClaimingSize(
+           WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW, true}, 16, 8, small),
+           16383, 16383),
+       "画像を読み込めません。ファイルの大きさに見合わない大きな画像です。"},
+      {"arithmetic cut short",
+       [&] {
+         Bytes jpeg =
+             ClaimingSize(WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW, true},
+                                           16, 8, small),
+                          2000, 2000);
+         jpeg.resize(jpeg.size() - 2);
+         return jpeg;
+       }(),
+       JpegErrorText(JWRN_JPEG_EOF, kFileEndsEarly)},
+  };
+  const size_t inUse = AddressSpaceInUse();
+  ASSERT_GT(inUse, 0u);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(c.file.size(), 1000u);
+    std::string message = "no error";
+    {
+      rlimit limited = saved;
+      limited.rlim_cur = inUse + (size_t{128} << 20);
+      ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+      Surface picture;
+      try {
+        DecodeJpeg(c.file.data(), c.file.size(), picture);
+      } catch (const EPlatformError& e) {
+        message = e.what();
+      } catch (const std::bad_alloc&) {
+        message = "out of memory";
+      }
+      setrlimit(RLIMIT_AS, &saved);
+    }
+    EXPECT_EQ(message, c.message);
+  }
+}
+
+// Arithmetic-coded data can hold far more picture than a Huffman-coded file of its size:
+// such a picture is not refused but grows past its first room as the rows arrive.
+TEST(DecodeJpeg, AHighlyCompressedPictureGrowsAsItsRowsArrive) {
+  const int width = 5000;
+  const int height = 3000;
+  Bytes rgb(size_t{width} * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      p[0] = uint8_t(y / 256 * 20);
+      p[1] = uint8_t(x / 1024 * 40);
+      p[2] = 200;
+    }
+  }
+  const Bytes jpeg =
+      WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW, true}, width, height, rgb);
+  ASSERT_LT(jpeg.size() * 2048 + (16 << 20), size_t{width} * height * 4 / 2)
+      << jpeg.size() << " bytes: the picture must be more than twice its first room";
+  Surface decoded;
+  DecodeJpeg(jpeg.data(), jpeg.size(), decoded);
+  ASSERT_EQ(decoded.Height(), height);
+  EXPECT_EQ(Rgb24(decoded), ReferenceDecode(jpeg, JDCT_FLOAT, true));
+}
 
 TEST(DecodeJpeg, OpensFilesWhoseFlawsCostNoPixels) {
   const Surface original = Busy(32, 16);
@@ -487,6 +677,29 @@ TEST(JpegFile, SavesAndLoadsUnderANonAsciiName) {
   EXPECT_TRUE(NearColour(loaded.ScanLine(8)[16], Bgr(30, 60, 90), 2));
 }
 
+// The number stays at the start of the message; what it means and the file's name follow.
+TEST(JpegFile, ErrorsNameTheFileAndSayWhatHappened) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("切れた画像.jpg"));
+  Bytes jpeg = EncodeJpeg(Busy(64, 64));
+  jpeg.resize(jpeg.size() / 2);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
+  file.close();
+  Surface picture = Sentinel();
+  try {
+    LoadJpegFile(path, picture);
+    FAIL() << "no error";
+  } catch (const EPlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), "JPEG エラー #117: 画像ファイル \"" +
+                                         QDir::toNativeSeparators(path).toStdString() +
+                                         "\" を読み込めません。画像データが途中で終わっています。");
+  }
+  EXPECT_EQ(picture, Sentinel());
+}
+
 TEST(JpegFile, MissingFileNamesTheFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("ない.jpg"));
@@ -496,6 +709,9 @@ TEST(JpegFile, MissingFileNamesTheFile) {
     FAIL() << "no error";
   } catch (const EPlatformError& e) {
     EXPECT_NE(std::string(e.what()).find("ない.jpg"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("ファイルまたはフォルダーがありません。"),
+              std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(picture, Sentinel());
 }

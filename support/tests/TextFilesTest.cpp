@@ -1,9 +1,13 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +125,126 @@ TEST_F(TextFilesTest, SaveTextFileWriteErrorKeepsOldContent) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(TempFolder::Read(path), "old\r\n");
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+// Runs body in a child process and returns its exit status, or -1 when a signal ended it.
+int InChildProcess(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The file size limit ends a process by SIGXFSZ unless the signal is ignored: the save
+// must fail cleanly instead, remove its temporary file and keep the old one.
+TEST_F(TextFilesTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
+  const std::string path = Folder.Path("settings.ini");
+  TempFolder::Write(path, "old\r\n");
+  const int status = InChildProcess([&] {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int error = 0;
+    if (ReplaceFileContent(path, std::string(5000, 'x'), &error)) return 100;
+    return error;
+  });
+  EXPECT_EQ(status, EFBIG) << "-1: the signal ended the process; 100: no failure";
+  EXPECT_EQ(TempFolder::Read(path), "old\r\n");
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"settings.ini"});
+}
+
+// A hard link is another name of the same file: both names must show the new content, so
+// the file is written in place rather than replaced by a new one.
+TEST_F(TextFilesTest, SaveTextFileKeepsHardLinksTogether) {
+  const std::string path = Folder.Path("a.ini");
+  TempFolder::Write(path, "old content, longer than the new");
+  ASSERT_EQ(link(path.c_str(), Folder.Path("b.ini").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(SaveTextFile(path, "new"));
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(TempFolder::Read(Folder.Path("b.ini")), "new\r\n");
+  EXPECT_EQ(TempFolder::Read(path), "new\r\n");
+  EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
+// Saves by another user than the file's or the folder's owner. The user "nobody" (65534)
+// belongs to one more group, kSharedGroup, that shares some files.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kSharedGroup = 4242;
+
+struct OtherUserCase {
+  const char* name;
+  bool fileExists;
+  uid_t fileOwner;
+  gid_t fileGroup;
+  mode_t fileMode;
+  mode_t folderMode;  // the folder belongs to root
+  int error;          // 0: the save succeeds
+  bool inPlace;       // the file keeps its inode
+};
+
+const OtherUserCase kOtherUserCases[] = {
+    // No temporary file can be made, but the file may be written: written in place.
+    {"writable file, folder refuses", true, kNobody, kNobody, 0644, 0755, 0, true},
+    // A rename would give the file to the user who saved it: written in place, so the owner
+    // and the group that shares it stay.
+    {"group-shared file of another user", true, 0, kSharedGroup, 0664, 0777, 0, true},
+    {"own file of a shared group", true, kNobody, kSharedGroup, 0664, 0777, 0, false},
+    {"own file", true, kNobody, kNobody, 0600, 0777, 0, false},
+    {"new file, folder refuses", false, 0, 0, 0, 0755, EACCES, false},
+    {"read-only file", true, kNobody, kNobody, 0444, 0777, EACCES, false},
+    {"file of another user, not shared", true, 0, 0, 0644, 0777, EACCES, false},
+};
+
+TEST_F(TextFilesTest, SaveByAnotherUserKeepsOwnerGroupAndPermissions) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  ASSERT_EQ(chmod(Folder.Path("").c_str(), 0755), 0);
+  for (const auto& c : kOtherUserCases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = Folder.Path(c.name);
+    ASSERT_EQ(mkdir(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    const std::string path = folder + "/shared.ini";
+    struct stat before {};
+    if (c.fileExists) {
+      TempFolder::Write(path, "old content\r\n");
+      ASSERT_EQ(chown(path.c_str(), c.fileOwner, c.fileGroup), 0);
+      ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+      ASSERT_EQ(stat(path.c_str(), &before), 0);
+    }
+    const int status = InChildProcess([&] {
+      const gid_t groups[] = {kSharedGroup};
+      if (setgroups(1, groups) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 101;
+      int error = 0;
+      return ReplaceFileContent(path, "new\r\n", &error) ? 0 : error;
+    });
+    EXPECT_EQ(status, c.error) << (status == 101 ? "could not change user" : "");
+    struct stat after {};
+    if (!c.fileExists) {
+      EXPECT_NE(stat(path.c_str(), &after), 0);
+    } else {
+      ASSERT_EQ(stat(path.c_str(), &after), 0);
+      EXPECT_EQ(TempFolder::Read(path), c.error == 0 ? "new\r\n" : "old content\r\n");
+      EXPECT_EQ(after.st_uid, c.fileOwner);
+      EXPECT_EQ(after.st_gid, c.fileGroup);
+      EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+      if (c.error == 0) {
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names,
+              c.fileExists ? std::vector<std::string>{"shared.ini"} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(TextFilesTest, SaveTextFileKeepsPermissionBits) {

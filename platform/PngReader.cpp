@@ -1,0 +1,133 @@
+#include "platform/PngReader.h"
+
+#include <spng.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/PictureFiles.h"
+
+namespace {
+
+// What libspng's error means, for the user.
+QString PngErrorMeaning(int code) {
+  switch (code) {
+    case SPNG_ESIGNATURE:
+      return QStringLiteral("PNG ファイルではありません。");
+    case SPNG_IO_EOF:
+    case SPNG_EOF:
+    case SPNG_EIDAT_TOO_SHORT:
+      return QStringLiteral("ファイルが途中で終わっています。");
+    case SPNG_ECHUNK_CRC:
+      return QStringLiteral("データが壊れています（チェックサムが合いません）。");
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+      return QStringLiteral("画像の大きさが不正です。");
+    case SPNG_EMEM:
+      return QStringLiteral("メモリーが足りません。");
+    case SPNG_ECHUNK_LIMITS:
+      return QStringLiteral("付属のデータが大きすぎます。");
+    default:
+      return QStringLiteral("データが壊れています（PNG エラー %1）。").arg(code);
+  }
+}
+
+struct ContextFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+uint32_t OnWhite8(uint32_t colour, uint32_t alpha) {
+  return (colour * alpha + 255u * (255u - alpha) + 127u) / 255u;
+}
+
+// A 16-bit sample laid on white with a 16-bit alpha, then scaled to 8 bits; both rounded.
+uint32_t OnWhite16(uint64_t colour, uint64_t alpha) {
+  const uint64_t laid = (colour * alpha + 65535u * (65535u - alpha) + 32767u) / 65535u;
+  return static_cast<uint32_t>((laid * 255u + 32767u) / 65535u);
+}
+
+void ConvertRow8(const uint8_t* in, Pixel* out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, in += 4) {
+    out[x] =
+        (OnWhite8(in[0], in[3]) << 16) | (OnWhite8(in[1], in[3]) << 8) | OnWhite8(in[2], in[3]);
+  }
+}
+
+void ConvertRow16(const uint16_t* in, Pixel* out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x, in += 4) {
+    out[x] =
+        (OnWhite16(in[0], in[3]) << 16) | (OnWhite16(in[1], in[3]) << 8) | OnWhite16(in[2], in[3]);
+  }
+}
+
+}  // namespace
+
+void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name) {
+  const std::unique_ptr<spng_ctx, ContextFree> owner(spng_ctx_new(0));
+  spng_ctx* ctx = owner.get();
+  if (ctx == nullptr) throw std::bad_alloc();
+  auto check = [&](int code) {
+    if (code != 0) ThrowUnreadablePicture(name, PngErrorMeaning(code));
+  };
+  // Text and other side chunks: a few MB at most.
+  check(spng_set_chunk_limits(ctx, size_t{4} << 20, size_t{16} << 20));
+  check(spng_set_png_buffer(ctx, data, size));
+  spng_ihdr ihdr{};
+  check(spng_get_ihdr(ctx, &ihdr));
+
+  const uint64_t width = ihdr.width;
+  const uint64_t height = ihdr.height;
+  if (width * height > uint64_t(Surface::kMaxPixels)) {
+    ThrowPictureTooLarge(name, int64_t(width), int64_t(height));
+  }
+  // The filtered rows that the data must unpack to, against what deflate can pack in the
+  // whole file.
+  const int channels = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4
+                       : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR       ? 3
+                       : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                            : 1;
+  const uint64_t rowBytes = (width * uint64_t(channels) * ihdr.bit_depth + 7) / 8;
+  if (height * (rowBytes + 1) > uint64_t{size} * 1032 + 1024) {
+    ThrowUnreadablePicture(name, QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
+  }
+
+  const bool deep = ihdr.bit_depth == 16;
+  const int format = deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+  const size_t samplesPerRow = size_t(width) * 4;
+  Surface decoded(static_cast<int>(width), static_cast<int>(height));
+  if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+    check(spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    std::vector<uint16_t> row(samplesPerRow);  // 16 bits a sample: room for both formats
+    for (;;) {
+      spng_row_info info{};
+      check(spng_get_row_info(ctx, &info));
+      const int code = spng_decode_row(ctx, row.data(), samplesPerRow * (deep ? 2 : 1));
+      if (code != SPNG_EOI) check(code);
+      Pixel* out = decoded.ScanLine(static_cast<int>(info.row_num));
+      if (deep) {
+        ConvertRow16(row.data(), out, ihdr.width);
+      } else {
+        ConvertRow8(reinterpret_cast<const uint8_t*>(row.data()), out, ihdr.width);
+      }
+      if (code == SPNG_EOI) break;
+    }
+  } else {
+    // The passes of an interlaced picture fill its rows bit by bit: decoded whole.
+    size_t bytes = 0;
+    check(spng_decoded_image_size(ctx, format, &bytes));
+    std::vector<uint8_t> image(bytes);
+    check(spng_decode_image(ctx, image.data(), bytes, format, SPNG_DECODE_TRNS));
+    const size_t stride = bytes / size_t(height);
+    for (uint32_t y = 0; y < ihdr.height; ++y) {
+      const uint8_t* in = image.data() + stride * y;
+      if (deep) {
+        ConvertRow16(reinterpret_cast<const uint16_t*>(in), decoded.ScanLine(int(y)), ihdr.width);
+      } else {
+        ConvertRow8(in, decoded.ScanLine(int(y)), ihdr.width);
+      }
+    }
+  }
+  picture = std::move(decoded);
+}

@@ -1,0 +1,215 @@
+#include "project/CaptionProject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QStringConverter>
+#include <QStringList>
+
+#include "entries/EntryLine.h"
+#include "platform/Cp932.h"
+#include "platform/PictureFiles.h"
+
+namespace {
+
+constexpr char kMagic[] = "HakubetaProject";
+constexpr char kBaseKey[] = "Base";
+constexpr char kEntryKey[] = "Entry";
+constexpr char kEditingKey[] = "Editing";
+
+[[noreturn]] void Fail(const QString& message, const QString& fileName) {
+  throw EProjectError((message + QStringLiteral("\r\n\r\n[") + fileName + QStringLiteral("]"))
+                          .toUtf8()
+                          .toStdString());
+}
+
+QString LineText(int lineNumber) { return QStringLiteral("%1 行目").arg(lineNumber); }
+
+// The characters code page 932 cannot hold, each once, as the editors list them.
+QString ListUnmappable(const std::vector<UnmappableChar>& unmappable) {
+  QStringList shown;
+  QSet<char32_t> seen;
+  for (const UnmappableChar& c : unmappable) {
+    if (seen.contains(c.Code)) continue;
+    seen.insert(c.Code);
+    if (shown.size() == 8) {
+      shown << QStringLiteral("…");
+      break;
+    }
+    shown << QString::fromUcs4(&c.Code, 1);
+  }
+  return shown.join(QLatin1Char(' '));
+}
+
+// The value of a line as program text: UTF-8 in the file, code page 932 in the program.
+std::string EntryLineOf(const QByteArray& value, int lineNumber, const QString& fileName) {
+  // ConvertInitialBom: a BOM inside the file is a character like any other, not skipped.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  const QString text = decoder.decode(value);
+  if (decoder.hasError()) {
+    Fail(LineText(lineNumber) + QStringLiteral("に UTF-8 ではないバイトがあります"), fileName);
+  }
+  std::vector<UnmappableChar> unmappable;
+  std::string line = ToCp932(text, &unmappable);
+  if (!unmappable.empty()) {
+    Fail(LineText(lineNumber) + QStringLiteral("に使えない文字があります: ") +
+             ListUnmappable(unmappable),
+         fileName);
+  }
+  try {
+    CheckEntryLine(line);
+  } catch (const EAppError& error) {
+    Fail(LineText(lineNumber) + QStringLiteral("の文字列設定が読めません: ") +
+             FromCp932(error.what()),
+         fileName);
+  }
+  return line;
+}
+
+QString PathValueOf(const QByteArray& value, int lineNumber, const QString& fileName) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  const QString text = decoder.decode(value);
+  if (decoder.hasError()) {
+    Fail(LineText(lineNumber) + QStringLiteral("に UTF-8 ではないバイトがあります"), fileName);
+  }
+  return text;
+}
+
+QString ResolveBase(const QString& value, const QString& projectFolder) {
+  if (value.isEmpty()) return QString();
+  if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
+  return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(value));
+}
+
+void AppendRecord(QByteArray& bytes, const char* key, const QByteArray& value) {
+  bytes += key;
+  bytes += '\t';
+  bytes += value;
+  bytes += '\n';
+}
+
+QByteArray ValueBytes(const QString& value) {
+  if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+    throw EProjectError(
+        QStringLiteral("改行を含む値はプロジェクトファイルに保存できません: %1").arg(value)
+            .toUtf8()
+            .toStdString());
+  }
+  return value.toUtf8();
+}
+
+}  // namespace
+
+void CheckEntryLine(const std::string& line) {
+  // The entry line reader fails only on a colour field that is no colour, in this order.
+  EntryRecord rec;
+  FromLine(rec, line);
+  StringToColor(rec.FontColor);
+  StringToColor(rec.ShadowColor);
+  for (const FrameStrings& frame : rec.Frames) StringToColor(frame.Color);
+}
+
+bool IsProjectPath(const QString& path) {
+  return QFileInfo(path).fileName().endsWith(QLatin1String(kProjectExtension),
+                                             Qt::CaseInsensitive);
+}
+
+QString BaseValueFor(const QString& basePath, const QString& projectFolder) {
+  if (basePath.isEmpty()) return QString();
+  const QString absolute = QDir::cleanPath(QFileInfo(basePath).absoluteFilePath());
+  const QDir folder(QDir::cleanPath(QFileInfo(projectFolder).absoluteFilePath()));
+  const QString relative = folder.relativeFilePath(absolute);
+  if (relative.isEmpty() || relative == QLatin1String("..") ||
+      relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative)) {
+    return absolute;
+  }
+  return relative;
+}
+
+CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolder,
+                            const QString& fileName) {
+  QByteArray text = bytes;
+  if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
+  QList<QByteArray> lines = text.split('\n');
+  // The LF that ends the last line starts no line of its own.
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  for (QByteArray& line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+  }
+
+  const QString notProject = QStringLiteral("プロジェクトファイルではありません");
+  if (lines.isEmpty()) Fail(notProject, fileName);
+  {
+    const QByteArray& first = lines.front();
+    const qsizetype tab = first.indexOf('\t');
+    if (tab < 0 || first.left(tab) != kMagic) Fail(notProject, fileName);
+    const QByteArray version = first.mid(tab + 1);
+    // Digits only: "+1", " 1" or "1.0" are no version this program wrote.
+    bool digits = !version.isEmpty();
+    for (char c : version) digits = digits && c >= '0' && c <= '9';
+    if (!digits) Fail(notProject, fileName);
+    QByteArray significant = version;
+    while (significant.size() > 1 && significant.front() == '0') significant.remove(0, 1);
+    const bool huge = significant.size() > 9;
+    const int number = huge ? 0 : significant.toInt();
+    if (!huge && number < 1) Fail(notProject, fileName);
+    if (huge || number > kProjectFormatVersion) {
+      Fail(QStringLiteral("このプロジェクトファイルは新しい版 (%1) のもので、この版のプログラムでは"
+                          "読めません")
+               .arg(QString::fromLatin1(significant)),
+           fileName);
+    }
+  }
+
+  CaptionProject project;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    const int lineNumber = static_cast<int>(i + 1);
+    if (line.isEmpty()) continue;
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0) Fail(LineText(lineNumber) + QStringLiteral("にタブがありません"), fileName);
+    const QByteArray key = line.left(tab);
+    const QByteArray value = line.mid(tab + 1);
+    if (key == kBaseKey) {
+      project.BasePath = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
+    } else if (key == kEntryKey) {
+      project.Entries.push_back(EntryLineOf(value, lineNumber, fileName));
+    } else if (key == kEditingKey) {
+      if (project.Editing) {
+        Fail(LineText(lineNumber) + QStringLiteral(": Editing の行は１つだけです"), fileName);
+      }
+      project.Editing = EntryLineOf(value, lineNumber, fileName);
+    }
+    // Keys of later versions are skipped.
+  }
+  return project;
+}
+
+CaptionProject ReadProjectFile(const QString& path) {
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    Fail(QStringLiteral("プロジェクトファイルを開けません: ") + file.errorString(), path);
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    Fail(QStringLiteral("プロジェクトファイルを読めません: ") + file.errorString(), path);
+  }
+  return ParseProject(bytes, QFileInfo(path).absolutePath(), path);
+}
+
+QByteArray FormatProject(const CaptionProject& project, const QString& projectFolder) {
+  QByteArray bytes;
+  AppendRecord(bytes, kMagic, QByteArray::number(kProjectFormatVersion));
+  AppendRecord(bytes, kBaseKey, ValueBytes(BaseValueFor(project.BasePath, projectFolder)));
+  for (const std::string& line : project.Entries) {
+    AppendRecord(bytes, kEntryKey, ValueBytes(FromCp932(line)));
+  }
+  if (project.Editing) AppendRecord(bytes, kEditingKey, ValueBytes(FromCp932(*project.Editing)));
+  return bytes;
+}
+
+void WriteProjectFile(const CaptionProject& project, const QString& path) {
+  ReplaceFileContents(path, FormatProject(project, QFileInfo(path).absolutePath()));
+}

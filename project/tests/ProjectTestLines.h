@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "entries/EntryLine.h"
+#include "platform/Cp932.h"
+
+// Entry lines for the project tests: the text is given as Qt text and stored in code page
+// 932, as the window stores it; every other field as written in the entry line.
+struct SampleEntry {
+  QString Text;
+  std::string FontColor = "clWhite";
+  std::string ShadowColor = "clBlack";
+  std::string FrameColor = "$00FF8000";
+  std::string PosX = "10";
+  std::string PosY = "10";
+  std::string FontSize = "24";
+};
+
+inline std::string MakeEntryLine(const SampleEntry& sample) {
+  EntryRecord rec;
+  rec.Text = ToCp932(sample.Text);
+  rec.FontColor = sample.FontColor;
+  rec.FontSize = sample.FontSize;
+  rec.FontName = ToCp932(QStringLiteral("IPAPGothic"));
+  rec.LineSpacing = "0";
+  rec.Vertical = "0";
+  rec.ShadowVisible = "1";
+  rec.ShadowColor = sample.ShadowColor;
+  rec.ShadowOffsetX = "3";
+  rec.ShadowOffsetY = "3";
+  rec.BlurLevel = "2";
+  rec.BlendStyle = "0";
+  rec.PosX = sample.PosX;
+  rec.PosY = sample.PosY;
+  for (size_t k = 0; k < rec.Frames.size(); ++k) {
+    rec.Frames[k] = {sample.FrameColor, std::to_string(static_cast<int>(k % 3) - 1),
+                     std::to_string(static_cast<int>(k / 3) - 1), k % 2 == 0 ? "1" : "0"};
+  }
+  return ToLine(rec);
+}
