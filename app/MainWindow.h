@@ -99,6 +99,12 @@ class MainWindow : public QMainWindow {
 
   // The layer of the text being edited; owned.
   std::unique_ptr<TextLayer> EditLayer;
+  // The twin that a change handler sets does not preview again (TwinEcho > 0 meanwhile). A
+  // preview that took longer than a frame makes the automatic previews after it wait for the
+  // events queued meanwhile, so typing stays responsive and only the latest state is drawn.
+  int TwinEcho = 0;
+  bool PreviewQueued = false;
+  double LastPreviewSeconds = 0;
 
   // Non-owning references, set once by StartUp.
   EntryList* Entries = nullptr;

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 #include "app/AppGlobals.h"
@@ -31,6 +34,27 @@ void SetSpin(SpinEdit* spin, int value) {
 
 void SetCheck(QCheckBox* box, bool checked) {
   if (box->isChecked() != checked) box->setChecked(checked);
+}
+
+// Marks the twin controls being set by a change handler.
+class TwinEchoScope {
+ public:
+  explicit TwinEchoScope(int& depth) : depth_(depth) { ++depth_; }
+  ~TwinEchoScope() { --depth_; }
+  TwinEchoScope(const TwinEchoScope&) = delete;
+  TwinEchoScope& operator=(const TwinEchoScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+// A preview that costs more processor time than this no longer runs on every change.
+constexpr double kFrameSeconds = 0.02;
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -115,12 +139,14 @@ void MainWindow::LayerToControls(TextLayer& layer) {
 // --- Twins ---
 
 void MainWindow::SyncFontName(const QString& name) {
+  const TwinEchoScope echo(TwinEcho);
   for (QComboBox* box : {cbFontName, cbFontName2}) {
     if (box->currentText() != name) box->setCurrentIndex(box->findText(name));
   }
 }
 
 void MainWindow::SyncText(const QString& text) {
+  const TwinEchoScope echo(TwinEcho);
   for (Editor* editor : {edStr, edTestStr}) {
     if (editor->WholeText() != text) editor->SetWholeText(text);
   }
@@ -128,26 +154,31 @@ void MainWindow::SyncText(const QString& text) {
 }
 
 void MainWindow::SyncFontSize(int value) {
+  const TwinEchoScope echo(TwinEcho);
   SetSpin(seFontSize2, value);
   SetSpin(seFontSize, value);
 }
 
 void MainWindow::SyncLineHeight(int value) {
+  const TwinEchoScope echo(TwinEcho);
   SetSpin(seLineHeight2, value);
   SetSpin(seLineHeight, value);
 }
 
 void MainWindow::SyncPosX(int value) {
+  const TwinEchoScope echo(TwinEcho);
   SetSpin(seStrPosX, value);
   SetSpin(sePosX, value);
 }
 
 void MainWindow::SyncPosY(int value) {
+  const TwinEchoScope echo(TwinEcho);
   SetSpin(seStrPosY, value);
   SetSpin(sePosY, value);
 }
 
 void MainWindow::SyncShadowOn(bool on) {
+  const TwinEchoScope echo(TwinEcho);
   SetCheck(cbUseBlur, on);
   SetCheck(cbBlur, on);
 }
@@ -254,18 +285,33 @@ void MainWindow::seBlurOfsXChange() { AutoPreview(); }
 // --- Preview ---
 
 void MainWindow::AutoPreview() {
-  if (cbAutoChange->isChecked()) btPreviewClick();
+  if (!cbAutoChange->isChecked() || TwinEcho > 0) return;
+  if (LastPreviewSeconds < kFrameSeconds) {
+    btPreviewClick();
+    return;
+  }
+  if (PreviewQueued) return;
+  PreviewQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    PreviewQueued = false;
+    if (cbAutoChange->isChecked()) btPreviewClick();
+  });
 }
 
 void MainWindow::btPreviewClick() {
   if (!EditLayer) return;
+  const double start = ThreadSeconds();
   RunGuarded([&] {
-    ControlsToLayer(*EditLayer);
+    // A caption that cannot be drawn leaves the editing layer as the last preview made it.
+    TextLayer styled = *EditLayer;
+    ControlsToLayer(styled);
+    *EditLayer = std::move(styled);
     Surface& pane = Image1->Bitmap();
     pane.Fill(kWhitePixel);
     EditLayer->DrawTo(pane, 10, 10);
     Image1->update();
   });
+  LastPreviewSeconds = ThreadSeconds() - start;
 }
 
 // --- Colours ---

@@ -30,7 +30,7 @@ void BM_BoxBlur(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_BoxBlur)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxBlur)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 void BM_BoxBlurReference(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));

@@ -30,42 +30,69 @@ void EntryList::SetBase(const Surface& picture) {
   for (auto& layer : Layers) layer->SetBase(picture);
 }
 
+// Add, Delete and Change touch only the entry they work on: its line in Lines and, when its
+// settings changed, its mask. Every other entry's line and mask are already current, since
+// each operation that changes an entry updates both (a drag's end calls RebuildLines).
 int EntryList::Add(std::unique_ptr<TextLayer> layer) {
   dragBackgroundValid_ = false;
+  layer->RenderMask();  // kept when registering rendered it already
+  Lines.Add(ToLine(layer->EntryRec));
   Layers.push_back(std::move(layer));
-  RebuildLines();
   RefreshListView(ListView, Lines);
   return Count() - 1;
 }
 
 void EntryList::Delete(int index) {
   dragBackgroundValid_ = false;
-  if (index >= 0 && index < Count()) Layers.erase(Layers.begin() + index);
-  RebuildLines();
+  if (index >= 0 && index < Count()) {
+    Layers.erase(Layers.begin() + index);
+    if (Lines.Count() == Count() + 1) {
+      Lines.Delete(index);
+    } else {
+      RebuildLines();
+    }
+  }
   RefreshListView(ListView, Lines);
 }
 
 // The given layer (normally the editing layer) is written into the entry's record and read
 // back into the entry, so the entry takes every setting while its mask is rendered once.
 // (0, 0) means "keep the entry where it is"; the given layer takes that position too.
+//
+// The entry is changed as a whole or not at all: the new settings are applied to a copy,
+// which takes the entry's place only once its mask is rendered. A caption that cannot be
+// drawn leaves the entry (text, record, line, mask) and the given layer as they were, and
+// its error reaches the caller. An invalid index changes nothing and reports nothing.
 void EntryList::Change(int index, TextLayer& layer, int x, int y) {
   dragBackgroundValid_ = false;
-  try {
-    TextLayer& entry = GetLayer(index);
-    if (x != 0 || y != 0) {
-      layer.PosX = x;
-      layer.PosY = y;
-    } else {
-      layer.PosX = entry.PosX;
-      layer.PosY = entry.PosY;
-    }
-    const std::string line = LayerToLine(entry.EntryRec, layer);
-    LineToLayer(entry.EntryRec, line, entry);
-    RebuildLines();
-    RefreshListView(ListView, Lines);
-  } catch (const std::exception&) {
-    // The commands that change an entry report nothing; an invalid index changes nothing.
+  if (index < 0 || index >= Count()) return;
+  TextLayer& entry = *Layers[index];
+  const int oldX = layer.PosX;
+  const int oldY = layer.PosY;
+  if (x != 0 || y != 0) {
+    layer.PosX = x;
+    layer.PosY = y;
+  } else {
+    layer.PosX = entry.PosX;
+    layer.PosY = entry.PosY;
   }
+  try {
+    TextLayer changed = entry;
+    const std::string line = LayerToLine(changed.EntryRec, layer);
+    LineToLayer(changed.EntryRec, line, changed);
+    std::string newLine = ToLine(changed.EntryRec);
+    entry = std::move(changed);
+    if (Lines.Count() == Count()) {
+      Lines.Put(index, std::move(newLine));
+    } else {
+      RebuildLines();
+    }
+  } catch (...) {
+    layer.PosX = oldX;
+    layer.PosY = oldY;
+    throw;
+  }
+  RefreshListView(ListView, Lines);
 }
 
 void EntryList::Draw(IPictureTarget* target) {
@@ -139,7 +166,7 @@ void EntryList::RebuildLines() {
   Lines.Clear();
   for (auto& layer : Layers) {
     Lines.Add(ToLine(layer->EntryRec));
-    layer->RenderMask();
+    layer->RenderMask();  // kept when nothing it depends on changed
   }
   RefreshListView(ListView, Lines);
 }
@@ -183,7 +210,7 @@ class UpdateScope {
 
 void RefreshListView(IListView* view, LightStrings& lines) {
   // A list that holds one empty element came from the text of an empty list; it shows no row.
-  if (lines.GetText() == "\r\n") lines.Clear();
+  if (lines.Count() == 1 && lines.Get(0).empty()) lines.Clear();
   if (view == nullptr) return;
   UpdateScope update(*view);
   if (view->ItemCount() != lines.Count()) view->SetItemCount(lines.Count());

@@ -1,11 +1,15 @@
 #include "platform/QtTextRasterizer.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Cp932.h"
 
@@ -62,13 +66,134 @@ TextExtent QtTextRasterizer::Measure(const FontSpec& font, const std::string& te
 void QtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) {
   if (text.empty() || surface.Empty()) return;
   const CachedFont& cached = Lookup(font);
+  const QString line = FromCp932(text);
+  if (DrawGlyphs(surface, cached, line)) return;
   // Paints straight into the surface's memory; only the glyphs are painted.
   QImage image(surface.Bits(), surface.Width(), surface.Height(), surface.BytesPerLine(),
                QImage::Format_RGB32);
   QPainter painter(&image);
   painter.setFont(cached.Font);
   painter.setPen(Qt::black);
-  painter.drawText(QPoint(0, cached.Metrics.ascent()), FromCp932(text));
+  painter.drawText(QPoint(0, cached.Metrics.ascent()), line);
+}
+
+bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
+                                  const QString& text) {
+  if (cached.Font.pixelSize() > kMaxCachedGlyphPixels || cached.Font.underline() ||
+      cached.Font.strikeOut()) {
+    return false;
+  }
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) return false;  // tabs, line breaks
+  }
+  // The line laid out as QPainter::drawText lays it out: one line, the font's fallbacks.
+  QTextLayout layout(text, cached.Font, const_cast<QImage*>(&MetricsDevice()));
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine textLine = layout.createLine();
+  if (!textLine.isValid()) {
+    layout.endLayout();
+    return false;
+  }
+  textLine.setNumColumns(static_cast<int>(text.size()));
+  layout.endLayout();
+
+  const int baseline = cached.Metrics.ascent();
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const uint32_t fontId = FontId(raw);
+    for (qsizetype g = 0; g < indexes.size(); ++g) {
+      // Quarter-pixel phases, as Qt's own glyph cache positions glyphs.
+      const double x = positions[g].x();
+      const double quarters = std::floor(x * 4 + 0.5);
+      const int penX = static_cast<int>(std::floor(quarters / 4));
+      const int phase = static_cast<int>(quarters - penX * 4.0);
+      const GlyphImage& glyph = Glyph(raw, fontId, indexes[g], phase);
+      const int left = penX + glyph.Left;
+      const int top = baseline + glyph.Top;
+      const int c0 = std::max(0, -left);
+      const int r0 = std::max(0, -top);
+      const int c1 = std::min(glyph.Width, surface.Width() - left);
+      const int r1 = std::min(glyph.Height, surface.Height() - top);
+      for (int r = r0; r < r1; ++r) {
+        const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(r) * glyph.Width;
+        Pixel* row = surface.ScanLine(top + r) + left;
+        for (int c = c0; c < c1; ++c) {
+          const unsigned a = coverage[c];
+          if (a == 0) continue;
+          // Black over the pixel with the glyph's coverage: d (255 - a) / 255, rounded.
+          const Pixel d = row[c];
+          const unsigned keep = 255 - a;
+          const unsigned b = ((d & 0xFF) * keep + 127) / 255;
+          const unsigned gr = (((d >> 8) & 0xFF) * keep + 127) / 255;
+          const unsigned rd = (((d >> 16) & 0xFF) * keep + 127) / 255;
+          row[c] = (d & 0xFF000000u) | (rd << 16) | (gr << 8) | b;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+uint32_t QtTextRasterizer::FontId(const QRawFont& raw) {
+  const QString name = raw.familyName() + QLatin1Char('\t') + raw.styleName() +
+                       QLatin1Char('\t') + QString::number(raw.pixelSize()) + QLatin1Char('\t') +
+                       QString::number(raw.weight()) + QLatin1Char('\t') +
+                       QString::number(static_cast<int>(raw.style()));
+  const auto found = fontIds_.constFind(name);
+  if (found != fontIds_.constEnd()) return *found;
+  const auto id = static_cast<uint32_t>(fontIds_.size());
+  fontIds_.insert(name, id);
+  return id;
+}
+
+const QtTextRasterizer::GlyphImage& QtTextRasterizer::Glyph(const QRawFont& raw, uint32_t fontId,
+                                                            uint32_t index, int phase) {
+  const quint64 key = (quint64{fontId} << 34) | (quint64{index} << 2) | static_cast<quint64>(phase);
+  const auto found = glyphs_.constFind(key);
+  if (found != glyphs_.constEnd()) return *found;
+
+  // Painted alone, black on white, at its phase with room around its box; the coverage is
+  // what the glyph took off the white.
+  const QRectF box = raw.boundingRect(index);
+  const double offset = phase / 4.0;
+  GlyphImage glyph;
+  glyph.Left = static_cast<int>(std::floor(box.left() + offset)) - 2;
+  glyph.Top = static_cast<int>(std::floor(box.top())) - 2;
+  glyph.Width = std::max(0, static_cast<int>(std::ceil(box.right() + offset)) + 2 - glyph.Left);
+  glyph.Height = std::max(0, static_cast<int>(std::ceil(box.bottom())) + 2 - glyph.Top);
+  if (glyph.Width > 0 && glyph.Height > 0) {
+    QImage image(glyph.Width, glyph.Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setPen(Qt::black);
+      QGlyphRun single;
+      single.setRawFont(raw);
+      single.setGlyphIndexes({index});
+      single.setPositions({QPointF(offset - glyph.Left, -glyph.Top)});
+      painter.drawGlyphRun(QPointF(0, 0), single);
+    }
+    glyph.Coverage.resize(static_cast<size_t>(glyph.Width) * glyph.Height);
+    for (int r = 0; r < glyph.Height; ++r) {
+      const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(r));
+      for (int c = 0; c < glyph.Width; ++c) {
+        glyph.Coverage[static_cast<size_t>(r) * glyph.Width + c] =
+            static_cast<uint8_t>(255 - qBlue(row[c]));
+      }
+    }
+  }
+  const size_t bytes = glyph.Coverage.size() + sizeof(GlyphImage) + 64;
+  if (glyphBytes_ + bytes > kGlyphCacheBudget) {
+    glyphs_.clear();  // the font numbers stay: a line being drawn still holds one
+    glyphBytes_ = 0;
+  }
+  glyphBytes_ += bytes;
+  return *glyphs_.insert(key, std::move(glyph));
 }
 
 FontSpec QtTextRasterizer::DefaultFont() {

@@ -2,8 +2,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "render/TextRasterizer.h"
 
@@ -24,6 +29,13 @@ class QtTextRasterizer final : public ITextRasterizer {
   // A Japanese proportional gothic that is installed (IPAPGothic preferred), 9 points, black.
   FontSpec DefaultFont() override;
 
+  // Glyphs up to this pixel size are drawn from the glyph cache; larger ones (and lines with
+  // control characters, underline or strike-out) are painted by Qt as a whole line, clipped
+  // to the surface.
+  static constexpr int kMaxCachedGlyphPixels = 512;
+  // The glyph cache drops every glyph when it holds more than this.
+  static constexpr size_t kGlyphCacheBudget = size_t{32} << 20;
+
   // Points to pixels at 96 pixels per inch, rounded: 30 points give 40 pixels. A size below
   // one pixel (0 or negative points) asks for 1 pixel.
   static int PixelSize(int points);
@@ -38,6 +50,28 @@ class QtTextRasterizer final : public ITextRasterizer {
     QFontMetrics Metrics;
   };
   const CachedFont& Lookup(const FontSpec& font);
+
+  // One glyph's coverage (0 none .. 255 full) at one of four quarter-pixel horizontal phases,
+  // with its top-left relative to the pen position on the baseline.
+  struct GlyphImage {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Coverage;
+  };
+  // Draws the line from cached glyphs; false when the line needs Qt's own painting.
+  bool DrawGlyphs(Surface& surface, const CachedFont& cached, const QString& text);
+  const GlyphImage& Glyph(const class QRawFont& raw, uint32_t fontId, uint32_t index, int phase);
+  // A small number per font, size and style that the glyphs' keys hold.
+  uint32_t FontId(const class QRawFont& raw);
+
+  // Qt's own glyph cache stops at 64 pixels: above it every glyph of every line is filled as
+  // a path, twelve times slower at twice the size. Text is drawn at twice its point size, so
+  // this cache keeps the coverage of each glyph per font, size and phase.
+  QHash<quint64, GlyphImage> glyphs_;
+  QHash<QString, uint32_t> fontIds_;
+  size_t glyphBytes_ = 0;
 
   // A layer draws its lines with one font many times over: keep the last one.
   std::optional<CachedFont> cached_;

@@ -14,9 +14,10 @@ void Surface::SetSize32(int width, int height) {
     throw EAppError("画像の大きさが不正です (" + std::to_string(width) + " x " +
                     std::to_string(height) + ")");
   }
-  // Each side is bounded too, so that a surface without pixels still has a row length in
-  // bytes that fits an int.
-  if (int64_t{width} * height > kMaxPixels || width > kMaxPixels || height > kMaxPixels) {
+  // The width is bounded too, so that a surface without pixels still has a row length in
+  // bytes that fits an int. A surface of no columns may have any number of rows: it holds
+  // nothing (an empty caption with a large negative line spacing has such a mask).
+  if (int64_t{width} * height > kMaxPixels || width > kMaxPixels) {
     throw EAppError("画像が大きすぎます (" + std::to_string(width) + " x " +
                     std::to_string(height) + ")");
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/Filters.h"
+#include "render/LineRasterCache.h"
 #include "render/SmoothText.h"
 
 namespace {
@@ -27,74 +28,122 @@ TextLayer::TextLayer() : Font(TextRasterizer().DefaultFont()) {}
 
 TextLayer::TextLayer(const Surface& base) : TextLayer() { SetBase(base); }
 
+TextLayer::MaskSource TextLayer::CurrentMaskSource(const std::string& text) const {
+  return MaskSource{&TextRasterizer(),
+                    TextRasterizerGeneration(),
+                    text,
+                    FontSpec{Font.Name, Font.Size, Font.Style, 0},
+                    ShadowColor,
+                    LineSpacing,
+                    RenderedBlurLevel(BlurLevel),
+                    BaseWidth,
+                    BaseHeight};
+}
+
 void TextLayer::SetBase(const Surface& picture) {
+  MaskSource source = CurrentMaskSource(Text);
+  source.BaseWidth = picture.Width();
+  source.BaseHeight = picture.Height();
+  if (!(maskValid_ && source == maskSource_)) {
+    RenderedMask rendered = Render(source, LineRasters());
+    Mask = std::move(rendered.Pixels);
+    MaskWidth = rendered.Width;
+    MaskHeight = rendered.Height;
+    maskSource_ = std::move(source);
+    maskValid_ = true;
+  }
   BaseWidth = picture.Width();
   BaseHeight = picture.Height();
-  RenderMask();
 }
 
 void TextLayer::SetText(const std::string& text) {
+  MaskSource source = CurrentMaskSource(text);
+  if (maskValid_ && source == maskSource_) {
+    Text = text;
+    return;
+  }
+  // Everything that can fail comes before the first change to the layer.
+  LineRasterList lines = RastersOf(text, source.Font);
+  RenderedMask rendered = Render(source, lines);
   Text = text;
-  RenderMask();
+  lineRasters_ = LineRasterSet{true, source.Rasterizer, source.Generation, text, source.Font,
+                               std::move(lines)};
+  Mask = std::move(rendered.Pixels);
+  MaskWidth = rendered.Width;
+  MaskHeight = rendered.Height;
+  maskSource_ = std::move(source);
+  maskValid_ = true;
 }
 
-const std::vector<TextRaster>& TextLayer::LineRasters() {
-  const ITextRasterizer* rasterizer = &TextRasterizer();
-  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
-  if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer && lineRasters_.Text == Text &&
-      lineRasters_.Font == font) {
-    return lineRasters_.Lines;
-  }
-  lineRasters_.Valid = false;
-  std::vector<TextRaster> lines;
-  std::string rest = Text;
+TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text,
+                                               const FontSpec& font) const {
+  LineRasterList lines;
+  std::string rest = text;
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
-    lines.push_back(MakeTextRaster(font, line));
+    lines.push_back(SharedLineRasters().Get(font, line));
   }
-  lineRasters_.Lines = std::move(lines);
-  lineRasters_.Rasterizer = rasterizer;
-  lineRasters_.Text = Text;
-  lineRasters_.Font = font;
-  lineRasters_.Valid = true;
+  return lines;
+}
+
+const TextLayer::LineRasterList& TextLayer::LineRasters() {
+  const ITextRasterizer* rasterizer = &TextRasterizer();
+  const uint64_t generation = TextRasterizerGeneration();
+  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+  if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer &&
+      lineRasters_.Generation == generation && lineRasters_.Text == Text &&
+      lineRasters_.Font == font) {
+    return lineRasters_.Lines;
+  }
+  LineRasterList lines = RastersOf(Text, font);
+  lineRasters_ = LineRasterSet{true, rasterizer, generation, Text, font, std::move(lines)};
   return lineRasters_.Lines;
 }
 
 void TextLayer::RenderMask() {
-  const int level = RenderedBlurLevel(BlurLevel);
-  const std::vector<TextRaster>& lines = LineRasters();
+  MaskSource source = CurrentMaskSource(Text);
+  if (maskValid_ && source == maskSource_) return;
+  RenderedMask rendered = Render(source, LineRasters());
+  Mask = std::move(rendered.Pixels);
+  MaskWidth = rendered.Width;
+  MaskHeight = rendered.Height;
+  maskSource_ = std::move(source);
+  maskValid_ = true;
+}
 
+TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
+                                          const LineRasterList& lines) const {
+  const int level = source.Level;
   // The mask's size follows from the lines' extents. Cursors are 64-bit because line
   // spacings come from stored entries and can be anything.
   std::vector<int64_t> tops;
   int64_t y = level;
   int64_t widest = 0;
-  for (const TextRaster& raster : lines) {
-    const TextExtent extent = raster.Extent();
+  for (const auto& raster : lines) {
+    const TextExtent extent = raster->Extent();
     tops.push_back(y);
-    y += extent.cy + int64_t{LineSpacing};
+    y += extent.cy + int64_t{source.LineSpacing};
     widest = std::max<int64_t>(widest, extent.cx);
   }
-  const int maskWidth = SaturateToInt(widest + 2 * level);
-  const int maskHeight = SaturateToInt(y - LineSpacing + 2 * level);
+  RenderedMask rendered;
+  rendered.Width = SaturateToInt(widest + 2 * level);
+  rendered.Height = SaturateToInt(y - source.LineSpacing + 2 * level);
 
   // The text is drawn on a surface of the base picture's size and then cut or widened to the
   // mask's size, keeping the top-left. Drawing on the part both sizes share and widening
   // with white afterwards gives the same pixels without a surface of the picture's size.
-  const int surfaceWidth = std::max(maskWidth, 0);
-  const int surfaceHeight = std::max(maskHeight, 0);
-  Surface mask(std::min(surfaceWidth, std::max(BaseWidth, 0)),
-               std::min(surfaceHeight, std::max(BaseHeight, 0)));
+  const int surfaceWidth = std::max(rendered.Width, 0);
+  const int surfaceHeight = std::max(rendered.Height, 0);
+  Surface mask(std::min(surfaceWidth, std::max(source.BaseWidth, 0)),
+               std::min(surfaceHeight, std::max(source.BaseHeight, 0)));
   for (size_t i = 0; i < lines.size(); ++i) {
-    BlendTextRaster(mask, level, tops[i], lines[i], ShadowColor);
+    BlendTextRaster(mask, level, tops[i], *lines[i], source.ShadowColor);
   }
-  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask before anything changes
-
-  Mask = std::move(mask);
-  MaskWidth = maskWidth;
-  MaskHeight = maskHeight;
-  if (level != 0) BoxBlur(Mask, level);
+  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
+  if (level != 0) BoxBlur(mask, level);
+  rendered.Pixels = std::move(mask);
+  return rendered;
 }
 
 void TextLayer::DrawTo(Surface& destination, int x, int y) {
@@ -115,7 +164,8 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
 
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
-  for (const TextRaster& raster : LineRasters()) {
+  for (const auto& line : LineRasters()) {
+    const TextRaster& raster = *line;
     for (const FrameCopy& frame : Frames) {
       if (frame.Enabled) {
         BlendTextRaster(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster,

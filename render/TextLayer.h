@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,27 +67,62 @@ class TextLayer {
   int PosY = 0;
   EntryRecord EntryRec;  // the layer's stored form, kept by the entry conversions
 
+  // SetBase and SetText render the mask; when the rendering fails (a caption too large to
+  // draw) they throw and the layer stays exactly as it was.
   void SetBase(const Surface& picture);
   void SetText(const std::string& text);
+  // Renders the mask from the fields. The mask is a function of the text, the font's name,
+  // size and style, ShadowColor, LineSpacing, BlurLevel, BaseWidth, BaseHeight and the
+  // rasteriser: when none of them changed since the last rendering, the mask is already
+  // what rendering would give and is kept.
   void RenderMask();
   void DrawTo(Surface& destination, int x, int y);
   bool HitTest(int x, int y);
 
  private:
-  // The weight rasters of Text's lines. They depend only on the text, the font's name, size
-  // and style and the rasteriser, not on any colour, so the mask, every outline copy and the
-  // main text share them, and moving or dragging the layer draws without asking the
-  // rasteriser again. Checked against the fields on every use, since those are public.
+  using LineRasterList = std::vector<std::shared_ptr<const TextRaster>>;
+
+  // The weight rasters of Text's lines, from the program's line raster cache. They depend
+  // only on the text, the font's name, size and style and the rasteriser, not on any colour,
+  // so the mask, every outline copy and the main text share them, and moving or dragging the
+  // layer draws without asking the rasteriser again. Checked against the fields on every
+  // use, since those are public.
   struct LineRasterSet {
     bool Valid = false;
     const ITextRasterizer* Rasterizer = nullptr;
+    uint64_t Generation = 0;
     std::string Text;
     FontSpec Font;  // colour 0
-    std::vector<TextRaster> Lines;
+    LineRasterList Lines;
   };
-  const std::vector<TextRaster>& LineRasters();
+  const LineRasterList& LineRasters();
+  LineRasterList RastersOf(const std::string& text, const FontSpec& font) const;
+
+  // What the mask was last rendered from.
+  struct MaskSource {
+    const ITextRasterizer* Rasterizer = nullptr;
+    uint64_t Generation = 0;
+    std::string Text;
+    FontSpec Font;  // colour 0
+    ColorValue ShadowColor = 0;
+    int LineSpacing = 0;
+    int Level = 0;
+    int BaseWidth = 0;
+    int BaseHeight = 0;
+    bool operator==(const MaskSource&) const = default;
+  };
+  MaskSource CurrentMaskSource(const std::string& text) const;
+  // Renders the mask of the source without touching the layer.
+  struct RenderedMask {
+    Surface Pixels;
+    int Width = 0;
+    int Height = 0;
+  };
+  RenderedMask Render(const MaskSource& source, const LineRasterList& lines) const;
 
   LineRasterSet lineRasters_;
+  bool maskValid_ = false;
+  MaskSource maskSource_;
 };
 
 // Takes the next line off the front of text: the part before the first CR; then drops

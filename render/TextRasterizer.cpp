@@ -1,5 +1,7 @@
 #include "render/TextRasterizer.h"
 
+#include <atomic>
+
 namespace {
 
 // Stands in until the platform installs its rasteriser (and in core tests that need no
@@ -13,6 +15,7 @@ class NullTextRasterizer final : public ITextRasterizer {
 
 NullTextRasterizer nullRasterizer;
 ITextRasterizer* installed = nullptr;
+std::atomic<uint64_t> generation{0};
 thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
@@ -25,11 +28,15 @@ ITextRasterizer& TextRasterizer() {
 ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installed;
   installed = rasterizer;
+  ++generation;
   return previous;
 }
 
 ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
   ITextRasterizer* previous = installedForThread;
   installedForThread = rasterizer;
+  ++generation;
   return previous;
 }
+
+uint64_t TextRasterizerGeneration() { return generation.load(); }

@@ -50,3 +50,7 @@ ITextRasterizer* InstallTextRasterizer(ITextRasterizer* rasterizer);
 // caches and are not shared between threads: a thread that draws text beside the main
 // thread installs one of its own. Returns the thread's previous one.
 ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer);
+// Counts the installations, process-wide and per thread: whatever was drawn with another
+// count may look different now. Caches of rasters key on it together with the rasteriser's
+// address (an address can be reused by the next rasteriser, never with the same count).
+uint64_t TextRasterizerGeneration();

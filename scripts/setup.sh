@@ -18,5 +18,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Release (-O3): the pixel kernels (blur, blends, smooth text) are about twice as fast as at
+# RelWithDebInfo's -O2, where loops over the four bytes of a pixel stay rolled. Every
+# benchmark figure is quoted in this build.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" --parallel "$(nproc)"

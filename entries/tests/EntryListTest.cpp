@@ -430,6 +430,47 @@ TEST_F(EntryListTest, ChangeOfAnInvalidIndexChangesNothing) {
   }
 }
 
+// A change whose caption cannot be drawn is not half done: the entry keeps its text, record,
+// line and mask, the editing layer its position, and the error reaches the command.
+TEST_F(EntryListTest, ChangeThatCannotBeDrawnChangesNothingAndReports) {
+  const struct {
+    const char* name;
+    std::string text;
+    int x, y;
+  } cases[] = {
+      {"keeping the place", std::string("a\r\n") + kUndrawable, 0, 0},
+      {"moving to the top left", kUndrawable, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list_.Clear();
+    list_.Add(MakeEntry("first", 0, 0));
+    list_.Add(MakeEntry("old", 30, 20));
+    const TextLayer& entry = list_.GetLayer(1);
+    const Surface mask = entry.Mask;
+    const std::string record = ToLine(entry.EntryRec);
+    const std::string line = list_.Lines.Get(1);
+    auto editing = MakeEntry("new", 77, 88, kBlue);
+    editing->BlurLevel = 3;
+    editing->Text = c.text;
+
+    EXPECT_THROW(list_.Change(1, *editing, c.x, c.y), EAppError);
+
+    EXPECT_EQ(entry.Text, "old");
+    EXPECT_EQ(entry.BlurLevel, 0);
+    EXPECT_EQ(entry.Font.Color, kRed);
+    EXPECT_EQ(entry.PosX, 30);
+    EXPECT_EQ(entry.Mask, mask);
+    EXPECT_EQ(ToLine(entry.EntryRec), record);
+    EXPECT_EQ(list_.Lines.Get(1), line);
+    EXPECT_EQ(editing->PosX, 77);
+    EXPECT_EQ(editing->PosY, 88);
+    list_.Draw(nullptr);  // the picture can still be composed
+    EXPECT_GT(RedOf(list_.Composite.ScanLine(25)[35]), 200);
+    EXPECT_LT(BlueOf(list_.Composite.ScanLine(25)[35]), 50);
+  }
+}
+
 TEST_F(EntryListTest, SetBaseRebasesEveryEntryAndLeavesTheLines) {
   list_.Add(MakeEntry("a", 0, 0));
   list_.Add(MakeEntry("b", 5, 5));

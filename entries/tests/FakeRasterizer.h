@@ -3,12 +3,18 @@
 #include <string>
 
 #include "render/TextRasterizer.h"
+#include "support/AppError.h"
+
+// A line holding this cannot be drawn: the block rasteriser raises, as drawing a caption far
+// too large would.
+inline constexpr const char* kUndrawable = "UNDRAWABLE";
 
 // Paints known ink without a font system: a line of n bytes at point size s is a solid
 // block of s * n x s pixels once drawn smoothly (the layer asks for twice the size).
 class BlockRasterizer final : public ITextRasterizer {
  public:
   TextExtent Measure(const FontSpec& font, const std::string& text) override {
+    if (text.find(kUndrawable) != std::string::npos) throw EAppError("画像が大きすぎます");
     if (text.empty()) return {};
     return {font.Size * static_cast<int>(text.size()), font.Size};
   }

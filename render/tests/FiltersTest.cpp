@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "render/Filters.h"
@@ -342,6 +345,60 @@ TEST(BoxBlurTest, FastMatchesReferenceOnRandomAndTextLikeSurfaces) {
         ReferenceBoxBlur(expected, level);
         ASSERT_EQ(surface, expected);
       }
+    }
+  }
+}
+
+// Sizes around the window: no interior column or row at all, exactly one, two, and the
+// interior starting after the edges; data where a sum one off or a rounding instead of a
+// truncation shows (bytes 254 and 255 only, every byte 255, random bytes).
+TEST(BoxBlurTest, EdgesAndTruncationMatchTheDefinition) {
+  const struct {
+    const char* name;
+    std::function<Pixel(std::mt19937&)> pixel;
+  } kinds[] = {
+      {"random", [](std::mt19937& random) { return static_cast<Pixel>(random()); }},
+      {"254 and 255",
+       [](std::mt19937& random) {
+         Pixel p = 0;
+         for (int k = 0; k < 4; ++k) p |= static_cast<Pixel>(254 + random() % 2) << (8 * k);
+         return p;
+       }},
+      {"all 255", [](std::mt19937&) { return Pixel{0xFFFFFFFF}; }},
+  };
+  std::mt19937 random(7);
+  for (const int level : {1, 2, 3, 7}) {
+    const int window = 2 * level + 1;
+    for (const int width : {1, level, window - 1, window, window + 1, window + 2, 3 * window}) {
+      for (const int height : {1, window - 1, window, window + 2}) {
+        for (const auto& kind : kinds) {
+          SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(width) + " x " +
+                       std::to_string(height) + ", level " + std::to_string(level));
+          Surface surface(width, height);
+          for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) surface.ScanLine(r)[c] = kind.pixel(random);
+          }
+          Surface expected = surface;
+          BoxBlur(surface, level);
+          ReferenceBoxBlur(expected, level);
+          ASSERT_EQ(surface, expected);
+        }
+      }
+    }
+  }
+}
+
+// The widest windows whose sums and divisors still fit 32 bits, and the first beyond: the
+// divisor (2 level + 1)^2 at its largest, over bytes that make every truncation count.
+TEST(BoxBlurTest, WidestWindowsMatchTheDefinition) {
+  for (const int level : {30, 31, 32}) {
+    for (const bool saturated : {true, false}) {
+      SCOPED_TRACE(std::to_string(level) + (saturated ? ", all 255" : ", random"));
+      Surface surface = saturated ? SolidSurface(70, 67, 0xFFFFFFFF) : RandomSurface(70, 67, 9);
+      Surface expected = surface;
+      BoxBlur(surface, level);
+      ReferenceBoxBlur(expected, level);
+      ASSERT_EQ(surface, expected);
     }
   }
 }

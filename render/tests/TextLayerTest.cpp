@@ -110,6 +110,7 @@ TEST_F(LayerTest, MaskSizes) {
       {"empty text, blur 3", "", 3, 0, 6, 9},
       {"empty text, blur 3, spacing 4", "", 3, 4, 6, 5},
       {"empty text, spacing makes it negative", "", 0, 5, 0, -5},
+      {"empty text, spacing below -2^28: no pixels, no error", "", 0, -268435457, 0, 268435457},
       {"overlapping lines make it negative", "A\r\nB", 0, -100, 11, -68},
       {"blur 9 renders as 7", "AB", 9, 0, 35, 37},
       {"negative blur renders as 0", "AB", -4, 0, 21, 16},
@@ -404,6 +405,7 @@ TEST_F(LayerTest, HugeMaskIsRefusedAndTheOldMaskKept) {
   const Surface mask = layer.Mask;
   layer.LineSpacing = INT_MAX;
   EXPECT_THROW(layer.SetText("AB\r\nCD\r\nEF"), EAppError);
+  EXPECT_EQ(layer.Text, "AB") << "the text of a failed change is not kept";
   EXPECT_EQ(layer.Mask, mask);
   EXPECT_EQ(layer.MaskWidth, 21);
   EXPECT_EQ(layer.MaskHeight, 16);
