@@ -365,13 +365,14 @@ QWidget* MainWindow::CreateDetailSettingsTab() {
   positionRow->addSpacing(6);
   positionRow->addWidget(MakeLabel(QStringLiteral("Y"), seStrPosY));
   positionRow->addWidget(seStrPosY);
+  positionRow->addSpacing(10);
+  cbVertical = new QCheckBox(QStringLiteral("縦書き"), basic);
+  cbVertical->setObjectName(QStringLiteral("cbVertical"));
+  cbVertical->setToolTip(QStringLiteral("行を縦に書き、右から左へ並べます"));
+  positionRow->addWidget(cbVertical);
   positionRow->addStretch(1);
   basicGrid->addLayout(positionRow, 2, 1, 1, 6);
 
-  cbVertical = new QCheckBox(QStringLiteral("90度回転（未実装）"), basic);
-  cbVertical->setObjectName(QStringLiteral("cbVertical"));
-  cbVertical->setEnabled(false);
-  cbVertical->hide();
   basicGrid->setColumnStretch(1, 1);
   topRow->addWidget(basic, 1);
 
@@ -505,6 +506,7 @@ void MainWindow::ConnectHandlers() {
   // A check box reports a change made from code as well as a click, as the twins need.
   connect(cbUseBlur, &QCheckBox::toggled, this, [this] { cbUseBlurClick(); });
   connect(cbBlur, &QCheckBox::toggled, this, [this] { cbBlurClick(); });
+  connect(cbVertical, &QCheckBox::toggled, this, [this] { AutoPreview(); });
   connect(edTestStr, &QPlainTextEdit::textChanged, this, [this] { edTestStrChange(); });
   connect(edStr, &QPlainTextEdit::textChanged, this, [this] { StrFrame1edStrChange(); });
 

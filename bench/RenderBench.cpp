@@ -114,10 +114,13 @@ void BM_LayerDrawToNineRasters(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerDrawToNineRasters)->Unit(benchmark::kMillisecond);
 
-// The mask alone (lines already rasterised): the blur and the blend of the lines.
+// The mask alone (lines already rasterised): the blur and the blend of the lines. The shadow
+// colour alternates, since a mask whose settings did not change is kept as it is.
 void BM_LayerRenderMask(benchmark::State& state) {
   TextLayer layer = MakeSampleLayer(RandomPicture());
+  int k = 0;
   for (auto _ : state) {
+    layer.ShadowColor = (k ^= 1) ? 0x00101010 : 0x00000000;
     layer.RenderMask();
     benchmark::DoNotOptimize(layer.Mask.Bits());
   }

@@ -93,7 +93,7 @@ void BM_EntryListDelete(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EntryListDelete)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryListDelete)->Arg(10)->Arg(200)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // One line of ten Japanese characters rasterised at the point size (as a caption's line is
 // when its text changes), IPAPGothic, measured and drawn at twice the size and sampled.

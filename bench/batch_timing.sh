@@ -52,7 +52,7 @@ command_for() { # jobs
 }
 
 if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 1 --runs 3 "$(command_for 1)" "$(command_for 2)"
+  hyperfine --warmup 1 --runs 5 "$(command_for 1)" "$(command_for 2)"
 else
   for j in 1 2; do echo "-j $j"; time bash -c "$(command_for "$j")"; done
 fi

@@ -202,5 +202,9 @@ int RunRenderCommand(const QStringList& arguments, const std::atomic<bool>& stop
   } catch (const std::bad_alloc&) {
     Print(stderr, QStringLiteral("hakubeta-render: メモリーが足りません\n"));
     return kRenderUnusable;
+  } catch (const std::exception& error) {
+    // Nothing else is expected here; a failure still ends with a message, never an abort.
+    Print(stderr, QStringLiteral("hakubeta-render: %1\n").arg(QString::fromUtf8(error.what())));
+    return kRenderUnusable;
   }
 }

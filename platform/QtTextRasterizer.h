@@ -6,11 +6,14 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "render/TextRasterizer.h"
+
+class GlyphShaper;
 
 // The text rasteriser of the program: Qt measures a line and paints it in black on the
 // scratch surface of smooth text drawing, with Qt's own glyph rendering, antialiasing and
@@ -28,6 +31,10 @@ class QtTextRasterizer final : public ITextRasterizer {
   void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) override;
   // A Japanese proportional gothic that is installed (IPAPGothic preferred), 9 points, black.
   FontSpec DefaultFont() override;
+  // Vertical text: HarfBuzz shapes in the font file Qt picks, Qt draws (platform/GlyphShaper).
+  ShapedRun ShapeRun(const FontSpec& font, const std::string& text, bool vertical) override;
+  void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
+                       const std::vector<PlacedGlyph>& glyphs) override;
 
   // Glyphs up to this pixel size are drawn from the glyph cache; larger ones (and lines with
   // control characters, underline or strike-out) are painted by Qt as a whole line, clipped
@@ -75,6 +82,10 @@ class QtTextRasterizer final : public ITextRasterizer {
 
   // A layer draws its lines with one font many times over: keep the last one.
   std::optional<CachedFont> cached_;
+  const GlyphShaper& Shaper(const FontSpec& font);
+  std::shared_ptr<const GlyphShaper> shaper_;  // for shaperFont_
+  FontSpec shaperFont_;
+
   // Every new layer asks for it; the installed families do not change while the program runs.
   std::optional<FontSpec> defaultFont_;
 };

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "render/VerticalText.h"
+
 size_t RasterBytes(const TextRaster& raster) {
   return sizeof(TextRaster) + raster.Ink.capacity() + raster.InkRows.capacity() * sizeof(InkSpan);
 }
@@ -12,21 +14,24 @@ size_t LineRasterCache::KeyHash::operator()(const Key& key) const {
   mix(std::hash<std::string>()(key.FontName));
   mix(static_cast<size_t>(key.Size));
   mix(key.Style);
+  mix(key.Vertical);
   mix(static_cast<size_t>(key.Generation));
   mix(reinterpret_cast<size_t>(key.Rasterizer));
   return h;
 }
 
 std::shared_ptr<const TextRaster> LineRasterCache::Get(const FontSpec& font,
-                                                       const std::string& text) {
-  Key key{&TextRasterizer(), TextRasterizerGeneration(), text, font.Name, font.Size, font.Style};
+                                                       const std::string& text, bool vertical) {
+  Key key{&TextRasterizer(), TextRasterizerGeneration(), text, font.Name, font.Size, font.Style,
+          vertical};
   const auto found = map_.find(key);
   if (found != map_.end()) {
     order_.splice(order_.begin(), order_, found->second);
     return found->second->Raster;
   }
-  auto raster = std::make_shared<const TextRaster>(
-      MakeTextRaster(FontSpec{font.Name, font.Size, font.Style, 0}, text));
+  const FontSpec plain{font.Name, font.Size, font.Style, 0};
+  auto raster = std::make_shared<const TextRaster>(vertical ? MakeColumnRaster(plain, text)
+                                                            : MakeTextRaster(plain, text));
   const size_t bytes = RasterBytes(*raster);
   order_.push_front(Entry{key, raster, bytes});
   map_.emplace(std::move(key), order_.begin());

@@ -22,8 +22,10 @@ class LineRasterCache {
 
   explicit LineRasterCache(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
-  // The raster of the line in the font (colour ignored), made on a miss with MakeTextRaster.
-  std::shared_ptr<const TextRaster> Get(const FontSpec& font, const std::string& text);
+  // The raster of the line in the font (colour ignored), made on a miss with MakeTextRaster,
+  // or with MakeColumnRaster for a vertical line.
+  std::shared_ptr<const TextRaster> Get(const FontSpec& font, const std::string& text,
+                                        bool vertical = false);
 
   void Clear();
   size_t HeldBytes() const { return held_; }
@@ -38,6 +40,7 @@ class LineRasterCache {
     std::string FontName;
     int Size;
     uint8_t Style;
+    bool Vertical;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {

@@ -7,6 +7,7 @@
 #include "render/Filters.h"
 #include "render/LineRasterCache.h"
 #include "render/SmoothText.h"
+#include "render/VerticalText.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TextLayer::MaskSource TextLayer::CurrentMaskSource(const std::string& text) cons
                     LineSpacing,
                     RenderedBlurLevel(BlurLevel),
                     BaseWidth,
-                    BaseHeight};
+                    BaseHeight,
+                    Vertical};
 }
 
 void TextLayer::SetBase(const Surface& picture) {
@@ -63,11 +65,11 @@ void TextLayer::SetText(const std::string& text) {
     return;
   }
   // Everything that can fail comes before the first change to the layer.
-  LineRasterList lines = RastersOf(text, source.Font);
+  LineRasterList lines = RastersOf(text, source.Font, source.Vertical);
   RenderedMask rendered = Render(source, lines);
   Text = text;
-  lineRasters_ = LineRasterSet{true, source.Rasterizer, source.Generation, text, source.Font,
-                               std::move(lines)};
+  lineRasters_ = LineRasterSet{true,        source.Rasterizer, source.Generation, text,
+                               source.Font, source.Vertical,   std::move(lines)};
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
@@ -75,14 +77,14 @@ void TextLayer::SetText(const std::string& text) {
   maskValid_ = true;
 }
 
-TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text,
-                                               const FontSpec& font) const {
+TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const FontSpec& font,
+                                               bool vertical) const {
   LineRasterList lines;
   std::string rest = text;
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
-    lines.push_back(SharedLineRasters().Get(font, line));
+    lines.push_back(SharedLineRasters().Get(font, line, vertical));
   }
   return lines;
 }
@@ -93,11 +95,12 @@ const TextLayer::LineRasterList& TextLayer::LineRasters() {
   const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
   if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer &&
       lineRasters_.Generation == generation && lineRasters_.Text == Text &&
-      lineRasters_.Font == font) {
+      lineRasters_.Font == font && lineRasters_.Vertical == Vertical) {
     return lineRasters_.Lines;
   }
-  LineRasterList lines = RastersOf(Text, font);
-  lineRasters_ = LineRasterSet{true, rasterizer, generation, Text, font, std::move(lines)};
+  LineRasterList lines = RastersOf(Text, font, Vertical);
+  lineRasters_ =
+      LineRasterSet{true, rasterizer, generation, Text, font, Vertical, std::move(lines)};
   return lineRasters_.Lines;
 }
 
@@ -115,6 +118,11 @@ void TextLayer::RenderMask() {
 TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
                                           const LineRasterList& lines) const {
   const int level = source.Level;
+  if (source.Vertical) {
+    ColumnsMask columns = RenderColumnsMask(lines, source.LineSpacing, level, source.ShadowColor,
+                                            source.BaseWidth, source.BaseHeight);
+    return RenderedMask{std::move(columns.Pixels), columns.Width, columns.Height};
+  }
   // The mask's size follows from the lines' extents. Cursors are 64-bit because line
   // spacings come from stored entries and can be anything.
   std::vector<int64_t> tops;
@@ -162,6 +170,9 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     }
   }
 
+  if (Vertical) {
+    return DrawColumns(destination, x, y, LineRasters(), LineSpacing, Frames, Font.Color);
+  }
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
   for (const auto& line : LineRasters()) {

@@ -55,7 +55,7 @@ class TextLayer {
   std::string Text;  // code page 932, lines separated by CR LF
   FontSpec Font;     // its colour is the main text colour
   int LineSpacing = 0;
-  bool Vertical = false;  // carried along; rendering ignores it
+  bool Vertical = false;  // lines as columns, right to left (render/VerticalText.h)
   bool ShadowVisible = false;
   ColorValue ShadowColor = 0;
   int ShadowOffsetX = 0;
@@ -93,10 +93,11 @@ class TextLayer {
     uint64_t Generation = 0;
     std::string Text;
     FontSpec Font;  // colour 0
+    bool Vertical = false;
     LineRasterList Lines;
   };
   const LineRasterList& LineRasters();
-  LineRasterList RastersOf(const std::string& text, const FontSpec& font) const;
+  LineRasterList RastersOf(const std::string& text, const FontSpec& font, bool vertical) const;
 
   // What the mask was last rendered from.
   struct MaskSource {
@@ -109,6 +110,7 @@ class TextLayer {
     int Level = 0;
     int BaseWidth = 0;
     int BaseHeight = 0;
+    bool Vertical = false;
     bool operator==(const MaskSource&) const = default;
   };
   MaskSource CurrentMaskSource(const std::string& text) const;

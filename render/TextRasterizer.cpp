@@ -20,6 +20,10 @@ thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
 
+ShapedRun ITextRasterizer::ShapeRun(const FontSpec&, const std::string&, bool) { return {}; }
+
+void ITextRasterizer::DrawGlyphsBlack(Surface&, const FontSpec&, const std::vector<PlacedGlyph>&) {}
+
 ITextRasterizer& TextRasterizer() {
   if (installedForThread) return *installedForThread;
   return installed ? *installed : nullRasterizer;

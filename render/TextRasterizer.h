@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/Surface.h"
 
@@ -22,6 +23,40 @@ struct TextExtent {
   bool operator==(const TextExtent&) const = default;
 };
 
+// One glyph as shaping gives it, in 1/64 pixels with y growing downwards: the font's glyph
+// index, the offset of the glyph's origin (the start of its baseline) from the pen, and the
+// pen's move after it.
+struct ShapedGlyph {
+  uint32_t Index = 0;
+  int32_t OffsetX = 0;
+  int32_t OffsetY = 0;
+  int32_t AdvanceX = 0;
+  int32_t AdvanceY = 0;
+  bool operator==(const ShapedGlyph&) const = default;
+};
+
+// A run of text shaped in one direction, with the font's metrics in 1/64 pixels.
+// Vertically the pen starts at the middle of the column's top: the offsets of an upright
+// glyph put its own middle on the column's middle line and its top where the font wants it.
+struct ShapedRun {
+  std::vector<ShapedGlyph> Glyphs;
+  int32_t Ascent = 0;   // above the baseline
+  int32_t Descent = 0;  // below the baseline
+  int32_t EmSize = 0;   // the font's pixel size
+};
+
+// A glyph placed on a surface for drawing: its origin in 1/64 pixels, whether it is turned
+// 90 degrees clockwise about that origin (its top then faces right), and how much it is
+// narrowed across (1 = as designed).
+struct PlacedGlyph {
+  uint32_t Index = 0;
+  int64_t X = 0;
+  int64_t Y = 0;
+  bool Turned = false;
+  double ScaleX = 1.0;
+  bool operator==(const PlacedGlyph&) const = default;
+};
+
 // The platform's text rasteriser. The core never renders glyphs itself: it asks for a
 // black-on-white raster of one line and supersamples that (DrawSmoothText).
 class ITextRasterizer {
@@ -38,6 +73,15 @@ class ITextRasterizer {
 
   // The font a new text layer starts with.
   virtual FontSpec DefaultFont() = 0;
+
+  // For vertical text, which the core lays out glyph by glyph (render/VerticalText.h).
+  // Shapes the text with the font's vertical forms and places (vertical) or as a plain
+  // horizontal line (not vertical). The metrics are filled for the empty text too. A
+  // rasteriser that cannot shape returns no glyphs and no metrics: vertical text is then blank.
+  virtual ShapedRun ShapeRun(const FontSpec& font, const std::string& text, bool vertical);
+  // Draws the glyphs in black onto the surface, painting only the glyphs.
+  virtual void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
+                               const std::vector<PlacedGlyph>& glyphs);
 };
 
 // The rasteriser used by DrawSmoothText and new layers. Until one is installed, a

@@ -1,5 +1,6 @@
 // The preview window: picking and dragging entries with the mouse, and pictures dropped on
 // the window from the desktop.
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -162,6 +163,38 @@ class PreviewTest : public QObject {
     Press(QPoint(70, 30), Qt::RightButton, Qt::LeftButton);
     QCOMPARE(Main().Entries->Selected, 0);
     Release(QPoint(70, 30));
+  }
+
+  // A vertical entry is picked on its tall column and dragged like any other; the list
+  // keeps it vertical.
+  void aVerticalEntryIsPickedOnItsColumnAndDragged() {
+    Main().cbVertical->setChecked(true);
+    Register(50, 20);  // at (60, 30)
+    TextLayer& entry = Entry(0);
+    QVERIFY(entry.Vertical);
+    QCOMPARE(entry.EntryRec.Vertical, std::string("1"));
+    QVERIFY(entry.MaskHeight > 3 * entry.MaskWidth);
+
+    // Beside the column, where a line of the same text would lie: nothing.
+    Press(QPoint(60 + entry.MaskWidth + 20, 40));
+    QCOMPARE(Main().Entries->Selected, -1);
+    Release(QPoint(60 + entry.MaskWidth + 20, 40));
+
+    // Far down the column: picked and dragged by exactly the mouse's movement.
+    Press(QPoint(70, 130));
+    QVERIFY(Main().Entries->Dragging);
+    QCOMPARE(Main().Entries->Selected, 0);
+    Move(QPoint(170, 120));
+    QCOMPARE(entry.PosX, 160);
+    QCOMPARE(entry.PosY, 20);
+    Release(QPoint(170, 120));
+    QCOMPARE(Cell(0, 2), QStringLiteral("160"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("20"));
+    QVERIFY(Entry(0).Vertical);
+
+    EntryList& entries = *Main().Entries;
+    entries.Draw(nullptr);
+    QVERIFY(Picture()->Bitmap() == entries.Composite);
   }
 
   void aPressBesideEveryEntryPicksNothing() {

@@ -137,9 +137,9 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->ToolButton5->toolTip(), QStringLiteral("このツールについて"));
     QCOMPARE(window->ToolBar1->iconSize(), QSize(16, 16));
 
-    QVERIFY(!window->cbVertical->isVisible());
-    QVERIFY(!window->cbVertical->isEnabled());
-    QCOMPARE(window->cbVertical->text(), QStringLiteral("90度回転（未実装）"));
+    QVERIFY(window->cbVertical->isVisibleTo(window->TabSheet1));
+    QVERIFY(window->cbVertical->isEnabled());
+    QCOMPARE(window->cbVertical->text(), QStringLiteral("縦書き"));
     QVERIFY(!window->sePosX->isVisible());
     QVERIFY(window->btPreview->font().bold());
     QCOMPARE(window->btPreview->font().pointSize(), 11);
@@ -418,6 +418,32 @@ class StylePanelTest : public QObject {
     QVERIFY(InkBounds(Pane()).height() > firstHeight);
   }
 
+  // The "縦書き" check box sets the text in columns at once, and unchecking it gives back the
+  // horizontal drawing byte for byte.
+  void verticalCheckBoxDrawsColumns() {
+    ShowTab(window->TabSheet1);
+    const Surface horizontal = Pane();
+    const QRect lineInk = InkBounds(horizontal);
+    QVERIFY(lineInk.width() > lineInk.height());
+
+    QTest::mouseClick(window->cbVertical, Qt::LeftButton, {},
+                      QPoint(8, window->cbVertical->height() / 2));
+    QVERIFY(window->cbVertical->isChecked());
+    QVERIFY(window->EditLayer->Vertical);
+    QVERIFY(window->EditLayer->MaskHeight > window->EditLayer->MaskWidth);
+    const QRect columnInk = InkBounds(Pane());
+    // One column of 40-pixel characters, running down past the pane's bottom.
+    QVERIFY(columnInk.width() < lineInk.width() / 3);
+    QVERIFY(columnInk.height() > lineInk.height());
+    QVERIFY(columnInk.bottom() >= Pane().Height() - 10);
+    QVERIFY(columnInk.left() >= 10 && columnInk.top() >= 10);
+
+    QTest::mouseClick(window->cbVertical, Qt::LeftButton, {},
+                      QPoint(8, window->cbVertical->height() / 2));
+    QVERIFY(!window->EditLayer->Vertical);
+    QVERIFY(Pane() == horizontal);
+  }
+
   // A value outside the range ends at the nearest bound once the box is left; a text that
   // is no number reads as the minimum.
   void spinValueHeldToRange_data() {
@@ -658,6 +684,7 @@ class StylePanelTest : public QObject {
     layer.Font.Size = 24;
     layer.Font.Color = kRed;
     layer.LineSpacing = -3;
+    layer.Vertical = true;
     layer.ShadowVisible = false;
     layer.ShadowColor = kGreen;
     layer.ShadowOffsetX = 4;
@@ -677,6 +704,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->cbFontName2->currentText(), listed);
     QCOMPARE(window->seFontSize2->value(), 24);
     QCOMPARE(window->seLineHeight2->value(), -3);
+    QVERIFY(window->cbVertical->isChecked());
     QVERIFY(!window->cbBlur->isChecked());
     QCOMPARE(window->pnStrColor->Color(), kRed);
     QCOMPARE(window->pnBlurColor2->Color(), kGreen);
@@ -691,6 +719,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(copy.Font.Size, layer.Font.Size);
     QCOMPARE(copy.Font.Color, layer.Font.Color);
     QCOMPARE(copy.LineSpacing, layer.LineSpacing);
+    QCOMPARE(copy.Vertical, layer.Vertical);
     QCOMPARE(copy.ShadowVisible, layer.ShadowVisible);
     QCOMPARE(copy.ShadowColor, layer.ShadowColor);
     QCOMPARE(copy.ShadowOffsetX, layer.ShadowOffsetX);

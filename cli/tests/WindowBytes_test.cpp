@@ -39,6 +39,7 @@ struct EntryStyle {
   int Blend = 0;  // 0 multiply, 1 negative
   int ShadowX = 3;
   int ShadowY = 3;
+  bool Vertical = false;
 };
 
 std::string EntryLineOf(const EntryStyle& style) {
@@ -48,7 +49,7 @@ std::string EntryLineOf(const EntryStyle& style) {
   rec.FontSize = std::to_string(style.Size);
   rec.FontName = ToCp932(QStringLiteral("IPAPGothic"));
   rec.LineSpacing = "2";
-  rec.Vertical = "0";
+  rec.Vertical = style.Vertical ? "1" : "0";
   rec.ShadowVisible = style.Shadow ? "1" : "0";
   rec.ShadowColor = "$00402010";
   rec.ShadowOffsetX = std::to_string(style.ShadowX);
@@ -167,6 +168,12 @@ const WindowCase kWindowCases[] = {
       {QStringLiteral("左上"), -20, -10, 24, true, true, 1, 1}},
      "A.JPG",
      "w.JPG"},
+    {"VerticalEntriesToPng",
+     Base::Default,
+     {{QStringLiteral("縦書き「見出し」。\r\nHakubeta 12号"), 760, 4, 18, true, true, 3, 0, 3, 3, true},
+      {QStringLiteral("横書き"), 20, 20, 24, true, true, 2, 1, 2, 2, false}},
+     "v.png",
+     "w.png"},
     {"NoExtensionIsBmp", Base::Default, {{QStringLiteral("拡張子なし")}}, "banner", "w", 2},
     {"NoEntries", Base::Jpeg, {}, "empty.jpg", "w.jpg"},
 };

@@ -231,6 +231,55 @@ INSTANTIATE_TEST_SUITE_P(Table, PickAtTest, testing::ValuesIn(kPickCases), [](co
   return name;
 });
 
+// A vertical entry: its line carries Vertical "1" through the list and back, and it is
+// picked on its tall rectangle. "ABCD" at size 10 covers 10 x 40 pixels; its mask is 11 x 41.
+TEST_F(EntryListTest, VerticalEntryRoundTripsAndIsPickedOnItsColumn) {
+  auto entry = MakeEntry("ABCD", 10, 10);
+  entry->Vertical = true;
+  entry->SetText("ABCD");
+  const std::string line = LayerToLine(entry->EntryRec, *entry);
+  EXPECT_EQ(entry->EntryRec.Vertical, "1");
+  EXPECT_EQ(entry->MaskWidth, 11);
+  EXPECT_EQ(entry->MaskHeight, 41);
+  list_.Add(std::move(entry));
+  EXPECT_EQ(list_.Lines.Get(0), line);
+
+  TextLayer back(base_);
+  EntryRecord rec;
+  LineToLayer(rec, list_.Lines.Get(0), back);
+  EXPECT_TRUE(back.Vertical);
+  EXPECT_EQ(back.MaskWidth, 11);
+  EXPECT_EQ(back.MaskHeight, 41);
+  EXPECT_EQ(ToLine(rec), line);
+
+  // A change from a horizontal editing layer makes the entry horizontal again, and back.
+  auto editing = MakeEntry("ABCD", 0, 0);
+  list_.Change(0, *editing, 0, 0);
+  EXPECT_FALSE(list_.GetLayer(0).Vertical);
+  EXPECT_EQ(list_.GetLayer(0).MaskWidth, 41);
+  editing->Vertical = true;
+  list_.Change(0, *editing, 0, 0);
+  EXPECT_EQ(list_.GetLayer(0).EntryRec.Vertical, "1");
+  EXPECT_EQ(list_.Lines.Get(0), line);
+
+  const struct {
+    int x, y;
+    int expected;
+  } picks[] = {{15, 45, 0}, {20, 50, 0}, {21, 15, -1}, {40, 15, -1}, {15, 51, -1}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(std::to_string(pick.x) + "," + std::to_string(pick.y));
+    list_.Selected = -1;
+    list_.PickAt(pick.x, pick.y);
+    EXPECT_EQ(list_.Selected, pick.expected);
+  }
+
+  list_.Draw(nullptr);
+  const Pixel inColumn = list_.Composite.ScanLine(45)[15];  // red ink down the column
+  EXPECT_GT(RedOf(inColumn), 250);
+  EXPECT_LT(BlueOf(inColumn), 5);
+  EXPECT_EQ(list_.Composite.ScanLine(15)[35], kBasePixel);  // none across
+}
+
 TEST_F(EntryListTest, PickAtOnAnEmptyListPicksNothing) {
   list_.Selected = 3;  // stale
   list_.PickAt(5, 5);

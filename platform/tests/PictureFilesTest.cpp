@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -732,6 +735,38 @@ TEST_F(PictureFilesTest, SaveOverTheFileSizeLimitSaysSoAndKeepsTheOldFile) {
     EXPECT_EQ(Read(path), old);
   }
   EXPECT_EQ(Entries(), before) << "a temporary file was left behind";
+}
+
+// A read-only file system says so. The child process mounts one of its own (a private
+// mount namespace, gone with the child), which needs root; otherwise the test is skipped.
+TEST_F(PictureFilesTest, SaveOnAReadOnlyFileSystemSaysSo) {
+  const QByteArray folder = QFile::encodeName(PathOf(QStringLiteral("readonly")));
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const QString path = PathOf(QStringLiteral("readonly/banner.bmp"));
+  const Surface picture = Banner();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.constData(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
+      _exit(77);
+    }
+    try {
+      SavePicture(picture, path);
+    } catch (const EPlatformError& e) {
+      const std::string expected =
+          QStringLiteral("ファイル \"%1\" を作成できません。読み取り専用のファイルシステムです。")
+              .arg(QDir::toNativeSeparators(path))
+              .toStdString();
+      _exit(e.what() == expected ? 0 : 1);
+    }
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a file system here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message; 2: no error";
 }
 
 // Every format goes through the same safe save: the encoder's bytes land in the file as

@@ -1,0 +1,198 @@
+#include "render/VerticalText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "render/Filters.h"
+#include "support/DoubleByte.h"
+
+namespace {
+
+bool TurnsInColumn(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+bool IsNumberToStandUpright(const std::string& run) {
+  return !run.empty() && run.size() <= 2 &&
+         std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int SaturateToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Whole pixels that hold a length in 1/64 pixels.
+int64_t CeilPixels(int64_t sixtyFourths) {
+  return sixtyFourths <= 0 ? 0 : (sixtyFourths + 63) / 64;
+}
+
+}  // namespace
+
+std::vector<VerticalRun> SplitVerticalRuns(const std::string& line) {
+  std::vector<VerticalRun> runs;
+  size_t i = 0;
+  while (i < line.size()) {
+    const bool turned = TurnsInColumn(static_cast<unsigned char>(line[i]));
+    size_t end = i;
+    while (end < line.size() && TurnsInColumn(static_cast<unsigned char>(line[end])) == turned) {
+      // A lead byte and its second byte stay together, even when the second byte looks like
+      // an ASCII letter.
+      end += (IsLeadByte(line[end]) && end + 1 < line.size()) ? 2 : 1;
+    }
+    VerticalRun run{line.substr(i, end - i), RunSetting::Upright};
+    if (turned) {
+      run.Setting = IsNumberToStandUpright(run.Text) ? RunSetting::SideBySide : RunSetting::Turned;
+    }
+    runs.push_back(std::move(run));
+    i = end;
+  }
+  return runs;
+}
+
+ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
+  ITextRasterizer& rasterizer = TextRasterizer();
+  ColumnGlyphs column;
+  const ShapedRun metrics = rasterizer.ShapeRun(font, std::string(), true);
+  const int64_t ascent = metrics.Ascent;
+  const int64_t descent = metrics.Descent;
+  column.Width = std::max<int64_t>(ascent + descent, 0);
+  const int64_t middle = column.Width / 2;
+  int64_t pen = 0;
+
+  for (const VerticalRun& run : SplitVerticalRuns(line)) {
+    if (run.Setting == RunSetting::Upright) {
+      for (const ShapedGlyph& g : rasterizer.ShapeRun(font, run.Text, true).Glyphs) {
+        column.Glyphs.push_back({g.Index, middle + g.OffsetX, pen + g.OffsetY, false, 1.0});
+        pen += g.AdvanceY;
+      }
+      continue;
+    }
+    const ShapedRun shaped = rasterizer.ShapeRun(font, run.Text, false);
+    int64_t runLength = 0;
+    for (const ShapedGlyph& g : shaped.Glyphs) runLength += g.AdvanceX;
+
+    if (run.Setting == RunSetting::SideBySide && runLength > 0) {
+      // The digits share one character's cell, narrowed to the column's width when wider.
+      const double scale =
+          runLength > column.Width ? static_cast<double>(column.Width) / runLength : 1.0;
+      const int64_t left = middle - std::llround(runLength * scale / 2);
+      const int64_t baseline = pen + (metrics.EmSize - column.Width) / 2 + ascent;
+      int64_t along = 0;
+      for (const ShapedGlyph& g : shaped.Glyphs) {
+        column.Glyphs.push_back({g.Index, left + std::llround((along + g.OffsetX) * scale),
+                                 baseline + g.OffsetY, false, scale});
+        along += g.AdvanceX;
+      }
+      pen += metrics.EmSize;
+      continue;
+    }
+
+    // Turned 90 degrees clockwise: the line's "down" points left, so the baseline is a
+    // vertical line that keeps the ascent to its right and the descent to its left, the two
+    // filling the column's width.
+    const int64_t baseline = middle - (ascent - descent) / 2;
+    int64_t along = 0;
+    for (const ShapedGlyph& g : shaped.Glyphs) {
+      column.Glyphs.push_back({g.Index, baseline - g.OffsetY, pen + along + g.OffsetX, true, 1.0});
+      along += g.AdvanceX;
+    }
+    pen += runLength;
+  }
+  column.Length = std::max<int64_t>(pen, 0);
+  return column;
+}
+
+TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line) {
+  FontSpec doubled;
+  doubled.Name = font.Name;
+  doubled.Style = font.Style;
+  doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
+
+  const ColumnGlyphs column = LayOutColumn(doubled, line);
+  TextRaster raster;
+  raster.Width = SaturateToInt(CeilPixels(column.Width)) / 2;
+  raster.Height = SaturateToInt(CeilPixels(column.Length)) / 2;
+  const int w = raster.Width;
+  const int h = raster.Height;
+  if (w == 0 || h == 0) return raster;
+
+  // Sampled exactly as a horizontal line is (MakeTextRaster): the samples of a pixel are
+  // taken one scratch row down, only the blue byte is read, and the scratch refuses a huge
+  // column before the weights are allocated.
+  Surface scratch(2 * w + 1, 2 * h + 1);
+  raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  TextRasterizer().DrawGlyphsBlack(scratch, doubled, column.Glyphs);
+  for (int j = 0; j < h; ++j) {
+    const Pixel* upper = scratch.ScanLine(2 * j + 1);
+    const Pixel* lower = scratch.ScanLine(2 * j + 2);
+    uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
+    for (int i = 0; i < w; ++i) {
+      const unsigned sum = (upper[2 * i] & 0xFF) + (upper[2 * i + 1] & 0xFF) +
+                           (lower[2 * i] & 0xFF) + (lower[2 * i + 1] & 0xFF);
+      ink[i] = static_cast<uint8_t>(255 - (sum >> 2));
+    }
+  }
+  FindInkRows(raster);
+  return raster;
+}
+
+ColumnPlacement PlaceColumns(const std::vector<TextExtent>& extents, int lineSpacing, int level) {
+  ColumnPlacement placement;
+  placement.Lefts.resize(extents.size());
+  // From the last column (the leftmost) back to the first.
+  int64_t x = level;
+  int64_t longest = 0;
+  for (size_t i = extents.size(); i-- > 0;) {
+    placement.Lefts[i] = x;
+    x += extents[i].cx + int64_t{lineSpacing};
+    longest = std::max<int64_t>(longest, extents[i].cy);
+  }
+  placement.MaskWidth = x - lineSpacing + 2 * int64_t{level};
+  placement.MaskHeight = longest + 2 * int64_t{level};
+  return placement;
+}
+
+namespace {
+
+ColumnPlacement PlaceRasters(const ColumnRasters& columns, int lineSpacing, int level) {
+  std::vector<TextExtent> extents;
+  extents.reserve(columns.size());
+  for (const auto& column : columns) extents.push_back(column->Extent());
+  return PlaceColumns(extents, lineSpacing, level);
+}
+
+}  // namespace
+
+ColumnsMask RenderColumnsMask(const ColumnRasters& columns, int lineSpacing, int level,
+                              ColorValue shadowColor, int baseWidth, int baseHeight) {
+  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, level);
+  ColumnsMask rendered;
+  rendered.Width = SaturateToInt(placement.MaskWidth);
+  rendered.Height = SaturateToInt(placement.MaskHeight);
+
+  const int surfaceWidth = std::max(rendered.Width, 0);
+  const int surfaceHeight = std::max(rendered.Height, 0);
+  Surface mask(std::min(surfaceWidth, std::max(baseWidth, 0)),
+               std::min(surfaceHeight, std::max(baseHeight, 0)));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    BlendTextRaster(mask, placement.Lefts[i], level, *columns[i], shadowColor);
+  }
+  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
+  if (level != 0) BoxBlur(mask, level);
+  rendered.Pixels = std::move(mask);
+  return rendered;
+}
+
+void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,
+                 const std::array<FrameCopy, 8>& frames, ColorValue color) {
+  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, 0);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int64_t left = int64_t{x} + placement.Lefts[i];
+    for (const FrameCopy& frame : frames) {
+      if (frame.Enabled) {
+        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, *columns[i],
+                        frame.Color);
+      }
+    }
+    BlendTextRaster(destination, left, y, *columns[i], color);
+  }
+}
