@@ -10,9 +10,13 @@ int RenderedLevel(const TextLayer& layer) { return std::clamp(layer.BlurLevel, 0
 }  // namespace
 
 PixelBox TextBox(const TextLayer& layer) {
+  // The mask adds the level left, right and above, and once more after the last line: below
+  // rows of horizontal text, left of the last column of vertical text.
   const int level = RenderedLevel(layer);
-  return {layer.PosX, layer.PosY, std::max(0, layer.MaskWidth - 2 * level),
-          std::max(0, layer.MaskHeight - 3 * level)};
+  const int wideMargin = layer.Vertical ? 3 : 2;
+  const int highMargin = layer.Vertical ? 2 : 3;
+  return {layer.PosX, layer.PosY, std::max(0, layer.MaskWidth - wideMargin * level),
+          std::max(0, layer.MaskHeight - highMargin * level)};
 }
 
 PixelBox InkBox(const TextLayer& layer) {

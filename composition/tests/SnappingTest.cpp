@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "composition/Snapping.h"
+#include "render/TextLayer.h"
 
 void PrintTo(const SnapGuide& g, std::ostream* os) {
   *os << (g.Vertical ? "x=" : "y=") << g.Position << " kind " << static_cast<int>(g.Kind);
@@ -82,6 +83,21 @@ TEST(CentredStart, AgreesWithTheCentreThatSnappingUses) {
     const SnapResult snapped = SnapBox({start, 0, length, 10}, 850, 150, {}, 6);
     EXPECT_EQ(snapped.Left, start) << length;
   }
+}
+
+TEST(TextBox, LeavesTheShadowsMarginsOutInBothOrientations) {
+  TextLayer layer;
+  layer.PosX = 10;
+  layer.PosY = 20;
+  layer.BlurLevel = 2;
+  layer.MaskWidth = 104;  // 100 wide, 2 x 2 margin
+  layer.MaskHeight = 46;  // 40 high, 3 x 2 margin
+  EXPECT_EQ(TextBox(layer), (PixelBox{10, 20, 100, 40}));
+  layer.Vertical = true;  // columns: 3 x 2 across, 2 x 2 down
+  EXPECT_EQ(TextBox(layer), (PixelBox{10, 20, 98, 42}));
+  layer.BlurLevel = 12;  // drawn as level 7
+  layer.Vertical = false;
+  EXPECT_EQ(TextBox(layer), (PixelBox{10, 20, 90, 25}));
 }
 
 }  // namespace
