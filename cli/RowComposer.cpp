@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "entries/EntryLine.h"
+#include "render/LineRasterCache.h"
 
 RowComposer::RowComposer(const Surface& base, const std::vector<std::string>& entryLines) {
   entries_.SetBase(base);
@@ -26,5 +27,9 @@ const Surface& RowComposer::Compose(const std::vector<std::string>& texts) {
     }
   }
   entries_.Draw(nullptr);
+  // The rasters of this row's lines stay with the layers that draw them; the thread's cache
+  // of lines is emptied, so that a long batch of rows that seldom repeat a line holds one
+  // row's rasters rather than filling the cache's budget in every worker.
+  SharedLineRasters().Clear();
   return entries_.Composite;
 }

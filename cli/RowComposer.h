@@ -11,7 +11,8 @@
 // only the entries whose text changed render their mask again, and the entry list composes
 // them on the base as the window does. Texts pass through the entry line's escapes first,
 // as a text registered in the window does, so a picture has the bytes the window saves
-// for the same entries.
+// for the same entries. The calling thread's cache of line rasters is emptied after each
+// picture, so memory does not grow with the number of rows.
 class RowComposer {
  public:
   // The base is copied; the lines must be ones the entry line reader takes.
