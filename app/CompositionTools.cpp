@@ -26,6 +26,7 @@
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/WorkHistory.h"
 #include "composition/Contrast.h"
 #include "composition/EntryBoxes.h"
 #include "entries/EntryLine.h"
@@ -39,6 +40,8 @@ namespace {
 const QString kSelectEntry = QStringLiteral("文字列を選択してください");
 // Snapping holds within this many pixels of the screen, whatever the zoom.
 constexpr double kSnapScreenPixels = 6;
+// Merge ids of the nudge bursts in the undo history: one id per burst.
+constexpr int kNudgeMergeBase = 0x1700000;
 // A burst of nudges ends after this long without a press.
 constexpr int kBurstMilliseconds = 1000;
 
@@ -296,10 +299,10 @@ int CompositionTools::TargetEntry() const {
 
 void CompositionTools::RecordEntryChange(const QString& caption,
                                          const std::function<void()>& change, int mergeKey) {
-  // The undo history is not there yet: the change is made as it is.
-  (void)caption;
-  (void)mergeKey;
+  // The step takes the work as it is when it ends: the lines are rebuilt inside it.
+  WorkStep step(main_.History, caption, mergeKey > 0 ? kNudgeMergeBase + mergeKey : -1);
   change();
+  EntriesChanged();
 }
 
 void CompositionTools::EntriesChanged() {
@@ -325,7 +328,6 @@ void CompositionTools::Nudge(int dx, int dy) {
         e.EntryRec.PosY = std::to_string(e.PosY);
       },
       burst_);
-  EntriesChanged();
 }
 
 void CompositionTools::CentreTarget(bool horizontally) {
@@ -346,7 +348,6 @@ void CompositionTools::CentreTarget(bool horizontally) {
     e.EntryRec.PosX = std::to_string(e.PosX);
     e.EntryRec.PosY = std::to_string(e.PosY);
   });
-  EntriesChanged();
 }
 
 // --- Snapping ---
@@ -537,7 +538,6 @@ void CompositionTools::ApplyPresetToEntry(const QString& name) {
     TextLayer& e = entries_.GetLayer(index);
     LineToLayer(e.EntryRec, WithStyle(ToLine(e.EntryRec), style), e);
   });
-  EntriesChanged();
 }
 
 bool CompositionTools::RenamePreset(const QString& name, const QString& newName) {

@@ -57,6 +57,9 @@ QStringList OpenPictureFilters() {
 const QStringList kSaveFilters = {QStringLiteral("JPEG イメージファイル (*.jpg)"),
                                   QStringLiteral("ビットマップ (*.bmp)")};
 
+const QStringList kProjectFilters = {QStringLiteral("Hakubeta プロジェクト (*.hbproj)"),
+                                     QStringLiteral("すべてのファイル (*)")};
+
 class QtDialogs : public IUserDialogs {
  public:
   void ErrorBox(const QString& message) override {
@@ -125,6 +128,49 @@ class QtDialogs : public IUserDialogs {
     choice.FileName = dialog.selectedFiles().first();
     choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
     return choice;
+  }
+
+  SaveChangesAnswer AskSaveChanges() override {
+    MessageBox box(QMessageBox::Question, QStringLiteral("確認"),
+                   QStringLiteral("変更を保存しますか？"), QMessageBox::NoButton, DialogParent());
+    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QStringLiteral("保存しない(&N)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.ClosedByTitleBar()) return SaveChangesAnswer::Cancel;
+    if (box.clickedButton() == save) return SaveChangesAnswer::Save;
+    if (box.clickedButton() == discard) return SaveChangesAnswer::Discard;
+    return SaveChangesAnswer::Cancel;
+  }
+
+  std::optional<QString> OpenProject(const QString& lastName) override {
+    QFileDialog dialog(DialogParent(), QStringLiteral("プロジェクトを開く"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(kProjectFilters);
+    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+  }
+
+  std::optional<QString> SaveProject(const QString& lastName) override {
+    QFileDialog dialog(DialogParent(), QStringLiteral("プロジェクトを保存"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(kProjectFilters);
+    // The command adds the extension and asks about an existing file itself.
+    dialog.setDefaultSuffix(QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
   }
 };
 

@@ -7,6 +7,9 @@
 
 enum class ModalAnswer { Yes, No, Cancel };
 
+// The answers to "変更を保存しますか？".
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
 // Every message box, the colour dialog and the picture file dialogs of the program go
 // through this interface, so that tests can answer them. QtUserDialogs() is the real one.
 class IUserDialogs {
@@ -33,6 +36,15 @@ class IUserDialogs {
     int FilterIndex = 1;
   };
   virtual std::optional<SaveChoice> SavePicture() = 0;
+
+  // "変更を保存しますか？" with "保存(&S)", "保存しない(&N)" and "キャンセル", asked before
+  // unsaved work would be lost. Escape and the title-bar button answer Cancel.
+  virtual SaveChangesAnswer AskSaveChanges() = 0;
+  // The open-project dialog (project files) starting at the last name; nothing when cancelled.
+  virtual std::optional<QString> OpenProject(const QString& lastName) = 0;
+  // The save-project dialog starting at the last name; the name as chosen (the caller adds
+  // the extension and asks about an existing file); nothing when cancelled.
+  virtual std::optional<QString> SaveProject(const QString& lastName) = 0;
 };
 
 IUserDialogs& UserDialogs();

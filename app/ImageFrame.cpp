@@ -70,7 +70,10 @@ void ImageFrame::Image1MouseDown(QPoint globalPos) {
   p += QPoint(ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value());
   Entries->PickAt(p.x(), p.y());
   // The drag starts at once, with no movement threshold.
-  if (Entries->Selected != -1) Entries->Dragging = true;
+  if (Entries->Selected != -1) {
+    Entries->Dragging = true;
+    emit dragStarted();
+  }
 }
 
 bool ImageFrame::Image1DragOver(int x, int y) {
@@ -92,4 +95,5 @@ void ImageFrame::Image1EndDrag() {
   RedrawEntries();
   Entries->RebuildLines();
   if (DragEnded) DragEnded();
+  emit dragFinished();
 }

@@ -38,4 +38,9 @@ class ImageFrame : public QFrame, public IPictureTarget {
   int DragFixY = 0;
   QScrollArea* ScrollBox1 = nullptr;
   ImageView* Image1 = nullptr;
+
+ signals:
+  // A press picked an entry and its drag begins; the drag ended and the entry lies still.
+  void dragStarted();
+  void dragFinished();
 };

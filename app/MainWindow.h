@@ -27,6 +27,8 @@ class ImageFrame;
 class EntryTableView;
 class OpenPictureDialog;
 class CompositionTools;
+class ProjectCommands;
+class WorkHistory;
 
 // One cell of the frame settings: the controls of one outline copy.
 struct FrameCell {
@@ -113,6 +115,10 @@ class MainWindow : public QMainWindow {
   OpenPictureDialog* OpenDialog = nullptr;
   PreviewWindow* Preview = nullptr;
   CompositionTools* Composition = nullptr;  // a child of the preview window
+
+  // The undo history and the project commands; made by StartUp, owned by the window.
+  WorkHistory* History = nullptr;
+  ProjectCommands* Projects = nullptr;
 
   // Tool bar.
   QToolBar* ToolBar1 = nullptr;

@@ -9,6 +9,7 @@
 #include "app/ImageFrame.h"
 #include "app/MainWindow.h"
 #include "app/SpinEdit.h"
+#include "app/WorkHistory.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
@@ -20,6 +21,7 @@ const QString kSelectEntry = QStringLiteral("文字列を選択してくださ�
 }
 
 void MainWindow::btRegistClick() {
+  WorkStep step(History, QStringLiteral("登録"));
   RunGuarded([&] { RegisterEntry(*Entries); });
 }
 
@@ -37,6 +39,8 @@ int MainWindow::RegisterEntry(EntryList& list) {
 }
 
 void MainWindow::btnChangeStringClick(QObject* sender) {
+  WorkStep step(History, sender->property("Tag").toInt() == 0 ? QStringLiteral("変更")
+                                                              : QStringLiteral("左上に移動"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {
@@ -54,6 +58,7 @@ void MainWindow::btnChangeStringClick(QObject* sender) {
 }
 
 void MainWindow::Button3Click() {
+  WorkStep step(History, QStringLiteral("削除"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {

@@ -7,6 +7,8 @@
 #include "app/ImageFrame.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/ProjectCommands.h"
+#include "app/WorkHistory.h"
 #include "entries/EntryList.h"
 #include "platform/EntryTableView.h"
 #include "platform/QtWindowPlacement.h"
@@ -35,11 +37,19 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   previewWindow.ResetBasePicture();
   Composition = new CompositionTools(*this, previewWindow);
 
+  History = new WorkHistory(*this);
+  Projects = new ProjectCommands(*this);
+
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Unsaved work is asked about first; cancel keeps the program running as it was.
+  if (Projects != nullptr && !Projects->ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
   if (Preview != nullptr) {
     SettingsFile& settings = *Preview->Settings;
     settings.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
@@ -47,5 +57,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A settings file that cannot be written does not keep the program from closing.
     settings.Save();
   }
+  // A clean exit leaves no recovery copy behind.
+  if (Projects != nullptr) Projects->RemoveRecovery();
   event->accept();
 }

@@ -7,14 +7,20 @@
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/ProjectCommands.h"
+#include "app/WorkHistory.h"
 #include "entries/EntryList.h"
 #include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
+    if (Projects != nullptr && !Projects->ConfirmDiscard()) return;
     if (ConfirmDeclined(QStringLiteral("新規作成をします"))) return;
+    WorkStep step(History, QStringLiteral("新規作成"));
     Entries->Clear();
     Preview->ResetBasePicture();
+    if (History != nullptr) History->BasePictureChanged(QString());
+    if (Projects != nullptr) Projects->ForgetFile();
   });
 }
 
@@ -34,7 +40,10 @@ void MainWindow::LoadBasePicture(const QString& name) {
   const QString fileName = OpenDialog->FileName;
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
-  LoadPictureByExtension(fileName, *BasePicture);
+  WorkStep step(History, QStringLiteral("画像を開く"));
+  if (LoadPictureByExtension(fileName, *BasePicture) && History != nullptr) {
+    History->BasePictureChanged(fileName);
+  }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   Frame->ShowPicture(*BasePicture);

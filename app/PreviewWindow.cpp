@@ -11,6 +11,7 @@
 #include "app/ImageFrame.h"
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
+#include "app/ProjectCommands.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
 #include "settings/SettingsFile.h"
@@ -77,6 +78,11 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
   }
   // The path is used whole, whatever its length or characters.
   const QString name = paths.front();
+  // A project file opens like the open project command.
+  if (IsProjectPath(name) && mainWindow_.Projects != nullptr) {
+    mainWindow_.Projects->OpenProject(name);
+    return;
+  }
   const QString ext = ExtensionOf(name).toLower();
   // ".png" opens like the open command opens it.
   if (ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg") &&

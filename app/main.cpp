@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFont>
 #include <QFontDatabase>
 #include <memory>
@@ -6,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/ProjectCommands.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 
@@ -28,11 +30,31 @@ class Application : public QApplication {
   }
 };
 
+// The command line: --help and --version print and end the program (without a display, so
+// they work anywhere); otherwise the files named.
+QStringList ParseCommandLine(int argc, char** argv) {
+  QCoreApplication probe(argc, argv);
+  probe.setApplicationName(QStringLiteral("hakubeta"));
+  probe.setApplicationVersion(QStringLiteral(HB_VERSION));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(kApplicationTitle);
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png)"),
+      QStringLiteral("[FILE]"));
+  parser.process(probe);
+  return parser.positionalArguments();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const QStringList files = ParseCommandLine(argc, argv);
   Application app(argc, argv);
   app.setApplicationName(QStringLiteral("hakubeta"));
+  app.setApplicationVersion(QStringLiteral(HB_VERSION));
   UseJapaneseApplicationFont();
 
   QtTextRasterizer rasterizer;
@@ -44,6 +66,9 @@ int main(int argc, char** argv) {
     auto previewWindow = std::make_unique<PreviewWindow>(*mainWindow);
     mainWindow->StartUp(*previewWindow);
     mainWindow->show();
+    // Work a crashed run left behind is offered first, then the file asked for.
+    mainWindow->Projects->OfferRecovery();
+    if (!files.isEmpty()) mainWindow->Projects->OpenFile(files.front());
     result = app.exec();
     // The preview window, created last, goes first: it owns what the main window refers to.
     previewWindow.reset();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -16,11 +17,14 @@
 
 // Runs the test object on the offscreen platform (unless another one is asked for, e.g. xcb
 // under Xvfb), with the program's Japanese font and the Qt text rasteriser, as main() does.
+// Recovery copies go to a state folder of the test's own.
 #define HB_APP_TEST_MAIN(TestObject)                      \
   int main(int argc, char** argv) {                       \
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { \
       qputenv("QT_QPA_PLATFORM", "offscreen");            \
     }                                                     \
+    QTemporaryDir stateHome;                              \
+    qputenv("XDG_STATE_HOME", stateHome.path().toUtf8()); \
     QApplication app(argc, argv);                         \
     UseJapaneseApplicationFont();                         \
     QtTextRasterizer rasterizer;                          \

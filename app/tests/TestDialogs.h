@@ -26,6 +26,13 @@ class TestDialogs : public IUserDialogs {
   std::deque<std::optional<ColorValue>> ColorAnswers;
   std::deque<std::optional<QString>> OpenAnswers;
   std::deque<std::optional<SaveChoice>> SaveAnswers;
+  std::deque<std::optional<QString>> OpenProjectAnswers;
+  std::deque<std::optional<QString>> SaveProjectAnswers;
+  // "変更を保存しますか？": unlike the other dialogs, an empty queue answers Discard (and
+  // notes nothing), so that tests about other commands go on as before; SaveChangesAsked
+  // counts the questions.
+  std::deque<SaveChangesAnswer> SaveChangesAnswers;
+  int SaveChangesAsked = 0;
 
   // What was asked, in order.
   struct Question {
@@ -42,6 +49,8 @@ class TestDialogs : public IUserDialogs {
   std::vector<ColorValue> ColorRequests;  // the colour preselected in each colour dialog
   QStringList OpenRequests;           // the last name each open dialog started at
   int SaveRequests = 0;
+  QStringList OpenProjectRequests;  // the last name each open-project dialog started at
+  QStringList SaveProjectRequests;  // the name each save-project dialog started at
   QStringList Unscripted;
 
   void ErrorBox(const QString& message) override { Errors << message; }
@@ -68,6 +77,24 @@ class TestDialogs : public IUserDialogs {
   std::optional<SaveChoice> SavePicture() override {
     ++SaveRequests;
     return Next(SaveAnswers, std::optional<SaveChoice>(), "SavePicture");
+  }
+
+  SaveChangesAnswer AskSaveChanges() override {
+    ++SaveChangesAsked;
+    if (SaveChangesAnswers.empty()) return SaveChangesAnswer::Discard;
+    const SaveChangesAnswer answer = SaveChangesAnswers.front();
+    SaveChangesAnswers.pop_front();
+    return answer;
+  }
+
+  std::optional<QString> OpenProject(const QString& lastName) override {
+    OpenProjectRequests << lastName;
+    return Next(OpenProjectAnswers, std::optional<QString>(), "OpenProject");
+  }
+
+  std::optional<QString> SaveProject(const QString& lastName) override {
+    SaveProjectRequests << lastName;
+    return Next(SaveProjectAnswers, std::optional<QString>(), "SaveProject");
   }
 
  private:

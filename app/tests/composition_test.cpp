@@ -18,6 +18,8 @@
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/WorkHistory.h"
+#include <QUndoStack>
 #include "composition/EntryBoxes.h"
 #include "composition/Snapping.h"
 #include "composition/StylePresets.h"
@@ -138,6 +140,21 @@ class CompositionTest : public QObject {
     EntryList& entries = *Main().Entries;
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
+
+    // The burst is one step of the undo history; the next burst another.
+    Tools().EndNudgeBurst();
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    QCOMPARE(Entry(0).PosX, 94);
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).PosX, 92);
+    QCOMPARE(Entry(0).PosY, 49);
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).PosX, 100);
+    QCOMPARE(Entry(0).PosY, 40);
+    QCOMPARE(Cell(0, 2), QStringLiteral("100"));
+    Main().History->Stack().redo();
+    QCOMPARE(Entry(0).PosX, 92);
   }
 
   void theListsSelectionIsMovedWhenItChangedLast() {
@@ -367,6 +384,13 @@ class CompositionTest : public QObject {
     QCOMPARE(after.BlendStyle, std::string("1"));
     QCOMPARE(Entry(0).BlendStyle, uint8_t{Negative});
     QCOMPARE(Main().Entries->Lines.Get(0), ToLine(after));
+    // One step of the undo history.
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).EntryRec, before);
+    QCOMPARE(Entry(0).BlendStyle, uint8_t{Multiply});
+    Main().History->Stack().redo();
+    QCOMPARE(Entry(0).EntryRec.FontColor, std::string("clBlack"));
+    SelectRow(0);
     // Nothing selected: the user is told.
     Main().lvStrs->View()->clearSelection();
     Tools().ApplyPresetToEntry(kWhiteOutline);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "project/CaptionProject.h"
+
+class MainWindow;
+class QAction;
+class QLockFile;
+class QMenu;
+class QTimer;
+
+// The main window's project commands: open, save and save as of caption projects, the
+// recent projects, the unsaved-changes question, undo and redo on the tool bar, the window
+// title, and the recovery copy of unsaved work.
+class ProjectCommands : public QObject {
+  Q_OBJECT
+ public:
+  // Adds the commands to the window's tool bar, after its own buttons. The window's
+  // StartUp makes this once the entry list and the history exist.
+  explicit ProjectCommands(MainWindow& window);
+  ~ProjectCommands() override;
+
+  QAction* tbOpenProject = nullptr;    // Ctrl+Shift+O; its menu holds the recent projects
+  QAction* tbSaveProject = nullptr;    // Ctrl+S
+  QAction* tbSaveProjectAs = nullptr;  // Ctrl+Shift+S
+  QAction* tbUndo = nullptr;           // Ctrl+Z
+  QAction* tbRedo = nullptr;           // Ctrl+Shift+Z, Ctrl+Y
+  QMenu* RecentMenu = nullptr;
+
+  // The project file of the work; empty before any project is opened or saved.
+  QString FileName() const { return fileName_; }
+  // The work differs from what was last saved, opened or started with.
+  bool Unsaved() const;
+
+  // Opens a project, asking for its name when path is empty. Asks about unsaved work
+  // first. A file that cannot be read is reported and changes nothing. True when opened.
+  bool OpenProject(const QString& path = QString());
+  // Saves to the project's file, or asks for a name the first time. True when saved.
+  bool SaveProject();
+  bool SaveProjectAs();
+  // Asks "変更を保存しますか？" when there is unsaved work. False when the user cancels (or
+  // the save fails); the caller then leaves everything as it was.
+  bool ConfirmDiscard();
+  // The work is no longer that of a project file (the new command).
+  void ForgetFile();
+  // Opens a file named on the command line or dropped: a project by its extension, else a
+  // picture as a dropped one opens.
+  void OpenFile(const QString& path);
+
+  // The recent projects, newest first, at most kRecentCount.
+  static constexpr int kRecentCount = 8;
+  QStringList RecentProjects() const { return recent_; }
+
+  // Recovery of unsaved work after a crash: a copy in $XDG_STATE_HOME/hakubeta/
+  // (~/.local/state/hakubeta/ by default), written a few seconds after a change.
+  static QString RecoveryFolder();
+  QString RecoveryPath() const;
+  // Writes the recovery copy now (the timer does it while the work is unsaved).
+  void WriteRecovery();
+  // Removes this program's recovery copy (a clean exit, saved work).
+  void RemoveRecovery();
+  // Offers to restore the work a crashed run of the program left; declining removes it.
+  // Returns true when work was restored.
+  bool OfferRecovery();
+  // The delay between a change and the recovery copy.
+  static constexpr int kRecoveryDelayMs = 3000;
+
+ private:
+  CaptionProject CurrentProject() const;
+  void ApplyProject(const CaptionProject& project, QString* baseMessage);
+  bool WriteTo(const QString& path);
+  void AddRecent(const QString& path);
+  void RemoveRecent(const QString& path);
+  void StoreRecent();
+  void FillRecentMenu();
+  void UpdateTitle();
+  void RecoveryTimeout();
+
+  MainWindow& window_;
+  QString fileName_;
+  QString plainTitle_;
+  QStringList recent_;
+  QTimer* recoveryTimer_ = nullptr;
+  std::unique_ptr<QLockFile> sessionLock_;
+};

@@ -1,0 +1,319 @@
+// The project commands of the main window: save, open, the title, the unsaved-changes
+// question, bad files, a missing base picture, recent projects, a dropped project.
+#include <QMenu>
+#include <QtTest>
+
+#include "app/tests/AppTestMain.h"
+#include "app/tests/ProjectTestHelpers.h"
+#include "platform/JpegCodec.h"
+#include "platform/PictureFiles.h"
+#include "project/CaptionProject.h"
+
+namespace {
+
+const QString kPlainTitle = QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号");
+
+Surface Gradient(int width, int height) {
+  Surface picture;
+  picture.SetSize32(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.ScanLine(y)[x] = static_cast<Pixel>((x * 3) & 0xFF) | static_cast<Pixel>(y & 0xFF) << 8;
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+class ProjectCommandsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<RunningApp> app;
+
+  MainWindow& Main() { return app->Main(); }
+  ProjectCommands& Projects() { return *Main().Projects; }
+  TestDialogs& Dialogs() { return app->Dialogs; }
+  QString Path(const QString& name) { return app->Path(name); }
+  const Surface& Shown() { return app->Preview().Frame->Image1->Bitmap(); }
+
+  // Some work: a picture and three entries, one Japanese and multi-line, one with a TAB.
+  void MakeWork() {
+    SaveJpegFile(Gradient(400, 140), Path(QStringLiteral("写真 1.jpg")));
+    Dialogs().OpenAnswers = {Path(QStringLiteral("写真 1.jpg"))};
+    Main().tbOpenImage->trigger();
+    RegisterText(*app, QStringLiteral("見出し\r\n二行目\r\n"), 0, 0);
+    RegisterText(*app, QStringLiteral("tab\there\r\n"), 120, 40);
+    RegisterText(*app, QStringLiteral("far off\r\n"), 3000, -900);
+    Main().edTestStr->SetWholeText(QStringLiteral("パネルの文字\r\n"));
+  }
+
+  void SaveAs(const QString& name) {
+    Dialogs().SaveProjectAnswers = {Path(name)};
+    Projects().tbSaveProject->trigger();
+  }
+
+ private slots:
+  void init() { app = std::make_unique<RunningApp>(); }
+  void cleanup() {
+    QVERIFY2(Dialogs().Unscripted.isEmpty(), qPrintable(Dialogs().Unscripted.join(u',')));
+    app.reset();
+  }
+
+  void theToolBarHoldsTheProjectCommandsAfterItsOwnButtons() {
+    QStringList names;
+    for (QAction* action : Main().ToolBar1->actions()) {
+      if (!action->isSeparator()) names << action->objectName();
+    }
+    QCOMPARE(names, QStringList({"tbNewFile", "tbOpenImage", "tbSaveImage", "tbDisplayPreview",
+                                 "ToolButton5", "tbOpenProject", "tbSaveProject",
+                                 "tbSaveProjectAs", "tbUndo", "tbRedo"}));
+    QCOMPARE(Projects().tbOpenProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    QCOMPARE(Projects().tbSaveProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(Projects().tbSaveProjectAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QCOMPARE(Projects().tbRedo->shortcuts(),
+             QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                  QKeySequence(QStringLiteral("Ctrl+Y"))}));
+  }
+
+  void savedAndReopenedWorkIsTheSame() {
+    MakeWork();
+    const std::vector<std::string> lines = LinesOf(Main());
+    const std::string panel = PanelLine(Main());
+    const Surface composite = Shown();
+    SaveAs(QStringLiteral("作業 1"));
+    // The extension is added when the name has none.
+    const QString file = Path(QStringLiteral("作業 1.hbproj"));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(FileBytes(file).contains("\nBase\t" + QStringLiteral("写真 1.jpg").toUtf8() + "\n"));
+    QCOMPARE(Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
+    Dialogs().SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("a.png")), 1}};
+    Main().tbSaveImage->trigger();
+
+    // A second program (with dialogs of its own) opens it.
+    RunningApp other;
+    QVERIFY(other.Main().Projects->OpenProject(file));
+    QCOMPARE(LinesOf(other.Main()), lines);
+    QCOMPARE(PanelLine(other.Main()), panel);
+    QCOMPARE(other.Main().edTestStr->WholeText(), QStringLiteral("パネルの文字\r\n"));
+    QCOMPARE(other.Preview().Frame->Image1->Bitmap(), composite);
+    QCOMPARE(other.Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
+    QVERIFY(!other.Main().History->Stack().canUndo());
+    QVERIFY(other.Dialogs.Errors.isEmpty());
+
+    // The picture saved from either is the same file.
+    other.Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("b.png")), 1}};
+    other.Main().tbSaveImage->trigger();
+    QCOMPARE(FileBytes(Path(QStringLiteral("a.png"))), FileBytes(Path(QStringLiteral("b.png"))));
+  }
+
+  void theTitleMarksUnsavedChanges() {
+    QCOMPARE(Main().windowTitle(), kPlainTitle);
+    RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
+    // No project yet: the title stays as it is.
+    QCOMPARE(Main().windowTitle(), kPlainTitle);
+    SaveAs(QStringLiteral("t.hbproj"));
+    QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
+    RegisterText(*app, QStringLiteral("b\r\n"), 0, 0);
+    QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj * - ") + kPlainTitle);
+    Projects().tbUndo->trigger();
+    QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
+    // Save asks for no name the second time.
+    RegisterText(*app, QStringLiteral("c\r\n"), 0, 0);
+    Projects().tbSaveProject->trigger();
+    QCOMPARE(Dialogs().SaveProjectRequests.size(), 1);
+    QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
+    QCOMPARE(ReadProjectFile(Path(QStringLiteral("t.hbproj"))).Entries, LinesOf(Main()));
+  }
+
+  void unsavedWorkIsAskedAbout_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("saved");
+    for (const QString& command : {QStringLiteral("new"), QStringLiteral("open project"),
+                                  QStringLiteral("close")}) {
+      QTest::newRow(qPrintable(command + " / save")) << command << int(SaveChangesAnswer::Save)
+                                                     << true << true;
+      QTest::newRow(qPrintable(command + " / discard"))
+          << command << int(SaveChangesAnswer::Discard) << true << false;
+      QTest::newRow(qPrintable(command + " / cancel"))
+          << command << int(SaveChangesAnswer::Cancel) << false << false;
+    }
+  }
+  void unsavedWorkIsAskedAbout() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, saved);
+    // Another project to open.
+    RegisterText(*app, QStringLiteral("other\r\n"), 0, 0);
+    SaveAs(QStringLiteral("other.hbproj"));
+    Dialogs().YesNoAnswers = {ModalAnswer::Yes};
+    Main().tbNewFile->trigger();
+    Dialogs().SaveChangesAsked = 0;
+
+    RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
+    SaveAs(QStringLiteral("mine.hbproj"));
+    RegisterText(*app, QStringLiteral("unsaved\r\n"), 20, 20);
+    const std::vector<std::string> before = LinesOf(Main());
+    const QByteArray fileBefore = FileBytes(Path(QStringLiteral("mine.hbproj")));
+
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer(answer)};
+    bool closed = false;
+    if (command == QStringLiteral("new")) {
+      if (goesOn) Dialogs().YesNoAnswers = {ModalAnswer::Yes};
+      Main().tbNewFile->trigger();
+    } else if (command == QStringLiteral("open project")) {
+      if (goesOn) Dialogs().OpenProjectAnswers = {Path(QStringLiteral("other.hbproj"))};
+      Projects().tbOpenProject->trigger();
+    } else {
+      closed = Main().close();
+      QCOMPARE(closed, goesOn);
+    }
+    QCOMPARE(Dialogs().SaveChangesAsked, 1);
+    QCOMPARE(FileBytes(Path(QStringLiteral("mine.hbproj"))) != fileBefore, saved);
+    if (saved) {
+      QCOMPARE(ReadProjectFile(Path(QStringLiteral("mine.hbproj"))).Entries, before);
+    }
+    if (!goesOn) {
+      QCOMPARE(LinesOf(Main()), before);
+      QVERIFY(Main().windowTitle().startsWith(QStringLiteral("mine.hbproj * - ")));
+    } else if (command != QStringLiteral("close")) {
+      QVERIFY(LinesOf(Main()) != before);
+    }
+  }
+
+  void savedWorkIsNotAskedAbout() {
+    RegisterText(*app, QStringLiteral("x\r\n"), 0, 0);
+    SaveAs(QStringLiteral("x.hbproj"));
+    Dialogs().YesNoAnswers = {ModalAnswer::Yes};
+    Main().tbNewFile->trigger();
+    QCOMPARE(Dialogs().SaveChangesAsked, 0);
+    QCOMPARE(Main().Entries->Count(), 0);
+    // New forgets the file: the plain title, and save asks for a name again.
+    QCOMPARE(Main().windowTitle(), kPlainTitle);
+  }
+
+  void aBadFileIsReportedAndTheWorkStaysAsItWas_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a project") << QByteArray("BM....") << QStringLiteral("プロジェクトファイルではありません");
+    QTest::newRow("newer") << QByteArray("HakubetaProject\t2\n")
+                           << QStringLiteral("このプロジェクトファイルは新しい版 (2)");
+    QTest::newRow("no tab") << QByteArray("HakubetaProject\t1\nEntry\n")
+                            << QStringLiteral("2 行目にタブがありません");
+    QTest::newRow("bad entry") << QByteArray("HakubetaProject\t1\nEntry\tx\tclNope\n")
+                               << QStringLiteral("2 行目の文字列設定が読めません: 'clNope' は整数ではありません");
+    QTest::newRow("not UTF-8") << QByteArray("HakubetaProject\t1\nEntry\t\x82\xA0\n")
+                               << QStringLiteral("2 行目に UTF-8 ではないバイトがあります");
+    QTest::newRow("unmappable") << (QByteArray("HakubetaProject\t1\nEntry\t") +
+                                    QStringLiteral("😀").toUtf8() + "\n")
+                                << QStringLiteral("2 行目に使えない文字があります: 😀");
+  }
+  void aBadFileIsReportedAndTheWorkStaysAsItWas() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    RegisterText(*app, QStringLiteral("keep\r\n"), 0, 0);
+    SaveAs(QStringLiteral("keep.hbproj"));
+    RegisterText(*app, QStringLiteral("unsaved\r\n"), 5, 5);
+    const std::vector<std::string> lines = LinesOf(Main());
+    const Surface shown = Shown();
+    const QString title = Main().windowTitle();
+    const QString bad = Path(QStringLiteral("bad.hbproj"));
+    WriteFileBytes(bad, bytes);
+
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(!Projects().OpenProject(bad));
+    QCOMPARE(Dialogs().Errors.size(), 1);
+    QVERIFY2(Dialogs().Errors.front().startsWith(message), qPrintable(Dialogs().Errors.front()));
+    QVERIFY(Dialogs().Errors.front().endsWith(QStringLiteral("[") + bad + "]"));
+    QCOMPARE(LinesOf(Main()), lines);
+    QCOMPARE(Shown(), shown);
+    QCOMPARE(Main().windowTitle(), title);
+    QCOMPARE(Projects().FileName(), Path(QStringLiteral("keep.hbproj")));
+    QVERIFY(Projects().Unsaved());
+  }
+
+  void aMissingBasePictureOpensOnWhiteAndKeepsItsPath() {
+    const QString picture = Path(QStringLiteral("消えた 画像.jpg"));
+    SaveJpegFile(Gradient(300, 100), picture);
+    Dialogs().OpenAnswers = {picture};
+    Main().tbOpenImage->trigger();
+    RegisterText(*app, QStringLiteral("stays\r\n"), 40, 30);
+    const std::vector<std::string> lines = LinesOf(Main());
+    SaveAs(QStringLiteral("p.hbproj"));
+    QVERIFY(QFile::remove(picture));
+
+    RunningApp other;
+    QVERIFY(other.Main().Projects->OpenProject(Path(QStringLiteral("p.hbproj"))));
+    QCOMPARE(other.Dialogs.Errors.size(), 1);
+    QVERIFY(other.Dialogs.Errors.front().endsWith(QStringLiteral("[") + picture + "]"));
+    QCOMPARE(other.Preview().BasePicture.Width(), 850);
+    QCOMPARE(other.Preview().BasePicture.Height(), 150);
+    QCOMPARE(LinesOf(other.Main()), lines);
+    QCOMPARE(other.Main().Entries->GetLayer(0).PosX, 50);
+    // Saved again, the project still names the picture.
+    other.Main().Projects->SaveProject();
+    QCOMPARE(ReadProjectFile(Path(QStringLiteral("p.hbproj"))).BasePath, picture);
+  }
+
+  void recentProjectsAreKeptInTheSettingsFile() {
+    for (int i = 0; i < 10; ++i) {
+      RegisterText(*app, QStringLiteral("%1\r\n").arg(i), 0, 0);
+      SaveAs(QStringLiteral("最近 %1.hbproj").arg(i));
+      Projects().ForgetFile();
+    }
+    QStringList expected;
+    for (int i = 9; i >= 2; --i) expected << Path(QStringLiteral("最近 %1.hbproj").arg(i));
+    QCOMPARE(Projects().RecentProjects(), expected);
+    QCOMPARE(Projects().RecentMenu->actions().size(), 8);
+    QCOMPARE(Projects().RecentMenu->actions().front()->text(), QStringLiteral("最近 9.hbproj"));
+
+    // The next start reads them from the settings file.
+    const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
+    {
+      TestDialogs dialogs;
+      AppWindows next(settings);
+      QCOMPARE(next.Main->Projects->RecentProjects(), expected);
+      // Opening one from the menu; a missing one is removed with a message.
+      QFile::remove(expected[1]);
+      next.Main->Projects->RecentMenu->actions()[1]->trigger();
+      QCOMPARE(dialogs.Errors.size(), 1);
+      QVERIFY(dialogs.Errors.front().endsWith(QStringLiteral("[") + expected[1] + "]"));
+      QCOMPARE(next.Main->Projects->RecentProjects().size(), 7);
+      next.Main->Projects->RecentMenu->actions()[2]->trigger();
+      QCOMPARE(next.Main->Projects->FileName(), Path(QStringLiteral("最近 6.hbproj")));
+      QCOMPARE(next.Main->Projects->RecentProjects().front(), Path(QStringLiteral("最近 6.hbproj")));
+    }
+  }
+
+  void aDroppedProjectOpens() {
+    RegisterText(*app, QStringLiteral("dropped\r\n"), 0, 0);
+    const std::vector<std::string> lines = LinesOf(Main());
+    SaveAs(QStringLiteral("drop me.HBPROJ"));
+    Dialogs().YesNoAnswers = {ModalAnswer::Yes};
+    Main().tbNewFile->trigger();
+    QCOMPARE(Main().Entries->Count(), 0);
+    DropOnPreview(app->Preview(), {Path(QStringLiteral("drop me.HBPROJ"))});
+    QCOMPARE(LinesOf(Main()), lines);
+    QCOMPARE(Projects().FileName(), Path(QStringLiteral("drop me.HBPROJ")));
+    // No "not a picture" question for a project.
+    QCOMPARE(Dialogs().Questions.size(), size_t(1));
+  }
+
+  void anExistingFileIsAskedAboutBeforeItIsReplaced() {
+    WriteFileBytes(Path(QStringLiteral("there.hbproj")), "old");
+    RegisterText(*app, QStringLiteral("x\r\n"), 0, 0);
+    Dialogs().YesNoAnswers = {ModalAnswer::No};
+    SaveAs(QStringLiteral("there.hbproj"));
+    QCOMPARE(FileBytes(Path(QStringLiteral("there.hbproj"))), QByteArray("old"));
+    QVERIFY(Projects().FileName().isEmpty());
+    Dialogs().YesNoAnswers = {ModalAnswer::Yes};
+    SaveAs(QStringLiteral("there.hbproj"));
+    QCOMPARE(ReadProjectFile(Path(QStringLiteral("there.hbproj"))).Entries, LinesOf(Main()));
+  }
+};
+
+HB_APP_TEST_MAIN(ProjectCommandsTest)
+#include "project_commands_test.moc"

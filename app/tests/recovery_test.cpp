@@ -1,0 +1,129 @@
+// The recovery copy of unsaved work: written after a change, offered and restored at the
+// next start after a crash, removed on a clean exit and when declined.
+#include <QDir>
+#include <QtTest>
+
+#include "app/tests/AppTestMain.h"
+#include "app/tests/ProjectTestHelpers.h"
+#include "project/CaptionProject.h"
+
+namespace {
+
+// A process id no running program has (above the kernel's largest).
+constexpr qint64 kDeadPid = 99999999;
+
+QString CrashedCopy() {
+  return ProjectCommands::RecoveryFolder() + QStringLiteral("/recovery-%1.hbproj").arg(kDeadPid);
+}
+
+}  // namespace
+
+class RecoveryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QDir(ProjectCommands::RecoveryFolder()).removeRecursively();
+  }
+
+  void theStateFolderIsTheTestsOwn() {
+    QVERIFY(ProjectCommands::RecoveryFolder().startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
+    QVERIFY(ProjectCommands::RecoveryFolder().endsWith(QStringLiteral("/hakubeta")));
+  }
+
+  void aChangeIsCopiedAndTheNextStartOffersIt() {
+    std::vector<std::string> lines;
+    {
+      RunningApp app;
+      RegisterText(app, QStringLiteral("守る\r\n"), 0, 0);
+      RegisterText(app, QStringLiteral("keep\tme\r\n"), 50, 20);
+      lines = LinesOf(app.Main());
+      const QString copy = app.Main().Projects->RecoveryPath();
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 20000);
+      const CaptionProject saved = ReadProjectFile(copy);
+      QCOMPARE(saved.Entries, lines);
+      // The program dies here: its copy stays, as a crashed run's would.
+      QVERIFY(QFile::rename(copy, CrashedCopy()));
+    }
+    RunningApp next;
+    next.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
+    QVERIFY(next.Main().Projects->OfferRecovery());
+    QCOMPARE(next.Dialogs.Questions.size(), size_t(1));
+    QCOMPARE(LinesOf(next.Main()), lines);
+    QVERIFY(next.Main().Projects->Unsaved());
+    QVERIFY(!QFile::exists(CrashedCopy()));
+    // The restored work is asked about before the program closes, and a clean exit removes
+    // its copy.
+    QVERIFY(QFile::exists(next.Main().Projects->RecoveryPath()));
+    next.Dialogs.SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(next.Main().close());
+    QCOMPARE(next.Dialogs.SaveChangesAsked, 1);
+    QVERIFY(!QFile::exists(next.Main().Projects->RecoveryPath()));
+  }
+
+  void theProjectFileOfTheWorkIsRestoredToo() {
+    const QString projectFile = QDir::tempPath() + QStringLiteral("/作業 x.hbproj");
+    {
+      RunningApp app;
+      RegisterText(app, QStringLiteral("a\r\n"), 0, 0);
+      app.Dialogs.SaveProjectAnswers = {app.Path(QStringLiteral("作業 x.hbproj"))};
+      app.Main().Projects->tbSaveProject->trigger();
+      RegisterText(app, QStringLiteral("b\r\n"), 0, 0);
+      app.Main().Projects->WriteRecovery();
+      QVERIFY(QFile::rename(app.Main().Projects->RecoveryPath(), CrashedCopy()));
+      RunningApp next;
+      next.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
+      QVERIFY(next.Main().Projects->OfferRecovery());
+      QCOMPARE(next.Main().Projects->FileName(), app.Path(QStringLiteral("作業 x.hbproj")));
+      QVERIFY(next.Main().windowTitle().startsWith(QStringLiteral("作業 x.hbproj * - ")));
+      QCOMPARE(next.Main().Entries->Count(), 2);
+    }
+  }
+
+  void decliningRemovesTheCopy() {
+    {
+      RunningApp app;
+      RegisterText(app, QStringLiteral("lost\r\n"), 0, 0);
+      app.Main().Projects->WriteRecovery();
+      QVERIFY(QFile::rename(app.Main().Projects->RecoveryPath(), CrashedCopy()));
+    }
+    RunningApp next;
+    next.Dialogs.YesNoAnswers = {ModalAnswer::No};
+    QVERIFY(!next.Main().Projects->OfferRecovery());
+    QCOMPARE(next.Main().Entries->Count(), 0);
+    QVERIFY(!QFile::exists(CrashedCopy()));
+    QVERIFY(!next.Main().Projects->Unsaved());
+  }
+
+  void aCleanExitAndASaveRemoveTheCopy() {
+    RunningApp app;
+    RegisterText(app, QStringLiteral("x\r\n"), 0, 0);
+    app.Main().Projects->WriteRecovery();
+    const QString copy = app.Main().Projects->RecoveryPath();
+    QVERIFY(QFile::exists(copy));
+    app.Dialogs.SaveProjectAnswers = {app.Path(QStringLiteral("saved.hbproj"))};
+    app.Main().Projects->tbSaveProject->trigger();
+    QVERIFY(!QFile::exists(copy));
+    RegisterText(app, QStringLiteral("y\r\n"), 0, 0);
+    app.Main().Projects->WriteRecovery();
+    QVERIFY(QFile::exists(copy));
+    app.Dialogs.SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(app.Main().close());
+    QVERIFY(!QFile::exists(copy));
+  }
+
+  void theCopyOfARunningProgramIsNotOffered() {
+    RunningApp app;
+    RegisterText(app, QStringLiteral("alive\r\n"), 0, 0);
+    app.Main().Projects->WriteRecovery();
+    // Another start sees the copy of a program that still runs, and leaves it alone. (Our
+    // own process stands in for the other program: its lock is held.)
+    RunningApp other;
+    QVERIFY(!other.Main().Projects->OfferRecovery());
+    QVERIFY(other.Dialogs.Questions.empty());
+    QVERIFY(QFile::exists(app.Main().Projects->RecoveryPath()));
+  }
+};
+
+HB_APP_TEST_MAIN(RecoveryTest)
+#include "recovery_test.moc"
