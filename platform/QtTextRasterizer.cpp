@@ -64,21 +64,28 @@ TextExtent QtTextRasterizer::Measure(const FontSpec& font, const std::string& te
 }
 
 void QtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) {
+  DrawBlackPart(surface, font, text, 0, 0);
+}
+
+void QtTextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
+                                     const std::string& text, int left, int top) {
   if (text.empty() || surface.Empty()) return;
   const CachedFont& cached = Lookup(font);
   const QString line = FromCp932(text);
-  if (DrawGlyphs(surface, cached, line)) return;
-  // Paints straight into the surface's memory; only the glyphs are painted.
+  if (DrawGlyphs(surface, cached, line, left, top)) return;
+  // Paints straight into the surface's memory; only the glyphs are painted, and only where
+  // the surface is.
   QImage image(surface.Bits(), surface.Width(), surface.Height(), surface.BytesPerLine(),
                QImage::Format_RGB32);
   QPainter painter(&image);
+  painter.translate(-left, -top);
   painter.setFont(cached.Font);
   painter.setPen(Qt::black);
   painter.drawText(QPoint(0, cached.Metrics.ascent()), line);
 }
 
 bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
-                                  const QString& text) {
+                                  const QString& text, int originX, int originY) {
   if (cached.Font.pixelSize() > kMaxCachedGlyphPixels || cached.Font.underline() ||
       cached.Font.strikeOut()) {
     return false;
@@ -100,7 +107,7 @@ bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
   textLine.setNumColumns(static_cast<int>(text.size()));
   layout.endLayout();
 
-  const int baseline = cached.Metrics.ascent();
+  const int baseline = cached.Metrics.ascent() - originY;
   for (const QGlyphRun& run : layout.glyphRuns()) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> indexes = run.glyphIndexes();
@@ -110,8 +117,9 @@ bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
       // Quarter-pixel phases, as Qt's own glyph cache positions glyphs.
       const double x = positions[g].x();
       const double quarters = std::floor(x * 4 + 0.5);
-      const int penX = static_cast<int>(std::floor(quarters / 4));
-      const int phase = static_cast<int>(quarters - penX * 4.0);
+      const int pen = static_cast<int>(std::floor(quarters / 4));
+      const int phase = static_cast<int>(quarters - pen * 4.0);
+      const int penX = pen - originX;
       const GlyphImage& glyph = Glyph(raw, fontId, indexes[g], phase);
       const int left = penX + glyph.Left;
       const int top = baseline + glyph.Top;

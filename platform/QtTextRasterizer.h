@@ -29,6 +29,8 @@ class QtTextRasterizer final : public ITextRasterizer {
 
   TextExtent Measure(const FontSpec& font, const std::string& text) override;
   void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) override;
+  void DrawBlackPart(Surface& surface, const FontSpec& font, const std::string& text, int left,
+                     int top) override;
   // A Japanese proportional gothic that is installed (IPAPGothic preferred), 9 points, black.
   FontSpec DefaultFont() override;
   // Vertical text: HarfBuzz shapes in the font file Qt picks, Qt draws (platform/GlyphShaper).
@@ -68,7 +70,8 @@ class QtTextRasterizer final : public ITextRasterizer {
     std::vector<uint8_t> Coverage;
   };
   // Draws the line from cached glyphs; false when the line needs Qt's own painting.
-  bool DrawGlyphs(Surface& surface, const CachedFont& cached, const QString& text);
+  bool DrawGlyphs(Surface& surface, const CachedFont& cached, const QString& text, int left,
+                  int top);
   const GlyphImage& Glyph(const class QRawFont& raw, uint32_t fontId, uint32_t index, int phase);
   // A small number per font, size and style that the glyphs' keys hold.
   uint32_t FontId(const class QRawFont& raw);

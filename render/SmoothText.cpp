@@ -57,29 +57,30 @@ ColorValue ColorToRGB(ColorValue color) {
   return color & 0x00FFFFFFu;
 }
 
-TextRaster MakeTextRaster(const FontSpec& font, const std::string& text) {
-  ITextRasterizer& rasterizer = TextRasterizer();
-  // Twice the point size, the same name and style; nothing else of the font matters.
+namespace {
+
+// Twice the point size, the same name and style; nothing else of the font matters.
+FontSpec Doubled(const FontSpec& font) {
   FontSpec doubled;
   doubled.Name = font.Name;
   doubled.Style = font.Style;
   doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
+  return doubled;
+}
 
-  const TextExtent measured = rasterizer.Measure(doubled, text);
-  TextRaster raster;
-  raster.Width = std::max(measured.cx, 0) / 2;
-  raster.Height = std::max(measured.cy, 0) / 2;
+// Samples pixels [x0, x0 + w) x [y0, y0 + h) of the line's raster from its drawing at twice
+// the size.
+void SampleRaster(ITextRasterizer& rasterizer, const FontSpec& doubled, const std::string& text,
+                  int x0, int y0, TextRaster& raster) {
   const int w = raster.Width;
   const int h = raster.Height;
-  if (w == 0 || h == 0) return raster;
-
   // (2w + 1) x (2h + 1) so that rows 2j + 1 and 2j + 2 exist for every j < h: the samples
   // of a pixel are taken one scratch row down, and scratch row 0 and the last column are
   // never read. Only the blue byte is read. The scratch refuses a huge measure before the
   // weights are allocated.
   Surface scratch(2 * w + 1, 2 * h + 1);
   raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  rasterizer.DrawBlack(scratch, doubled, text);
+  rasterizer.DrawBlackPart(scratch, doubled, text, 2 * x0, 2 * y0);
   for (int j = 0; j < h; ++j) {
     const Pixel* upper = scratch.ScanLine(2 * j + 1);
     const Pixel* lower = scratch.ScanLine(2 * j + 2);
@@ -91,6 +92,45 @@ TextRaster MakeTextRaster(const FontSpec& font, const std::string& text) {
     }
   }
   FindInkRows(raster);
+}
+
+}  // namespace
+
+TextRaster MakeTextRaster(const FontSpec& font, const std::string& text) {
+  ITextRasterizer& rasterizer = TextRasterizer();
+  const FontSpec doubled = Doubled(font);
+  const TextExtent measured = rasterizer.Measure(doubled, text);
+  TextRaster raster;
+  raster.Width = std::max(measured.cx, 0) / 2;
+  raster.Height = std::max(measured.cy, 0) / 2;
+  if (raster.Width == 0 || raster.Height == 0) return raster;
+  SampleRaster(rasterizer, doubled, text, 0, 0, raster);
+  return raster;
+}
+
+TextRaster MeasureTextRaster(const FontSpec& font, const std::string& text) {
+  const TextExtent measured = TextRasterizer().Measure(Doubled(font), text);
+  TextRaster raster;
+  raster.FullWidth = std::max(measured.cx, 0) / 2;
+  raster.FullHeight = std::max(measured.cy, 0) / 2;
+  return raster;
+}
+
+TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0,
+                              int64_t y0, int64_t x1, int64_t y1) {
+  ITextRasterizer& rasterizer = TextRasterizer();
+  const FontSpec doubled = Doubled(font);
+  TextRaster raster = MeasureTextRaster(font, text);
+  x0 = std::max<int64_t>(x0, 0);
+  y0 = std::max<int64_t>(y0, 0);
+  x1 = std::min<int64_t>(x1, raster.FullWidth);
+  y1 = std::min<int64_t>(y1, raster.FullHeight);
+  if (x0 >= x1 || y0 >= y1) return raster;
+  raster.Left = static_cast<int>(x0);
+  raster.Top = static_cast<int>(y0);
+  raster.Width = static_cast<int>(x1 - x0);
+  raster.Height = static_cast<int>(y1 - y0);
+  SampleRaster(rasterizer, doubled, text, raster.Left, raster.Top, raster);
   return raster;
 }
 
@@ -190,6 +230,8 @@ void BlendInkRow(const uint8_t* ink, Pixel* dest, int count, const InkColor& c) 
 
 void BlendTextRaster(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
                      ColorValue color) {
+  x += raster.Left;
+  y += raster.Top;
   const int64_t i0 = std::max<int64_t>(0, -x);
   const int64_t j0 = std::max<int64_t>(0, -y);
   const int64_t i1 = std::min<int64_t>(raster.Width, dest.Width() - x);

@@ -35,18 +35,37 @@ struct TextRaster {
   // without one entry per row is blended over its whole width.
   std::vector<InkSpan> InkRows;
 
+  // A part of a line (MakeTextRasterPart) holds the pixels from (Left, Top) of the line's
+  // raster on, Width x Height of them, and the line's own size in FullWidth x FullHeight.
+  // A raster made by MakeTextRaster is the whole line: Left = Top = 0, no full size.
+  int Left = 0;
+  int Top = 0;
+  int FullWidth = -1;
+  int FullHeight = -1;
+
   // The room the line takes in the layout, whatever clipping removes: (w + 1, h + 1).
-  TextExtent Extent() const { return {Width + 1, Height + 1}; }
+  TextExtent Extent() const {
+    return FullWidth >= 0 ? TextExtent{FullWidth + 1, FullHeight + 1}
+                          : TextExtent{Width + 1, Height + 1};
+  }
 };
 
 // Measures and draws the line with the installed text rasteriser (TextRasterizer()) at
 // twice the font's point size, and samples the raster into weights.
 TextRaster MakeTextRaster(const FontSpec& font, const std::string& text);
 
+// The line's size alone (FullWidth x FullHeight, no pixels), measured without drawing.
+TextRaster MeasureTextRaster(const FontSpec& font, const std::string& text);
+// The pixels [x0, x1) x [y0, y1) of the line's raster (clipped to it), the same bytes as those
+// of MakeTextRaster, with the work and memory of that part only.
+TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0,
+                              int64_t y0, int64_t x1, int64_t y1);
+
 // Sets InkRows from Ink.
 void FindInkRows(TextRaster& raster);
 
-// Blends the raster onto the destination with its top-left at (x, y), in the colour:
+// Blends the raster onto the destination with the line's top-left at (x, y) (a part lands at
+// (x + Left, y + Top)), in the colour:
 // d = (d * (256 - ink) + colour * ink) >> 8 for blue, green and red; the fourth byte stays.
 // Clipped to the destination on all four edges without moving the sampling. Positions are
 // 64-bit so that a far-off outline offset cannot wrap.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "render/Filters.h"
 #include "render/LineRasterCache.h"
 #include "render/SmoothText.h"
 #include "render/VerticalText.h"
+#include "support/AppError.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ namespace {
 // offers, so what the preview shows is what the panel shows after loading the entry back,
 // while BlurLevel keeps the stored value and the entry round-trips unchanged.
 constexpr int kMaxBlurLevel = 7;
+
+constexpr int64_t kMaxMaskPixels = Surface::kMaxPixels / 4;
 
 int RenderedBlurLevel(int level) { return std::clamp(level, 0, kMaxBlurLevel); }
 
@@ -84,10 +88,40 @@ TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const Fo
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
+    // A horizontal line too large to rasterise whole keeps only its size: each drawing
+    // rasterises the part of it that lands on its surface (BlendLine).
+    if (!vertical) {
+      TextRaster measured = MeasureTextRaster(font, line);
+      if (int64_t{measured.FullWidth} * measured.FullHeight > WholeLinePixels) {
+        lines.push_back(std::make_shared<const TextRaster>(std::move(measured)));
+        continue;
+      }
+    }
     lines.push_back(SharedLineRasters().Get(font, line, vertical));
   }
   return lines;
 }
+
+namespace {
+
+bool MeasuredOnly(const TextRaster& raster) {
+  return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
+}
+
+// Blends a line with its top-left at (x, y); a line kept by its size alone is rasterised for
+// the part that lands on the destination.
+void BlendLine(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+               const FontSpec& font, const std::string& text, ColorValue color) {
+  if (!MeasuredOnly(raster)) {
+    BlendTextRaster(dest, x, y, raster, color);
+    return;
+  }
+  const TextRaster part =
+      MakeTextRasterPart(font, text, -x, -y, int64_t{dest.Width()} - x, int64_t{dest.Height()} - y);
+  BlendTextRaster(dest, x, y, part, color);
+}
+
+}  // namespace
 
 const TextLayer::LineRasterList& TextLayer::LineRasters() {
   const ITextRasterizer* rasterizer = &TextRasterizer();
@@ -143,10 +177,19 @@ TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
   // with white afterwards gives the same pixels without a surface of the picture's size.
   const int surfaceWidth = std::max(rendered.Width, 0);
   const int surfaceHeight = std::max(rendered.Height, 0);
+  // The lines are rasterised by the part the base shows, but the mask has the caption's full
+  // size: a mask over a quarter of a surface's limit is refused before anything is drawn.
+  if (int64_t{surfaceWidth} * surfaceHeight > kMaxMaskPixels) {
+    throw EAppError("画像が大きすぎます (" + std::to_string(surfaceWidth) + " x " +
+                    std::to_string(surfaceHeight) + ")");
+  }
   Surface mask(std::min(surfaceWidth, std::max(source.BaseWidth, 0)),
                std::min(surfaceHeight, std::max(source.BaseHeight, 0)));
+  std::string rest = source.Text;
+  std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
-    BlendTextRaster(mask, level, tops[i], *lines[i], source.ShadowColor);
+    NextLine(rest, text);
+    BlendLine(mask, level, tops[i], *lines[i], source.Font, text, source.ShadowColor);
   }
   mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
   if (level != 0) BoxBlur(mask, level);
@@ -175,15 +218,19 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
   }
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
+  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+  std::string rest = Text;
+  std::string text;
   for (const auto& line : LineRasters()) {
     const TextRaster& raster = *line;
+    NextLine(rest, text);
     for (const FrameCopy& frame : Frames) {
       if (frame.Enabled) {
-        BlendTextRaster(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster,
-                        frame.Color);
+        BlendLine(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster, font,
+                  text, frame.Color);
       }
     }
-    BlendTextRaster(destination, x, top, raster, Font.Color);
+    BlendLine(destination, x, top, raster, font, text, Font.Color);
     top += raster.Extent().cy + int64_t{LineSpacing};
   }
 }

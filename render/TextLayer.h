@@ -79,6 +79,11 @@ class TextLayer {
   void DrawTo(Surface& destination, int x, int y);
   bool HitTest(int x, int y);
 
+  // Lines whose raster would hold more pixels than this are never rasterised whole: the mask
+  // and every drawing rasterise only the part that lands on their surface, so the work and
+  // memory follow the picture, not the size of the text. The bytes are the same.
+  static inline int64_t WholeLinePixels = int64_t{1} << 22;
+
  private:
   using LineRasterList = std::vector<std::shared_ptr<const TextRaster>>;
 

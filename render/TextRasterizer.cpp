@@ -1,6 +1,8 @@
 #include "render/TextRasterizer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -44,3 +46,18 @@ ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
 }
 
 uint64_t TextRasterizerGeneration() { return generation.load(); }
+
+void ITextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
+                                   const std::string& text, int left, int top) {
+  if (left == 0 && top == 0) {
+    DrawBlack(surface, font, text);
+    return;
+  }
+  Surface whole(static_cast<int>(std::min<int64_t>(int64_t{left} + surface.Width(), INT32_MAX)),
+                static_cast<int>(std::min<int64_t>(int64_t{top} + surface.Height(), INT32_MAX)));
+  DrawBlack(whole, font, text);
+  for (int r = 0; r < surface.Height(); ++r) {
+    const Pixel* from = whole.ScanLine(top + r) + left;
+    std::copy(from, from + surface.Width(), surface.ScanLine(r));
+  }
+}

@@ -71,6 +71,13 @@ class ITextRasterizer {
   // the glyphs (transparent background).
   virtual void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) = 0;
 
+  // Draws as DrawBlack does onto a surface that stands for the part of the drawing from
+  // (left, top) on: the line's top-left lies at (-left, -top). The work then follows the
+  // surface, not the line. This default draws the whole line on a scratch and copies the
+  // part; a rasteriser that can move its drawing does it directly.
+  virtual void DrawBlackPart(Surface& surface, const FontSpec& font, const std::string& text,
+                             int left, int top);
+
   // The font a new text layer starts with.
   virtual FontSpec DefaultFont() = 0;
 

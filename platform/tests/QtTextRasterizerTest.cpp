@@ -133,6 +133,37 @@ TEST_F(QtTextRasterizerTest, DrawsBlackGlyphsOnlyFromTheTopLeft) {
   }
 }
 
+// A part of a line is the same pixels as that part of the whole line's drawing, from the
+// glyph cache and from Qt's own painting (underlined lines) alike.
+TEST_F(QtTextRasterizerTest, PartOfALineIsThatPartOfTheWholeLine) {
+  const struct {
+    const char* name;
+    FontSpec font;
+    int left, top;
+  } cases[] = {
+      {"glyphs, inside", Gothic(30), 37, 11},
+      {"glyphs, from the corner", Gothic(30), 0, 0},
+      {"glyphs, odd origin", Gothic(13), 5, 3},
+      {"underlined", FontSpec{"IPAPGothic", 30, fsUnderline, 0}, 22, 8},
+  };
+  const std::string text = Sjis(QStringLiteral("サンプル Ag 文字列"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextExtent size = rasterizer_.Measure(c.font, text);
+    Surface whole(size.cx + 4, size.cy + 4);
+    rasterizer_.DrawBlack(whole, c.font, text);
+    Surface part(size.cx / 2, size.cy / 2);
+    rasterizer_.DrawBlackPart(part, c.font, text, c.left, c.top);
+    Surface expected(part.Width(), part.Height());
+    for (int r = 0; r < part.Height(); ++r) {
+      for (int col = 0; col < part.Width(); ++col) {
+        expected.ScanLine(r)[col] = whole.ScanLine(r + c.top)[col + c.left];
+      }
+    }
+    EXPECT_TRUE(part == expected);
+  }
+}
+
 TEST_F(QtTextRasterizerTest, DefaultFontIsAnInstalledJapaneseGothicAt9Points) {
   const FontSpec font = rasterizer_.DefaultFont();
   EXPECT_EQ(font.Size, 9);

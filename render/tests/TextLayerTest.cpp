@@ -60,6 +60,23 @@ TEST(NextLineTest, SetsLineEvenForTheLastPiece) {
 // At point size 10 the doubled font is 20: a byte is 20 wide, a line 30 high, so each line's
 // extent is (10 n + 1, 16) for n bytes and (1, 16) for the empty line.
 
+// Lines up to this many raster pixels are rasterised whole; the tests run the drawing both
+// ways: whole lines, and every line by the part that lands on its surface.
+constexpr int64_t kEveryLineByParts = 0;
+
+class WholeLineLimit {
+ public:
+  explicit WholeLineLimit(int64_t pixels) : previous_(TextLayer::WholeLinePixels) {
+    TextLayer::WholeLinePixels = pixels;
+  }
+  ~WholeLineLimit() { TextLayer::WholeLinePixels = previous_; }
+  WholeLineLimit(const WholeLineLimit&) = delete;
+  WholeLineLimit& operator=(const WholeLineLimit&) = delete;
+
+ private:
+  int64_t previous_;
+};
+
 class LayerTest : public ::testing::Test {
  protected:
   BlockRasterizer block_;
@@ -146,9 +163,12 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
       {"no base at all", 0, 0, "AB", 2, 0},
       {"lines start above the mask", 200, 100, "AB\r\nCD\r\nEF", 0, -20},
       {"blur 12 renders as 7", 200, 100, "Q", 12, 0},
+      {"text past the right and bottom of the base", 25, 18, "ABCDE\r\nFGH\r\nIJ", 3, 2},
   };
+  for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
   for (const MaskContentCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
+    const WholeLineLimit whole(limit);
     TextLayer layer = MakeLayer(Surface(c.baseWidth, c.baseHeight));
     layer.ShadowColor = 0x00336699;
     layer.BlurLevel = c.blur;
@@ -191,9 +211,14 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
       {"off the right and bottom", "ABCD\r\nEF", 60, 40, 0, true, Negative, 2, 5, 5, true},
       {"overlapping lines", "AB\r\nCD\r\nEF", 4, 20, -10, true, Multiply, 1, 2, 2, true},
       {"blank line", "AB\r\n\r\nCD", 4, 4, 1, false, Multiply, 0, 0, 0, true},
+      {"larger than the picture, past every edge",
+       "ABCDEFGHIJKL\r\nMNOPQRSTUVWX\r\nYZABCDEFGHIJ\r\nKLMNOPQRSTUV", -25, -12, 10, true,
+       Negative, 2, 2, 2, true},
   };
+  for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
   for (const DrawCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
+    const WholeLineLimit whole(limit);
     TextLayer layer = MakeLayer(Surface(90, 60));
     layer.Font.Color = 0x0080FFFF;
     layer.LineSpacing = c.spacing;
