@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+
+#include "app/PictureFileDialogs.h"
 
 namespace {
 
@@ -97,6 +100,8 @@ class QtDialogs : public IUserDialogs {
   std::optional<ColorValue> PickColor(ColorValue initial) override {
     QColorDialog dialog(ToQColor(initial), DialogParent());
     dialog.setWindowTitle(QStringLiteral("色の設定"));
+    // Qt's own dialog, whose texts are Japanese like the program's.
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return FromQColor(dialog.selectedColor());
   }
@@ -106,6 +111,8 @@ class QtDialogs : public IUserDialogs {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(OpenPictureFilters());
+    AddPicturePreview(dialog);
+    dialog.setDirectory(StartFolderFor(lastName));
     if (!lastName.isEmpty()) dialog.selectFile(lastName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
@@ -113,7 +120,7 @@ class QtDialogs : public IUserDialogs {
     return dialog.selectedFiles().first();
   }
 
-  std::optional<SaveChoice> SavePicture() override {
+  std::optional<SaveChoice> SavePicture(const SaveRequest& request) override {
     QFileDialog dialog(DialogParent(), QStringLiteral("名前を付けて保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -121,12 +128,22 @@ class QtDialogs : public IUserDialogs {
     // The save command adds the extension and asks about an existing file itself.
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    AddPicturePreview(dialog);
+    JpegOptionsBox* jpeg = AddJpegOptions(dialog, request.Jpeg);
+    dialog.setDirectory(StartFolderFor(request.SuggestedName));
+    if (!request.SuggestedName.isEmpty()) {
+      if (request.SuggestedName.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
+        dialog.selectNameFilter(kSaveFilters.value(1));
+      }
+      dialog.selectFile(QFileInfo(request.SuggestedName).fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
     }
     SaveChoice choice;
     choice.FileName = dialog.selectedFiles().first();
     choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
+    choice.Jpeg = jpeg->Options();
     return choice;
   }
 

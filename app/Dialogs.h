@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/JpegOptions.h"
 #include "render/Surface.h"
 
 enum class ModalAnswer { Yes, No, Cancel };
@@ -27,15 +28,22 @@ class IUserDialogs {
   // The colour dialog with a colour preselected; nothing when cancelled.
   virtual std::optional<ColorValue> PickColor(ColorValue initial) = 0;
 
-  // The open-picture dialog starting at the last name; nothing when cancelled.
+  // The open-picture dialog, with a preview of the selected picture, starting at the last
+  // picture opened or saved (its folder, the file selected); nothing when cancelled.
   virtual std::optional<QString> OpenPicture(const QString& lastName) = 0;
-  // The save-picture dialog: the chosen name as typed and the 1-based filter index
-  // (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)").
+  // The save-picture dialog, with a preview and the JPEG options: the chosen name as typed,
+  // the 1-based filter index (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)")
+  // and the JPEG options chosen. It starts in the suggested name's folder with that name.
+  struct SaveRequest {
+    QString SuggestedName;  // empty: no name, the pictures folder
+    JpegOptions Jpeg;
+  };
   struct SaveChoice {
     QString FileName;
     int FilterIndex = 1;
+    JpegOptions Jpeg;
   };
-  virtual std::optional<SaveChoice> SavePicture() = 0;
+  virtual std::optional<SaveChoice> SavePicture(const SaveRequest& request = {}) = 0;
 
   // "変更を保存しますか？" with "保存(&S)", "保存しない(&N)" and "キャンセル", asked before
   // unsaved work would be lost. Escape and the title-bar button answer Cancel.

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,8 +24,10 @@
 #include "app/ColorBox.h"
 #include "app/ColorPanel.h"
 #include "app/Editor.h"
+#include "app/FontNameBox.h"
 #include "app/ImageView.h"
 #include "app/RadioGroup.h"
+#include "app/Shortcuts.h"
 #include "app/SpinEdit.h"
 #include "platform/EntryTableView.h"
 
@@ -88,9 +91,9 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy) {
 }
 
 QComboBox* MakeFontList(QWidget* parent, const char* name) {
-  auto* box = new QComboBox(parent);
+  auto* box = new FontNameBox(parent);
   box->setObjectName(QString::fromLatin1(name));
-  box->setEditable(false);  // the user only picks from the installed fonts
+  box->setEditable(false);  // the user only picks from the listed fonts
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(12);
   box->setMaxVisibleItems(20);
@@ -110,14 +113,10 @@ Layout* Tight(Layout* layout, int margin = 4, int spacing = 4) {
   return layout;
 }
 
-// Fills a font list with the installed font families and selects the program's design font
-// when it is installed; otherwise nothing is selected. Filling raises no change handler.
-void FillFontList(QComboBox* box) {
-  const QSignalBlocker blocker(box);
-  box->clear();
-  box->addItems(QFontDatabase::families());
-  box->setCurrentIndex(box->findText(kDefaultFontName));
-}
+// Fills a font list with the font names and selects the program's design font when it is
+// listed (installed, or drawn by its stand-in); otherwise nothing is selected. Filling raises
+// no change handler.
+void FillFontList(QComboBox* box) { static_cast<FontNameBox*>(box)->Fill(kDefaultFontName); }
 
 }  // namespace
 
@@ -126,6 +125,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
   CreateControls();
   ConnectHandlers();
+  InstallShortcuts(*this);
 
   FillFontList(cbFontName);
   Image1->SetBitmapSize(550, 99);
@@ -174,8 +174,8 @@ void MainWindow::CreateControls() {
   // A fixed border: the window keeps its designed client size.
   setFixedSize(554, 450);
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-  // The designed place, unless the settings file says otherwise.
-  move(0, 0);
+  // The designed place, the screen's top-left corner, is given by StartUp with the stored
+  // placements (WindowPlacements.h).
 }
 
 void MainWindow::CreateToolBar() {
@@ -533,9 +533,10 @@ void MainWindow::ConnectHandlers() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // A double-click anywhere in the list counts, also below the last row.
+  // A double-click of the left button anywhere in the list counts, also below the last row.
   if (event->type() == QEvent::MouseButtonDblClick && lvStrs != nullptr &&
-      watched == lvStrs->View()->viewport()) {
+      watched == lvStrs->View()->viewport() &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     lvStrsDblClick();
   }
   return QMainWindow::eventFilter(watched, event);

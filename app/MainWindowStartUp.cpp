@@ -7,6 +7,7 @@
 #include "app/ImageFrame.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/WindowPlacements.h"
 #include "app/ProjectCommands.h"
 #include "app/WorkHistory.h"
 #include "entries/EntryList.h"
@@ -18,10 +19,9 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   Preview = &previewWindow;
   SettingsFile& settings = *previewWindow.Settings;
   settings.Load();
-  QtWindowPlacement mainPlacement(*this, "frmFontSetting");
-  settings.RestoreFormPlacement(mainPlacement);
-  QtWindowPlacement previewPlacement(previewWindow, "Form1");
-  settings.RestoreFormPlacement(previewPlacement);
+  // The main window's placement first, then the preview window's (beside the main window on
+  // a first run).
+  RestoreWindowPlacements(settings, *this, previewWindow);
 
   previewWindow.Entries = std::make_unique<EntryList>(lvStrs);
   previewWindow.Frame->Entries = previewWindow.Entries.get();
@@ -52,6 +52,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   if (Preview != nullptr) {
     SettingsFile& settings = *Preview->Settings;
+    SettleWindowPlacements(*this, *Preview);
     settings.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
     settings.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));
     // A settings file that cannot be written does not keep the program from closing.

@@ -8,8 +8,10 @@
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "app/ProjectCommands.h"
+#include "app/SavedPictureSettings.h"
 #include "app/WorkHistory.h"
 #include "entries/EntryList.h"
+#include "platform/PictureFiles.h"
 #include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
@@ -41,8 +43,9 @@ void MainWindow::LoadBasePicture(const QString& name) {
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureByExtension(fileName, *BasePicture) && History != nullptr) {
-    History->BasePictureChanged(fileName);
+  if (LoadPictureByExtension(fileName, *BasePicture)) {
+    OpenDialog->LastPicture = fileName;
+    if (History != nullptr) History->BasePictureChanged(fileName);
   }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
@@ -51,7 +54,10 @@ void MainWindow::LoadBasePicture(const QString& name) {
 
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
-    const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture();
+    IUserDialogs::SaveRequest request;
+    request.SuggestedName = SuggestedSaveName(OpenDialog->LastSaved, OpenDialog->LastPicture);
+    request.Jpeg = StoredJpegOptions(*Preview->Settings);
+    const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
     QString ext = ExtensionOf(name);
@@ -68,7 +74,12 @@ void MainWindow::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
-    SaveComposedPicture(Frame->Image1->Bitmap(), name);
+    SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
+    OpenDialog->LastPicture = name;
+    OpenDialog->LastSaved = name;
+    if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
+      StoreJpegOptions(*Preview->Settings, choice->Jpeg);
+    }
   });
 }
 
@@ -84,5 +95,7 @@ void MainWindow::ToolButton5Click() {
       kApplicationTitle,
       kApplicationTitle +
           QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
-                         "\nJPEG と BMP の画像を開いて保存できます。"));
+                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）"
+                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、"
+                         "BMP（.bmp、ほかの拡張子もこの形式）"));
 }

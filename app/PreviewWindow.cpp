@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -14,12 +15,14 @@
 #include "app/ProjectCommands.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
+#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 
 DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
 
 bool OpenPictureDialog::Execute() {
-  const std::optional<QString> chosen = UserDialogs().OpenPicture(FileName);
+  const std::optional<QString> chosen =
+      UserDialogs().OpenPicture(LastPicture.isEmpty() ? FileName : LastPicture);
   if (!chosen) return false;
   FileName = *chosen;
   return true;
@@ -36,8 +39,8 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   Frame = new ImageFrame(this);
   layout->addWidget(Frame);
-  SetClientSize(650, 153);
-  move(0, 0);
+  resize(650, 153);
+  // Placed by StartUp, beside the main window on a first run (WindowPlacements.h).
 
   // Creation handler.
   BasePicture = Surface();
@@ -45,9 +48,17 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
   setAcceptDrops(true);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+  // The frame outlives the entry list by a little (children go after the members) and still
+  // sees the events of its closing; it must not reach the list by then.
+  Frame->Entries = nullptr;
+}
 
-void PreviewWindow::SetClientSize(int width, int height) { resize(width, height); }
+void PreviewWindow::SetClientSize(int width, int height) {
+  resize(width, height);
+  // Never larger than the screen's available area, and inside it.
+  KeepInsideScreen(*this);
+}
 
 void PreviewWindow::ResetBasePicture() {
   BasePicture = WhitePicture.Picture();
@@ -61,12 +72,24 @@ void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PreviewWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-  }
+  const QList<QUrl> urls = event->mimeData()->urls();
   event->acceptProposedAction();
-  RunGuarded([&] { FilesDropped(paths); });
+  // Questions, errors and the load come after the drop has returned: the program the drag
+  // came from waits for the drop, and must not wait for a box.
+  QTimer::singleShot(0, this, [this, urls] { RunGuarded([&] { UrlsDropped(urls); }); });
+}
+
+void PreviewWindow::UrlsDropped(const QList<QUrl>& urls) {
+  if (urls.size() == 1 && !urls.front().isLocalFile()) {
+    raise();
+    activateWindow();
+    ShowError(QStringLiteral("このコンピューターのファイルではないので開けません\r\n\r\n[%1]")
+                  .arg(urls.front().toDisplayString()));
+    return;
+  }
+  QStringList paths;
+  for (const QUrl& url : urls) paths << url.toLocalFile();
+  FilesDropped(paths);
 }
 
 void PreviewWindow::FilesDropped(const QStringList& paths) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/JapaneseTranslations.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
 #include "app/ProjectCommands.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   const QStringList files = ParseCommandLine(argc, argv);
   Application app(argc, argv);
   app.setApplicationName(QStringLiteral("hakubeta"));
+  InstallJapaneseTranslations();
   app.setApplicationVersion(QStringLiteral(HB_VERSION));
   UseJapaneseApplicationFont();
 

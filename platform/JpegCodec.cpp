@@ -458,6 +458,7 @@ struct JpegEncoder {
   JpegErrorManager err{};
   jpeg_destination_mgr* dest = nullptr;
   const Surface* source = nullptr;
+  JpegOptions options;
   JSAMPLE* row = nullptr;
 
   JpegEncoder() { cinfo.err = &err.pub; }
@@ -480,7 +481,14 @@ void EncodeStep(void* work) {
   jpeg_set_defaults(&c);
   c.dct_method = JDCT_FLOAT;
   // Quality 100 scales every table entry to 1; forcing baseline keeps them 8-bit.
-  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_set_quality(&c, e.options.Quality, TRUE);
+  if (e.options.ColourSampling == JpegOptions::Sampling::Yuv444) {
+    // Every component at full resolution; the defaults halve Cb and Cr both ways.
+    for (int i = 0; i < c.num_components; ++i) {
+      c.comp_info[i].h_samp_factor = 1;
+      c.comp_info[i].v_samp_factor = 1;
+    }
+  }
   c.optimize_coding = FALSE;
   c.write_JFIF_header = TRUE;
   c.JFIF_major_version = 1;
@@ -569,11 +577,15 @@ void LoadJpegFile(const QString& path, Surface& picture) {
 namespace {
 
 // Encodes the picture into the destination; returns 0, or libjpeg's message number.
-int EncodeInto(const Surface& picture, jpeg_destination_mgr& destination) {
+int EncodeInto(const Surface& picture, const JpegOptions& options,
+               jpeg_destination_mgr& destination) {
   JpegEncoder e;
   InstallErrorManager(e.err);
   e.source = &picture;
   e.dest = &destination;
+  e.options = options;
+  e.options.Quality =
+      std::clamp(options.Quality, JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
   // Sized before the guarded step: nothing there may allocate the C++ way.
   std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width()) * 3 + 1);
   e.row = row.data();
@@ -582,7 +594,7 @@ int EncodeInto(const Surface& picture, jpeg_destination_mgr& destination) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
+std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options) {
   GrowingDestination dest{};
   dest.pub.init_destination = InitDestination;
   dest.pub.empty_output_buffer = GrowDestination;
@@ -596,13 +608,13 @@ std::vector<uint8_t> EncodeJpeg(const Surface& picture) {
     GrowingDestination& dest;
     ~BufferOwner() { std::free(dest.buffer); }
   } owner{dest};
-  if (const int code = EncodeInto(picture, dest.pub); code != 0) {
+  if (const int code = EncodeInto(picture, options, dest.pub); code != 0) {
     ThrowJpegError(code, nullptr);
   }
   return std::vector<uint8_t>(dest.buffer, dest.buffer + dest.used);
 }
 
-void SaveJpegFile(const Surface& picture, const QString& path) {
+void SaveJpegFile(const Surface& picture, const QString& path, const JpegOptions& options) {
   FileReplacer file(QFile::encodeName(path).toStdString());
   if (!file.Begin()) {
     ThrowSaveError(path, file.Error());
@@ -614,7 +626,7 @@ void SaveJpegFile(const Surface& picture, const QString& path) {
   dest->pub.term_destination = TermFileDestination;
   dest->file = &file;
   dest->failed = false;
-  const int code = EncodeInto(picture, dest->pub);
+  const int code = EncodeInto(picture, options, dest->pub);
   if (dest->failed) {
     ThrowSaveError(path, file.Error());
   }

@@ -154,13 +154,14 @@ PictureFormat SaveFormatForPath(const QString& path) {
   return PictureFormat::Bmp;
 }
 
-void SavePicture(const Surface& picture, const QString& path) {
-  SavePictureAs(picture, path, SaveFormatForPath(path));
+void SavePicture(const Surface& picture, const QString& path, const JpegOptions& jpeg) {
+  SavePictureAs(picture, path, SaveFormatForPath(path), jpeg);
 }
 
-void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format) {
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const JpegOptions& jpeg) {
   if (format == PictureFormat::Jpeg) {
-    SaveJpegFile(picture, path);
+    SaveJpegFile(picture, path, jpeg);
     return;
   }
   QByteArray bytes;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/JpegOptions.h"
 #include "render/Surface.h"
 
 // Picture files other than JPEG go through Qt's image readers and writers. Every function
@@ -34,11 +35,12 @@ bool LoadPictureFile(const QString& path, Surface& picture);
 // what its name says and other programs open it.
 PictureFormat SaveFormatForPath(const QString& path);
 
-// Saves the picture in the format SaveFormatForPath chooses.
-void SavePicture(const Surface& picture, const QString& path);
+// Saves the picture in the format SaveFormatForPath chooses; a JPEG with the options.
+void SavePicture(const Surface& picture, const QString& path, const JpegOptions& jpeg = {});
 
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
-void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format);
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const JpegOptions& jpeg = {});
 
 // The bytes of the picture file SavePictureAs writes, without writing it.
 QByteArray EncodePicture(const Surface& picture, PictureFormat format);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/Cp932.h"
+#include "platform/JapaneseFontSubstitutes.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ const QImage& MetricsDevice() {
 FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, font.Style, 0}; }
 
 }  // namespace
+
+QtTextRasterizer::QtTextRasterizer() { InstallJapaneseFontSubstitutes(); }
 
 int QtTextRasterizer::PixelSize(int points) {
   // round(points * 96 / 72) = round(points * 4 / 3); the fraction is never one half.

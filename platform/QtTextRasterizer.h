@@ -27,6 +27,10 @@ class QtTextRasterizer final : public ITextRasterizer {
   // larger font needs a scratch surface over the pixel surface's limit anyway.
   static constexpr int kMaxPixelSize = 8192;
 
+  // Installs the Japanese font substitutes (JapaneseFontSubstitutes.h), so that a caption
+  // named after a Windows font draws with its installed stand-in wherever it is rendered.
+  QtTextRasterizer();
+
   TextExtent Measure(const FontSpec& font, const std::string& text) override;
   void DrawBlack(Surface& surface, const FontSpec& font, const std::string& text) override;
   void DrawBlackPart(Surface& surface, const FontSpec& font, const std::string& text, int left,

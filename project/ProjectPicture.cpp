@@ -72,6 +72,6 @@ Surface ComposePicture(const Surface& base, const std::vector<std::string>& entr
   return list.Composite;
 }
 
-void SaveComposedPicture(const Surface& picture, const QString& path) {
-  SavePicture(picture, path);
+void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg) {
+  SavePicture(picture, path, jpeg);
 }

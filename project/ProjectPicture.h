@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/JpegOptions.h"
 #include "render/Surface.h"
 
 class EntryList;
@@ -33,6 +34,7 @@ void AddEntryLines(EntryList& list, const Surface& base, const std::vector<std::
 Surface ComposePicture(const Surface& base, const std::vector<std::string>& entryLines);
 
 // Saves a composed picture in the format its extension names, without regard to case:
-// ".jpg" and ".jpeg" JPEG, ".png" PNG, anything else (or none) a 24-bit BMP. Atomic;
-// EPlatformError naming the file on failure.
-void SaveComposedPicture(const Surface& picture, const QString& path);
+// ".jpg" and ".jpeg" JPEG (with the options), ".png" PNG, anything else (or none) a 24-bit
+// BMP. Atomic; EPlatformError naming the file on failure.
+void SaveComposedPicture(const Surface& picture, const QString& path,
+                         const JpegOptions& jpeg = {});

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -12,20 +13,46 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/JapaneseTranslations.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 
-// Runs the test object on the offscreen platform (unless another one is asked for, e.g. xcb
-// under Xvfb), with the program's Japanese font and the Qt text rasteriser, as main() does.
-// Recovery copies go to a state folder of the test's own.
+// The offscreen platform with one screen of width x height (device-independent pixels) at
+// the device pixel ratio, unless another platform is asked for (e.g. xcb under Xvfb). The
+// offscreen platform's own screen, 800 x 800, is narrower than a common desktop; the tests
+// run on a 1280 x 1024 one unless they say otherwise.
+inline void UseOffscreenScreen(int width, int height, double ratio = 1.0) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && platform != "offscreen") return;
+  static QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("screen.json"));
+  QFile config(path);
+  if (!config.open(QIODevice::WriteOnly)) return;
+  config.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                              "\"dpr\": %3}]}")
+                   .arg(width)
+                   .arg(height)
+                   .arg(ratio)
+                   .toUtf8());
+  config.close();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
+
+#ifndef HB_APP_TEST_SCREEN
+#define HB_APP_TEST_SCREEN 1280, 1024
+#endif
+
+// Runs the test object on the offscreen platform (see UseOffscreenScreen), with Qt's and the
+// program's Japanese texts, the program's Japanese font and the Qt text rasteriser, as
+// main() does. Recovery copies go to a state folder of the test's own.
 #define HB_APP_TEST_MAIN(TestObject)                      \
   int main(int argc, char** argv) {                       \
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { \
-      qputenv("QT_QPA_PLATFORM", "offscreen");            \
-    }                                                     \
+    UseOffscreenScreen(HB_APP_TEST_SCREEN);               \
     QTemporaryDir stateHome;                              \
     qputenv("XDG_STATE_HOME", stateHome.path().toUtf8()); \
     QApplication app(argc, argv);                         \
+    InstallJapaneseTranslations();                        \
     UseJapaneseApplicationFont();                         \
     QtTextRasterizer rasterizer;                          \
     InstallTextRasterizer(&rasterizer);                   \

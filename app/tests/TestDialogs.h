@@ -49,6 +49,7 @@ class TestDialogs : public IUserDialogs {
   std::vector<ColorValue> ColorRequests;  // the colour preselected in each colour dialog
   QStringList OpenRequests;           // the last name each open dialog started at
   int SaveRequests = 0;
+  std::vector<SaveRequest> SaveRequestsMade;  // what each save dialog started with
   QStringList OpenProjectRequests;  // the last name each open-project dialog started at
   QStringList SaveProjectRequests;  // the name each save-project dialog started at
   QStringList Unscripted;
@@ -74,8 +75,9 @@ class TestDialogs : public IUserDialogs {
     return Next(OpenAnswers, std::optional<QString>(), "OpenPicture");
   }
 
-  std::optional<SaveChoice> SavePicture() override {
+  std::optional<SaveChoice> SavePicture(const SaveRequest& request) override {
     ++SaveRequests;
+    SaveRequestsMade.push_back(request);
     return Next(SaveAnswers, std::optional<SaveChoice>(), "SavePicture");
   }
 

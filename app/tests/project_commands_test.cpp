@@ -67,7 +67,7 @@ class ProjectCommandsTest : public QObject {
     }
     QCOMPARE(names, QStringList({"tbNewFile", "tbOpenImage", "tbSaveImage", "tbDisplayPreview",
                                  "ToolButton5", "tbOpenProject", "tbSaveProject",
-                                 "tbSaveProjectAs", "tbUndo", "tbRedo"}));
+                                 "tbSaveProjectAs", "tbUndo", "tbRedo", "tbComposition"}));
     QCOMPARE(Projects().tbOpenProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     QCOMPARE(Projects().tbSaveProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(Projects().tbSaveProjectAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

@@ -668,7 +668,10 @@ class StylePanelTest : public QObject {
     QTest::addColumn<QString>("listed");  // what both font lists show afterwards
     QTest::newRow("installed font") << "IPAPGothic"
                                     << "IPAPGothic";
-    QTest::newRow("font not installed") << "ＭＳ 明朝"
+    // A Windows font is listed under its own name and drawn by its installed stand-in.
+    QTest::newRow("Windows font with a stand-in") << "ＭＳ 明朝"
+                                                  << "ＭＳ 明朝";
+    QTest::newRow("font not installed") << "ありえないフォント名"
                                         << "";
   }
 

@@ -1,0 +1,201 @@
+// The open and save picture dialogs: a preview of the selected picture, the folder and name
+// they start with, and the JPEG options of the save dialog, remembered in the settings file.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/PictureFileDialogs.h"
+#include "app/SavedPictureSettings.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "platform/JpegCodec.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+Surface Stripes(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.ScanLine(y)[x] = x % 4 < 2 ? 0x0000FF : 0xFFFFFF;
+  }
+  return picture;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Bytes(const std::vector<uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+}  // namespace
+
+class PictureDialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theOpenDialogStartsAtTheLastPictureAndPreviewsTheSelection() {
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("写真.jpg"));
+    SaveJpegFile(Stripes(640, 480), photo);
+    QString directory;
+    QString previewed;
+    bool hasPixmap = false;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      directory = dialog->directory().absolutePath();
+      auto* preview = dialog->findChild<PicturePreview*>();
+      if (preview != nullptr) {
+        emit dialog->currentChanged(photo);
+        previewed = preview->ShownFile();
+        hasPixmap = !preview->pixmap().isNull();
+      }
+      dialog->reject();
+    });
+    QVERIFY(!QtUserDialogs().OpenPicture(photo));
+    QCOMPARE(directory, QDir(folder.path()).absolutePath());
+    QCOMPARE(previewed, photo);
+    QVERIFY(hasPixmap);
+  }
+
+  void thePreviewShowsPicturesOnly() {
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const QString photo = folder.filePath(QStringLiteral("wide.jpg"));
+    SaveJpegFile(Stripes(1920, 400), photo);
+
+    PicturePreview preview;
+    preview.ShowFile(photo);
+    QCOMPARE(preview.ShownFile(), photo);
+    // Scaled to the box, the aspect kept.
+    const QSize shown = preview.pixmap().deviceIndependentSize().toSize();
+    QVERIFY(shown.width() <= PicturePreview::kWidth && shown.width() >= PicturePreview::kWidth - 10);
+    QVERIFY(qAbs(shown.height() - shown.width() * 400 / 1920) <= 2);
+    for (const QString& other : {text, folder.path(), folder.filePath(QStringLiteral("gone.jpg"))}) {
+      preview.ShowFile(other);
+      QVERIFY(preview.ShownFile().isEmpty());
+      QVERIFY(preview.pixmap().isNull());
+    }
+  }
+
+  void theSaveDialogStartsWithTheSuggestedNameAndTheJpegOptions() {
+    QTemporaryDir folder;
+    const QString suggested = folder.filePath(QStringLiteral("banner_文字入れ.jpg"));
+    IUserDialogs::SaveRequest request{suggested, {85, JpegOptions::Sampling::Yuv444}};
+    QString directory;
+    int quality = 0;
+    QString sampling;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      directory = dialog->directory().absolutePath();
+      auto* qualityBox = dialog->findChild<QSpinBox*>(QStringLiteral("JpegQuality"));
+      auto* samplingBox = dialog->findChild<QComboBox*>(QStringLiteral("JpegSampling"));
+      if (qualityBox != nullptr && samplingBox != nullptr) {
+        quality = qualityBox->value();
+        sampling = samplingBox->currentText();
+        qualityBox->setValue(60);
+        samplingBox->setCurrentIndex(0);
+      }
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto choice = QtUserDialogs().SavePicture(request);
+    QCOMPARE(directory, QDir(folder.path()).absolutePath());
+    QCOMPARE(quality, 85);
+    QVERIFY(sampling.startsWith(QStringLiteral("4:4:4")));
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->FileName, suggested);
+    QCOMPARE(choice->Jpeg, (JpegOptions{60, JpegOptions::Sampling::Yuv420}));
+  }
+
+  void suggestedNames_data() {
+    QTest::addColumn<QString>("lastSaved");
+    QTest::addColumn<QString>("lastOpened");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("nothing yet") << "" << "" << "";
+    QTest::newRow("opened") << "" << "/pics/banner.png" << "/pics/banner_文字入れ.jpg";
+    QTest::newRow("saved") << "/out/top.bmp" << "/pics/banner.png" << "/out/top.bmp";
+  }
+  void suggestedNames() {
+    QFETCH(QString, lastSaved);
+    QFETCH(QString, lastOpened);
+    QFETCH(QString, suggested);
+    QCOMPARE(SuggestedSaveName(lastSaved, lastOpened), suggested);
+  }
+
+  // Through the program: the save dialog suggests a name from the opened picture, writes the
+  // JPEG with the chosen options, and the options come back in the next run.
+  void theJpegOptionsAreUsedAndRemembered() {
+    QTemporaryDir folder;
+    const QString settingsPath = folder.filePath(QStringLiteral("hakubeta.ini"));
+    const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+    SaveJpegFile(Stripes(120, 40), photo);
+    const QString defaultsOut = folder.filePath(QStringLiteral("classic.jpg"));
+    const QString fullOut = folder.filePath(QStringLiteral("crisp.jpg"));
+    const JpegOptions full{80, JpegOptions::Sampling::Yuv444};
+    {
+      TestDialogs dialogs;
+      AppWindows app(settingsPath);
+      dialogs.OpenAnswers = {photo};
+      app.Main->tbOpenImageClick();
+      app.Main->btRegistClick();
+      const Surface& shown = app.Preview->Frame->Image1->Bitmap();
+
+      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}}};
+      app.Main->tbSaveImageClick();
+      QCOMPARE(dialogs.SaveRequestsMade.at(0).SuggestedName,
+               folder.filePath(QStringLiteral("photo_文字入れ.jpg")));
+      QCOMPARE(dialogs.SaveRequestsMade.at(0).Jpeg, JpegOptions{});
+      // The defaults give the classic bytes.
+      QCOMPARE(ReadAll(defaultsOut), Bytes(EncodeJpeg(shown)));
+
+      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{fullOut, 1, full}};
+      app.Main->tbSaveImageClick();
+      QCOMPARE(dialogs.SaveRequestsMade.at(1).SuggestedName, defaultsOut);
+      QCOMPARE(ReadAll(fullOut), Bytes(EncodeJpeg(shown, full)));
+      QVERIFY(ReadAll(fullOut) != ReadAll(defaultsOut));
+
+      // The open dialog starts at the picture saved last.
+      dialogs.OpenAnswers = {std::nullopt};
+      app.Main->tbOpenImageClick();
+      QCOMPARE(dialogs.OpenRequests.back(), fullOut);
+      QVERIFY(dialogs.Errors.isEmpty());
+      QVERIFY(app.Main->close());
+    }
+    SettingsFile stored(settingsPath.toStdString());
+    QVERIFY(stored.Load());
+    QCOMPARE(stored.ReadValue("Jpeg.Quality"), std::string("80"));
+    QCOMPARE(stored.ReadValue("Jpeg.Sampling"), std::string("4:4:4"));
+
+    TestDialogs dialogs;
+    AppWindows again(settingsPath);
+    dialogs.SaveAnswers = {std::nullopt};
+    again.Main->tbSaveImageClick();
+    QCOMPARE(dialogs.SaveRequestsMade.at(0).Jpeg, full);
+    QVERIFY(dialogs.SaveRequestsMade.at(0).SuggestedName.isEmpty());
+  }
+
+  void badStoredOptionsGiveTheDefaults() {
+    QTemporaryDir folder;
+    SettingsFile settings(folder.filePath(QStringLiteral("x.ini")).toStdString());
+    settings.WriteValue("Jpeg.Quality", "0");
+    settings.WriteValue("Jpeg.Sampling", "4:1:1");
+    QCOMPARE(StoredJpegOptions(settings), JpegOptions{});
+    settings.WriteValue("Jpeg.Quality", "101");
+    QCOMPARE(StoredJpegOptions(settings), JpegOptions{});
+    settings.WriteValue("Jpeg.Quality", "1");
+    QCOMPARE(StoredJpegOptions(settings).Quality, 1);
+  }
+};
+
+HB_APP_TEST_MAIN(PictureDialogsTest)
+#include "picture_dialogs_test.moc"
