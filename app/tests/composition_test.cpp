@@ -111,6 +111,12 @@ class CompositionTest : public QObject {
   void init() {
     app = std::make_unique<RunningApp>();
     Main().tbDisplayPreviewClick();
+    // The first-run placement puts the preview beside the main window, narrower than the
+    // picture; the drags here reach its right end, so the whole picture is shown.
+    app->Preview().move(0, 0);
+    app->Preview().resize(1000, 400);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
   void cleanup() {
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
