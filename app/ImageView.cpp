@@ -24,6 +24,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
   const QImage image(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.BytesPerLine(),
                      QImage::Format_RGB32);
   painter.drawImage(area.topLeft(), image, area);
+  if (PaintOver) PaintOver(painter);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "render/Surface.h"
 
@@ -16,6 +17,9 @@ class ImageView : public QWidget {
   // Sizes the bitmap (and the control) to width x height.
   void SetBitmapSize(int width, int height);
   QSize sizeHint() const override;
+
+  // Paints over the shown bitmap in its coordinates (guides, overlays); never part of it.
+  std::function<void(QPainter&)> PaintOver;
 
  signals:
   void mousePressed(QMouseEvent* event);
