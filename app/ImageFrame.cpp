@@ -1,5 +1,6 @@
 #include "app/ImageFrame.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,11 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
 
   Image1 = new ImageView;
   Image1->setObjectName(QStringLiteral("Image1"));
+  // A press gives the picture the focus, so that Escape reaches a drag and focus loss ends it.
+  Image1->setFocusPolicy(Qt::ClickFocus);
+  // Moves without a button reach the picture too: one during a drag means the release was lost.
+  Image1->setMouseTracking(true);
+  Image1->installEventFilter(this);
   ScrollBox1->setWidget(Image1);
 
   connect(Image1, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
@@ -33,9 +39,19 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   });
   connect(Image1, &ImageView::mouseMoved, this, [this](QMouseEvent* event) {
     if (Entries == nullptr || !Entries->Dragging) return;
+    // A move with no button held: the release went elsewhere (the grab was lost).
+    if (event->buttons() == Qt::NoButton) {
+      RunGuarded([&] { CancelDrag(false); });
+      return;
+    }
+    // A drag whose entry is gone has nothing left to move.
+    if (Entries->Selected < 0 || Entries->Selected >= Entries->Count()) {
+      RunGuarded([&] { CancelDrag(false); });
+      return;
+    }
     const QPoint p = event->position().toPoint();
-    // Moves count only over the picture, as a drag over the image control does.
-    if (!Image1->rect().contains(p)) return;
+    // Moves count only over the visible picture, as a drag over the image control does.
+    if (!ShowsPoint(p)) return;
     RunGuarded([&] { Image1DragOver(p.x(), p.y()); });
   });
   connect(Image1, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
@@ -67,12 +83,23 @@ void ImageFrame::ShowComposite(const Surface& composite) { Image1->Bitmap() = co
 void ImageFrame::Image1MouseDown(QPoint globalPos) {
   QPoint p = mapFromGlobal(globalPos);
   p += QPoint(ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value());
+  const int dragged = Entries->Dragging ? Entries->Selected : -1;
   Entries->PickAt(p.x(), p.y());
-  // The drag starts at once, with no movement threshold.
-  if (Entries->Selected != -1) {
-    Entries->Dragging = true;
-    emit dragStarted();
+  if (Entries->Selected == -1) {
+    // A press that misses during a drag (a second button, or a press after a lost release)
+    // ends that drag; the entry stays where it was last drawn.
+    if (Entries->Dragging) Image1EndDrag();
+    return;
   }
+  // The drag starts at once, with no movement threshold.
+  const bool starting = !Entries->Dragging;
+  Entries->Dragging = true;
+  if (Entries->Selected != dragged) {
+    const TextLayer& e = Entries->GetLayer(Entries->Selected);
+    DragStartX = e.PosX;
+    DragStartY = e.PosY;
+  }
+  if (starting) emit dragStarted();
 }
 
 bool ImageFrame::Image1DragOver(int x, int y) {
@@ -85,6 +112,38 @@ bool ImageFrame::Image1DragOver(int x, int y) {
   e.EntryRec.PosY = std::to_string(e.PosY);
   RedrawEntries();
   return true;
+}
+
+void ImageFrame::CancelDrag(bool restore) {
+  if (Entries == nullptr || !Entries->Dragging) return;
+  if (restore && Entries->Selected >= 0 && Entries->Selected < Entries->Count()) {
+    TextLayer& e = Entries->GetLayer(Entries->Selected);
+    e.PosX = DragStartX;
+    e.PosY = DragStartY;
+    e.EntryRec.PosX = std::to_string(e.PosX);
+    e.EntryRec.PosY = std::to_string(e.PosY);
+  }
+  Image1EndDrag();
+}
+
+bool ImageFrame::ShowsPoint(QPoint point) const {
+  if (!Image1->rect().contains(point)) return false;
+  const QWidget* viewport = ScrollBox1->viewport();
+  return viewport->rect().contains(Image1->mapTo(viewport, point));
+}
+
+bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && Entries != nullptr && Entries->Dragging) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      RunGuarded([&] { CancelDrag(true); });
+      return true;
+    }
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
+      RunGuarded([&] { CancelDrag(false); });
+    }
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void ImageFrame::Image1EndDrag() {

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -532,9 +533,10 @@ void MainWindow::ConnectHandlers() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  // A double-click anywhere in the list counts, also below the last row.
+  // A double-click of the left button anywhere in the list counts, also below the last row.
   if (event->type() == QEvent::MouseButtonDblClick && lvStrs != nullptr &&
-      watched == lvStrs->View()->viewport()) {
+      watched == lvStrs->View()->viewport() &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     lvStrsDblClick();
   }
   return QMainWindow::eventFilter(watched, event);

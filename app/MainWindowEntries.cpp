@@ -2,6 +2,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QVariant>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "app/AppGlobals.h"
@@ -29,8 +32,9 @@ int MainWindow::RegisterEntry(EntryList& list) {
   auto layer = std::make_unique<TextLayer>(*BasePicture);
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);
-  layer->PosX = seStrPosX->value() + 10;
-  layer->PosY = seStrPosY->value() + 10;
+  // The display position can be any integer; 10 more stops at the largest one.
+  layer->PosX = static_cast<int>(std::min<int64_t>(int64_t{seStrPosX->value()} + 10, INT_MAX));
+  layer->PosY = static_cast<int>(std::min<int64_t>(int64_t{seStrPosY->value()} + 10, INT_MAX));
   layer->EntryRec.PosX = std::to_string(layer->PosX);
   layer->EntryRec.PosY = std::to_string(layer->PosY);
   const int index = list.Add(std::move(layer));

@@ -21,6 +21,7 @@
 #include "app/SpinEdit.h"
 #include "platform/Cp932.h"
 #include "platform/EntryTableView.h"
+#include "platform/UnmappableText.h"
 #include "support/DoubleByte.h"
 
 namespace {
@@ -188,19 +189,8 @@ void MainWindow::ShowUnmappable(const QString& text) {
   ToCp932(text, &unmappable);
   QString notice;
   if (!unmappable.empty()) {
-    QStringList shown;
-    QSet<char32_t> seen;
-    for (const UnmappableChar& c : unmappable) {
-      if (seen.contains(c.Code)) continue;
-      seen.insert(c.Code);
-      if (shown.size() == 8) {
-        shown << QStringLiteral("…");
-        break;
-      }
-      shown << QString::fromUcs4(&c.Code, 1);
-    }
     notice = QStringLiteral("使えない文字があります（「?」で描かれます）: ") +
-             shown.join(QLatin1Char(' '));
+             ListUnmappable(unmappable);
   }
   edStr->SetNotice(notice);
   edTestStr->SetNotice(notice);

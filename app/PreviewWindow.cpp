@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,7 +48,11 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
   setAcceptDrops(true);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+  // The frame outlives the entry list by a little (children go after the members) and still
+  // sees the events of its closing; it must not reach the list by then.
+  Frame->Entries = nullptr;
+}
 
 void PreviewWindow::SetClientSize(int width, int height) {
   resize(width, height);
@@ -67,12 +72,24 @@ void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void PreviewWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-  }
+  const QList<QUrl> urls = event->mimeData()->urls();
   event->acceptProposedAction();
-  RunGuarded([&] { FilesDropped(paths); });
+  // Questions, errors and the load come after the drop has returned: the program the drag
+  // came from waits for the drop, and must not wait for a box.
+  QTimer::singleShot(0, this, [this, urls] { RunGuarded([&] { UrlsDropped(urls); }); });
+}
+
+void PreviewWindow::UrlsDropped(const QList<QUrl>& urls) {
+  if (urls.size() == 1 && !urls.front().isLocalFile()) {
+    raise();
+    activateWindow();
+    ShowError(QStringLiteral("このコンピューターのファイルではないので開けません\r\n\r\n[%1]")
+                  .arg(urls.front().toDisplayString()));
+    return;
+  }
+  QStringList paths;
+  for (const QUrl& url : urls) paths << url.toLocalFile();
+  FilesDropped(paths);
 }
 
 void PreviewWindow::FilesDropped(const QStringList& paths) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -46,6 +48,9 @@ class PreviewWindow : public QWidget {
   void ResetBasePicture();
   // The files-dropped handler.
   void FilesDropped(const QStringList& paths);
+  // A drop's URLs, after the drop has returned: one URL that is no local file gets a
+  // message; everything else goes to FilesDropped.
+  void UrlsDropped(const QList<QUrl>& urls);
   // Makes the client area width x height (the image frame fills it).
   void SetClientSize(int width, int height);
 

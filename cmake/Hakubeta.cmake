@@ -4,8 +4,38 @@
 # the way the program stores and compares it. Sources are UTF-8; this makes the compiler
 # turn every narrow string literal of a core target into CP932, so that "エラー" in a core
 # source is the CP932 byte string at run time. Qt code (platform, app) keeps UTF-8 literals.
+# clang knows no execution character set but UTF-8: there the target compiles copies of its
+# sources whose non-ASCII characters are written as octal escapes of their CP932 bytes
+# (cmake/Cp932Escape.cpp), which gives the same bytes at run time.
 function(hb_cp932_literals target)
-  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+    return()
+  endif()
+  if(NOT TARGET hb_cp932_escape)
+    add_executable(hb_cp932_escape ${PROJECT_SOURCE_DIR}/cmake/Cp932Escape.cpp)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(escaped)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      OUTPUT_VARIABLE input)
+    if(NOT input MATCHES "\\.cpp$")
+      list(APPEND escaped ${input})
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${input})
+    set(output ${CMAKE_BINARY_DIR}/cp932/${target}/${relative})
+    add_custom_command(OUTPUT ${output}
+      COMMAND hb_cp932_escape ${input} ${output}
+      DEPENDS ${input} hb_cp932_escape
+      COMMENT "CP932 literals of ${relative}")
+    list(APPEND escaped ${output})
+    # Quoted includes still find the headers beside the original source.
+    cmake_path(GET input PARENT_PATH folder)
+    target_include_directories(${target} PRIVATE ${folder})
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${escaped})
 endfunction()
 
 function(hb_warnings target)

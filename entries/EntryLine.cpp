@@ -22,8 +22,8 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 bool SameTextAscii(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(a[i])) {
-      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+    if (CharBytesAt(a, i) == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
     }
@@ -63,7 +63,7 @@ std::string ReplaceAllIgnoreCase(const std::string& text, const std::string& pat
       i += pattern.size();
       continue;
     }
-    const size_t width = (IsLeadByte(text[i]) && i + 1 < text.size()) ? 2 : 1;
+    const size_t width = CharBytesAt(text, i);
     result.append(text, i, width);
     i += width;
   }

@@ -11,6 +11,7 @@
 #include "entries/EntryLine.h"
 #include "platform/Cp932.h"
 #include "platform/PictureFiles.h"
+#include "platform/UnmappableText.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ constexpr char kEditingKey[] = "Editing";
 }
 
 QString LineText(int lineNumber) { return QStringLiteral("%1 行目").arg(lineNumber); }
-
-// The characters code page 932 cannot hold, each once, as the editors list them.
-QString ListUnmappable(const std::vector<UnmappableChar>& unmappable) {
-  QStringList shown;
-  QSet<char32_t> seen;
-  for (const UnmappableChar& c : unmappable) {
-    if (seen.contains(c.Code)) continue;
-    seen.insert(c.Code);
-    if (shown.size() == 8) {
-      shown << QStringLiteral("…");
-      break;
-    }
-    shown << QString::fromUcs4(&c.Code, 1);
-  }
-  return shown.join(QLatin1Char(' '));
-}
 
 // The value of a line as program text: UTF-8 in the file, code page 932 in the program.
 std::string EntryLineOf(const QByteArray& value, int lineNumber, const QString& fileName) {
@@ -92,10 +77,10 @@ void AppendRecord(QByteArray& bytes, const char* key, const QByteArray& value) {
 
 QByteArray ValueBytes(const QString& value) {
   if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-    throw EProjectError(
-        QStringLiteral("改行を含む値はプロジェクトファイルに保存できません: %1").arg(value)
-            .toUtf8()
-            .toStdString());
+    throw EProjectError(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません: %1")
+                            .arg(value)
+                            .toUtf8()
+                            .toStdString());
   }
   return value.toUtf8();
 }
@@ -112,8 +97,7 @@ void CheckEntryLine(const std::string& line) {
 }
 
 bool IsProjectPath(const QString& path) {
-  return QFileInfo(path).fileName().endsWith(QLatin1String(kProjectExtension),
-                                             Qt::CaseInsensitive);
+  return QFileInfo(path).fileName().endsWith(QLatin1String(kProjectExtension), Qt::CaseInsensitive);
 }
 
 QString BaseValueFor(const QString& basePath, const QString& projectFolder) {

@@ -43,6 +43,17 @@ std::filesystem::path ConfigHome() {
   return std::filesystem::path(HomeFolder()) / ".config";
 }
 
+// The division's text followed by its marker. A division that ends with the marker's first
+// bytes (a hand-edited line "\t#_ZQDivKeyValues_#", say) would join the marker written after
+// it, and the next load would cut it there and lose that line; a line break between them
+// keeps them apart and reads back as nothing, so load and save stay stable.
+std::string WithMarker(const std::string& division, const std::string& marker) {
+  std::string text = division + marker;
+  std::string rest = text;
+  if (CutBeforeMarker(rest, marker) != division) text = division + kLineBreak + marker;
+  return text;
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile() : FileName(SettingsFilePath()) {}
@@ -69,9 +80,9 @@ bool SettingsFile::Save() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
   }
-  const std::string text = TrimLineBreaks(KeyValues.GetText()) + kEndOfKeyValues +
-                           TrimLineBreaks(MultiLine) + kEndOfMultiLine +
-                           TrimLineBreaks(ComponentStore.GetText()) + kEndOfComponents;
+  const std::string text = WithMarker(TrimLineBreaks(KeyValues.GetText()), kEndOfKeyValues) +
+                           WithMarker(TrimLineBreaks(MultiLine), kEndOfMultiLine) +
+                           WithMarker(TrimLineBreaks(ComponentStore.GetText()), kEndOfComponents);
   return SaveTextFile(FileName, text);
 }
 

@@ -10,10 +10,7 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 
 // Byte offset just past the character that starts at offset p (p < text.size()).
-std::size_t NextChar(const std::string& text, std::size_t p) {
-  if (IsLeadByte(text[p]) && p + 1 < text.size()) return p + 2;
-  return p + 1;
-}
+std::size_t NextChar(const std::string& text, std::size_t p) { return p + CharBytesAt(text, p); }
 
 // Byte offset where the character `steps` characters after the one at p starts; the
 // text's length when the text ends first.
@@ -36,13 +33,26 @@ bool IsLeadByte(char byte) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+bool IsSecondByte(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+std::size_t CharBytesAt(const std::string& text, std::size_t offset) {
+  return IsLeadByte(text[offset]) && offset + 1 < text.size() && IsSecondByte(text[offset + 1])
+             ? 2
+             : 1;
+}
+
 bool IsTrailByteAt(const std::string& text, int position) {
   if (position < 1 || static_cast<std::size_t>(position) > text.size()) {
     throw EAppError("Illegal Index");
   }
-  // Lead-range bytes form runs in which lead and second bytes alternate, and a byte
-  // outside the lead range always ends a character: so the parity of the run of lead
-  // bytes before the position decides, without walking from the start of the text.
+  // A byte that cannot be a second byte never is one. Lead-range bytes (all of which may be
+  // second bytes) form runs in which lead and second bytes alternate, and a byte outside
+  // the lead range always ends a character: so the parity of the run of lead bytes before
+  // the position decides, without walking from the start of the text.
+  if (!IsSecondByte(text[static_cast<std::size_t>(position) - 1])) return false;
   int leads = 0;
   for (std::size_t i = static_cast<std::size_t>(position) - 1; i > 0 && IsLeadByte(text[i - 1]);
        --i) {

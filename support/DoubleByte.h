@@ -1,18 +1,33 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Text routines over code page 932 byte strings. A character is a lead byte (0x81-0x9F,
-// 0xE0-0xFC) together with the byte after it, or any other single byte; a lead byte that
-// ends the text is a character by itself. The second byte of a double-byte character can
-// look like "\", "|" or an ASCII letter, so everything here walks characters from the
-// start of the text and never takes a second byte for a character of its own.
+// 0xE0-0xFC) together with the byte after it, or any other single byte. The second byte of
+// a double-byte character can look like "\", "|" or an ASCII letter, so everything here
+// walks characters from the start of the text and never takes a second byte for a
+// character of its own.
+//
+// Broken text (a lone lead byte) comes from files users edit. One rule holds for every
+// routine here and every cutter of the program: a lead byte takes the byte after it only
+// when code page 932 allows that byte as a second byte (0x40-0x7E, 0x80-0xFC). Otherwise,
+// and at the end of the text, the lead byte is a character by itself, so TAB, CR, LF, NUL,
+// blanks, digits, "=" and ":" after it are always characters, delimiters and line breaks
+// of their own: a byte search for them cuts on a character boundary.
 // Byte and character positions are 1-based. Only IsTrailByteAt raises; every other
 // routine accepts any input, empty texts and out-of-range positions included.
 
 // True for a code page 932 lead byte. A fixed table: the program's text is always code
 // page 932, whatever locale the process runs in.
 bool IsLeadByte(char byte);
+
+// True for a byte that code page 932 allows as the second byte of a double-byte character.
+bool IsSecondByte(char byte);
+
+// Number of bytes (1 or 2) of the character that starts at the 0-based byte offset, which
+// must lie inside the text.
+std::size_t CharBytesAt(const std::string& text, std::size_t offset);
 
 // True if the byte at the 1-based byte position is the second byte of a double-byte
 // character. Raises EAppError("Illegal Index") for a position outside 1..length.

@@ -28,7 +28,7 @@ bool SameName(const char* a, const std::string& b, std::size_t length) {
   if (length != b.size()) return false;
   std::size_t p = 0;
   while (p < length) {
-    if (IsLeadByte(a[p]) && p + 1 < length) {
+    if (IsLeadByte(a[p]) && p + 1 < length && IsSecondByte(a[p + 1])) {
       if (a[p] != b[p] || a[p + 1] != b[p + 1]) return false;
       p += 2;
     } else {
@@ -183,7 +183,7 @@ std::size_t LightStrings::SeparatorOffset(const std::string& element) const {
   const std::size_t length = FSeparator.size();
   if (length == 0 || length > element.size()) return std::string::npos;
   for (std::size_t p = 0; p + length <= element.size();
-       p += (IsLeadByte(element[p]) && p + 1 < element.size()) ? 2 : 1) {
+       p += CharBytesAt(element, p)) {
     if (element.compare(p, length, FSeparator) == 0) return p;
   }
   return std::string::npos;

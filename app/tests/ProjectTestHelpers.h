@@ -58,6 +58,8 @@ inline void DropOnPreview(PreviewWindow& preview, const QStringList& paths) {
   QApplication::sendEvent(&preview, &enter);
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&preview, &drop);
+  // The drop acts once it has returned, from the event loop.
+  QCoreApplication::processEvents();
 }
 
 // Drags with the left button on the preview's picture from one point to another.

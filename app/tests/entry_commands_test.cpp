@@ -49,15 +49,21 @@ class EntryCommandsTest : public QObject {
     QTest::addColumn<int>("y");
     QTest::addColumn<int>("entryX");
     QTest::addColumn<int>("entryY");
-    QTest::newRow("origin") << 0 << 0 << 10 << 10;
-    QTest::newRow("50, 20") << 50 << 20 << 60 << 30;
-    QTest::newRow("negative") << -30 << -5 << -20 << 5;
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("origin") << 0 << 0 << 10 << 10 << true;
+    QTest::newRow("50, 20") << 50 << 20 << 60 << 30 << true;
+    QTest::newRow("negative") << -30 << -5 << -20 << 5 << true;
+    // 10 more than the largest integer stays the largest integer.
+    QTest::newRow("near the integer limit")
+        << INT_MAX << INT_MAX - 4 << INT_MAX << INT_MAX << false;
+    QTest::newRow("smallest integer") << INT_MIN << INT_MIN << INT_MIN + 10 << INT_MIN + 10 << false;
   }
   void registerPlacesTheEntryTenPixelsInFromTheDisplayPosition() {
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(int, entryX);
     QFETCH(int, entryY);
+    QFETCH(bool, shown);
     Register(x, y);
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, entryX);
@@ -66,7 +72,7 @@ class EntryCommandsTest : public QObject {
     QCOMPARE(Cell(0, 1), QStringLiteral("サンプル文字列"));
     QCOMPARE(Cell(0, 2), QString::number(entryX));
     QCOMPARE(Cell(0, 3), QString::number(entryY));
-    QVERIFY(!AllWhite(Shown()));
+    QCOMPARE(!AllWhite(Shown()), shown);
   }
 
   void loadingAnEntryAndRegisteringAgainMakesACopyTenPixelsFurther() {
@@ -100,6 +106,29 @@ class EntryCommandsTest : public QObject {
     QCOMPARE(Main().seFontSize->value(), 24);
     QCOMPARE(Main().seFontSize2->value(), 24);
     QCOMPARE(Main().EditLayer->Text, ToCp932(QStringLiteral("一行目\r\n二行目")));
+  }
+
+  // The list's double-click handler runs for the left button only.
+  void onlyALeftDoubleClickLoadsTheEntry_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("left button") << int(Qt::LeftButton) << true;
+    QTest::newRow("right button") << int(Qt::RightButton) << false;
+    QTest::newRow("middle button") << int(Qt::MiddleButton) << false;
+  }
+  void onlyALeftDoubleClickLoadsTheEntry() {
+    QFETCH(int, button);
+    QFETCH(bool, loads);
+    SetText(QStringLiteral("登録した文字"));
+    Register(5, 5);
+    SetText(QStringLiteral("編集中"));
+    Main().cbAutoChange->setChecked(false);
+    SelectRow(0);
+    const QPoint row = View()->visualRect(View()->model()->index(0, 1)).center();
+    SendMouse(View()->viewport(), QEvent::MouseButtonDblClick, row, Qt::MouseButton(button),
+              Qt::MouseButton(button));
+    QCOMPARE(Main().edTestStr->WholeText(),
+             loads ? QStringLiteral("登録した文字\r\n") : QStringLiteral("編集中\r\n"));
   }
 
   void changeKeepsThePlaceAndMoveGoesToTheTopLeft() {

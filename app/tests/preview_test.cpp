@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QFocusEvent>
+#include <QImage>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
 #include <QtTest>
@@ -58,13 +61,33 @@ class PreviewTest : public QObject {
   void Drop(const QStringList& paths) {
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    DropUrls(urls);
+  }
+  // Drops the URLs on the preview window. The drop returns before any box is shown or any
+  // picture loaded; what the drop does comes from the event loop afterwards.
+  void DropUrls(const QList<QUrl>& urls) {
     QMimeData mime;
     mime.setUrls(urls);
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Preview(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const qsizetype errors = app->Dialogs.Errors.size();
+    const size_t questions = app->Dialogs.Questions.size();
+    const QSize size = Preview().size();
     QApplication::sendEvent(&Preview(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(app->Dialogs.Errors.size(), errors);
+    QCOMPARE(app->Dialogs.Questions.size(), questions);
+    QCOMPARE(Preview().size(), size);
+    QCoreApplication::processEvents();
+  }
+  // Shows a picture of width x height in a preview window of the given size, so that the
+  // picture scrolls.
+  void ShowScrolledPicture(int width, int height, QSize window) {
+    Main().LoadBasePicture(WriteJpeg(app->Path(QStringLiteral("wide.jpg")), width, height));
+    Preview().resize(window);
+    QCoreApplication::processEvents();
   }
 
  private slots:
@@ -128,6 +151,8 @@ class PreviewTest : public QObject {
   }
 
   void dragsStopThirtyPixelsBeforeTheRightAndBottomEdges() {
+    Preview().SetClientSize(854, 154);  // the whole 850 x 150 picture in view
+    QCoreApplication::processEvents();
     Register(50, 20);
     Press(QPoint(80, 50));
     Move(QPoint(849, 149));
@@ -163,6 +188,92 @@ class PreviewTest : public QObject {
     Press(QPoint(70, 30), Qt::RightButton, Qt::LeftButton);
     QCOMPARE(Main().Entries->Selected, 0);
     Release(QPoint(70, 30));
+  }
+
+  // However a drag loses its mouse, it ends cleanly: no error box, the drag over, the
+  // entry where it was last drawn and its row showing that place; Escape puts it back.
+  void aDragThatLosesItsMouseEndsCleanly_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QPoint>("place");
+    QTest::newRow("second button pressed beside every entry")
+        << QStringLiteral("second button") << QPoint(110, 50);
+    QTest::newRow("press beside every entry after a lost release")
+        << QStringLiteral("press after lost release") << QPoint(110, 50);
+    QTest::newRow("move without a button: the release went elsewhere")
+        << QStringLiteral("move without button") << QPoint(110, 50);
+    QTest::newRow("focus loss") << QStringLiteral("focus loss") << QPoint(110, 50);
+    QTest::newRow("window hidden") << QStringLiteral("hidden") << QPoint(110, 50);
+    QTest::newRow("Escape returns the entry") << QStringLiteral("escape") << QPoint(60, 30);
+  }
+  void aDragThatLosesItsMouseEndsCleanly() {
+    QFETCH(QString, how);
+    QFETCH(QPoint, place);
+    Register(50, 20);  // at (60, 30)
+    Press(QPoint(80, 50));
+    Move(QPoint(130, 70));  // drawn at (110, 50)
+    if (how == QLatin1String("second button")) {
+      Press(QPoint(800, 140), Qt::RightButton, Qt::LeftButton);
+    } else if (how == QLatin1String("press after lost release")) {
+      Press(QPoint(800, 140));
+    } else if (how == QLatin1String("move without button")) {
+      Move(QPoint(300, 100), Qt::NoButton);
+    } else if (how == QLatin1String("focus loss")) {
+      QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(Picture(), &focusOut);
+    } else if (how == QLatin1String("hidden")) {
+      Preview().hide();
+    } else {
+      QTest::keyClick(Picture(), Qt::Key_Escape);
+    }
+    QVERIFY(!Main().Entries->Dragging);
+    QCOMPARE(Main().Entries->Selected, -1);
+    // Later moves and releases with the button held change nothing and show no box.
+    Move(QPoint(400, 120));
+    Release(QPoint(400, 120));
+    QVERIFY(app->Dialogs.Errors.isEmpty());
+    QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), place);
+    QCOMPARE(Entry(0).EntryRec.PosX, std::to_string(place.x()));
+    QCOMPARE(Cell(0, 2), QString::number(place.x()));
+    QCOMPARE(Cell(0, 3), QString::number(place.y()));
+    // The picture shows the entry there: the same as a fresh composite.
+    if (how != QLatin1String("hidden")) {
+      const Surface shown = Picture()->Bitmap();
+      Main().Entries->Draw(nullptr);
+      QVERIFY(shown == Main().Entries->Composite);
+    }
+  }
+
+  // Only moves over the part of the picture that the scroll box shows move the entry: not
+  // those over a scroll bar, nor those past the visible picture.
+  void movesOffTheVisiblePictureDoNotMoveTheEntry() {
+    ShowScrolledPicture(1200, 400, QSize(400, 200));
+    const QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
+    QVERIFY(viewport->width() < 390 && viewport->height() < 190);
+    Register(50, 20);  // at (60, 30)
+    Press(QPoint(80, 50));
+    QVERIFY(Main().Entries->Dragging);
+    Move(QPoint(100, viewport->height() + 2));  // over the horizontal scroll bar
+    Move(QPoint(viewport->width() + 2, 60));    // over the vertical scroll bar
+    Move(QPoint(viewport->width() + 200, 60));  // past the visible picture
+    QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), QPoint(60, 30));
+    Move(QPoint(100, 70));
+    QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), QPoint(80, 50));
+    Release(QPoint(100, 70));
+  }
+
+  // The pick point adds the horizontal scroll position to X and the vertical one to Y.
+  void pickingOnAPictureScrolledHorizontallyOnly() {
+    ShowScrolledPicture(1200, 100, QSize(400, 150));
+    QScrollArea* box = Preview().Frame->ScrollBox1;
+    QVERIFY(!box->verticalScrollBar()->isVisible());
+    box->horizontalScrollBar()->setValue(300);
+    QCOMPARE(box->horizontalScrollBar()->value(), 300);
+    Register(340, 20);  // at (350, 30)
+    Press(QPoint(370, 50));
+    QCOMPARE(Main().Entries->Selected, 0);
+    Move(QPoint(400, 60));
+    Release(QPoint(400, 60));
+    QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), QPoint(380, 40));
   }
 
   // A vertical entry is picked on its tall column and dragged like any other; the list
@@ -207,14 +318,42 @@ class PreviewTest : public QObject {
     QCOMPARE(Entry(0).PosX, 10);
   }
 
+  void droppingOnePictureLoadsIt_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("JPEG, upper-case extension") << QStringLiteral("picture.JPG") << QString();
+    QTest::newRow("PNG") << QStringLiteral("picture.png") << QStringLiteral("PNG");
+    QTest::newRow("BMP") << QStringLiteral("picture.bmp") << QStringLiteral("BMP");
+  }
   void droppingOnePictureLoadsIt() {
-    const QString path = WriteJpeg(app->Path(QStringLiteral("picture.JPG")), 300, 100);
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    const QString path = app->Path(name);
+    if (format.isEmpty()) {
+      WriteJpeg(path, 300, 100);
+    } else {
+      QImage image(300, 100, QImage::Format_RGB32);
+      image.fill(QColor(0x99, 0x66, 0x33));
+      QVERIFY(image.save(path, format.toLatin1().constData()));
+    }
     Drop({path});
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QVERIFY(app->Dialogs.Questions.empty());
     QCOMPARE(Preview().BasePicture.Width(), 300);
     QCOMPARE(Preview().size(), QSize(304, 104));
     QCOMPARE(Picture()->Bitmap().Width(), 300);
+    if (!format.isEmpty()) {
+      QCOMPARE(Preview().BasePicture.ScanLine(50)[150] & 0xFFFFFF, Pixel(0x996633));
+    }
+  }
+
+  void droppingAnAddressThatIsNoLocalFileSaysSo() {
+    DropUrls({QUrl(QStringLiteral("http://example.org/pictures/banner.jpg"))});
+    QCOMPARE(app->Dialogs.Errors,
+             QStringList{QStringLiteral("このコンピューターのファイルではないので開けません\r\n\r\n"
+                                        "[http://example.org/pictures/banner.jpg]")});
+    QVERIFY(app->Dialogs.Questions.empty());
+    QCOMPARE(Preview().BasePicture.Width(), 850);
   }
 
   void droppingTwoFilesLoadsNothing() {

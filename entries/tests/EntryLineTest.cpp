@@ -261,6 +261,9 @@ const FromLineCase kFromLineCases[] = {
     {"extra fields dropped", NumberedLine() + "\textra\tmore", 45, "f45"},
     {"frame group 3 enabled", NumberedLine(), 29, "f29"},
     {"double-byte field", "A\t\t\tＭＳ ゴシック", 3, "ＭＳ ゴシック"},
+    {"text ending in a lone lead byte keeps the TAB after it", "A\x81\tclRed\t12", 1, "clRed"},
+    {"field ending in a lone lead byte keeps its byte", "A\tB\x81\t12\t3", 1, "B\x81"},
+    {"field after a lone lead byte stays in place", "A\tB\x81\t12\t3", 2, "12"},
 };
 
 class FromLineTest : public testing::TestWithParam<FromLineCase> {};

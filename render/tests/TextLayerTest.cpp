@@ -34,6 +34,7 @@ TEST(NextLineTest, SplitsTextIntoLines) {
       {"lone CR without LF drops the rest", "A\rxyz", {"A"}},
       {"leading LF after CR LF stays", "A\r\n\nB", {"A", "\nB"}},
       {"double-byte characters stay whole", "表示\r\n能", {"表示", "能"}},
+      {"CR after a lone lead byte ends the line", "A\x81\r\nB", {"A\x81", "B"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

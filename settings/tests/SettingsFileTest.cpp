@@ -136,6 +136,10 @@ const ResaveCase kResaveCases[] = {
      "\t#_ZQDivKeyValues_#\tk=v\r\nstray\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"},
     {"no marker at all: the old content is lost", "Form1.Pos=1\t2\t3\t4\r\nk=v\r\n", kTwoWindows},
     {"empty file", "", kTwoWindows},
+    {"key line ending in a lone lead byte before the marker",
+     "k=\x81" + kMarkers,
+     "k=\x81\r\nForm1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" +
+         kMarkers},
     {"lone LF and CR become CR LF", "a=1\nb=2\rc=3" + kMarkers,
      "a=1\r\nb=2\r\nc=3\r\nForm1.Pos=40\t620\t658\t187\r\n"
      "frmFontSetting.Pos=200\t150\t560\t479" +
@@ -159,6 +163,43 @@ TEST_F(SettingsFileTest, LoadThenSaveWithoutChangesKeepsTheBytes) {
 }
 
 // How a stored value moves a window whose normal rectangle is (10, 20, 300, 200).
+// Hand-edited files: after the first save, load and save give the same bytes again and
+// every value stays readable.
+struct StableCase {
+  const char* Name;
+  std::string Before;
+  std::string FirstSave;
+};
+
+const StableCase kStableCases[] = {
+    {"last key line ends in a lone lead byte", "x=1\r\nk=\x81\r\n" + kMarkers,
+     "x=1\r\nk=\x81" + kMarkers},
+    {"last key line is the marker without its last TAB",
+     "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers,
+     "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers},
+    {"last value ends like the marker", "Form1.Pos=1\t2\t#_ZQDivKeyValues_#\r\n" + kMarkers,
+     "Form1.Pos=1\t2\t#_ZQDivKeyValues_#\r\n" + kMarkers},
+    {"multi-line division ends like its marker",
+     "\t#_ZQDivKeyValues_#\t<!--a\t_ZQTags_\t-->v<!--/a\t_ZQTags_\t-->\t#_ZQDivMultiLine_#\r\n"
+     "\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n",
+     "\t#_ZQDivKeyValues_#\t<!--a\t_ZQTags_\t-->v<!--/a\t_ZQTags_\t-->\t#_ZQDivMultiLine_#\r\n"
+     "\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"},
+};
+
+TEST_F(SettingsFileTest, LoadSaveLoadSaveGivesTheSameBytes) {
+  for (const auto& c : kStableCases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<SettingsFile> first = Loaded(c.Before);
+    const std::string value = first->ReadValue("Form1.Pos");
+    ASSERT_TRUE(first->Save());
+    EXPECT_EQ(TempFolder::Read(Path), c.FirstSave);
+    const std::unique_ptr<SettingsFile> second = Loaded(c.FirstSave);
+    EXPECT_EQ(second->ReadValue("Form1.Pos"), value);
+    ASSERT_TRUE(second->Save());
+    EXPECT_EQ(TempFolder::Read(Path), c.FirstSave);
+  }
+}
+
 struct RestoreCase {
   const char* Name;
   std::string File;

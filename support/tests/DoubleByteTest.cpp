@@ -49,6 +49,15 @@ TEST(DoubleByteTest, IsTrailByteAt) {
       {"three leads then letter", "a\x81\x81\x81\x41", 5, true},
       {"middle of lead run", "a\x81\x81\x81\x41", 4, false},
       {"lone lead at end", "a\x81", 2, false},
+      {"TAB after a lead byte", "\x81\t", 2, false},
+      {"CR after a lead byte", "\x81\r\n", 2, false},
+      {"LF after a lead byte", "\x81\n", 2, false},
+      {"digit after a lead byte", "\x95" "1", 2, false},
+      {"0xFD after a lead byte", "\x81\xFD", 2, false},
+      {"0x7F after a lead byte", "\x81\x7F", 2, false},
+      {"0x40 after a lead byte", "\x81\x40", 2, true},
+      {"0xFC after a lead byte", "\x81\xFC", 2, true},
+      {"lead run broken by a TAB", "\x81\x81\x81\t\x41", 5, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,17 +65,21 @@ TEST(DoubleByteTest, IsTrailByteAt) {
   }
 }
 
-// The backward test must agree with a walk from the start for every byte.
+// The backward test must agree with a walk from the start for every byte. The walk pairs a
+// lead byte with the next byte when that can be a second byte (0x40-0x7E, 0x80-0xFC).
 TEST(DoubleByteTest, IsTrailByteAtAgreesWithForwardWalk) {
   std::mt19937 random(932);
-  const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC, 0xA0, 0x0D};
+  const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC, 0xA0,
+                                 0x0D, 0x09, 0x0A, 0x31, 0xFD, 0x7F};
   std::uniform_int_distribution<int> pick(0, sizeof bytes - 1);
   for (int round = 0; round < 500; ++round) {
     std::string text;
     for (int i = 0; i < 12; ++i) text += static_cast<char>(bytes[pick(random)]);
     std::vector<bool> trail(text.size(), false);
     for (std::size_t p = 0; p < text.size(); ++p) {
-      if (IsLeadByte(text[p]) && p + 1 < text.size()) trail[++p] = true;
+      const auto next = p + 1 < text.size() ? static_cast<unsigned char>(text[p + 1]) : 0;
+      const bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+      if (IsLeadByte(text[p]) && p + 1 < text.size() && second) trail[++p] = true;
     }
     for (std::size_t p = 0; p < text.size(); ++p) {
       ASSERT_EQ(IsTrailByteAt(text, static_cast<int>(p + 1)), trail[p])
@@ -107,6 +120,9 @@ TEST(DoubleByteTest, CharCount) {
       {"mixed", "a" + kHyo + "b" + kA, 4},
       {"lead byte at the end counts", "a\x81", 2},
       {"lead-range bytes pair up", "\x81\x81\x81", 2},
+      {"lone lead before TAB", "a\x81\tb", 4},
+      {"lone lead before CR LF", "\x81\r\n", 3},
+      {"lone lead before a blank", "\x81 ", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +152,8 @@ TEST(DoubleByteTest, CharPos) {
       {"multi-byte pattern at end", "\t#_M_#\t", "k=v\t#_M_#\t", 4},
       {"first of two", "x", "axbx", 2},
       {"positions count characters", "b", kHyo + kHyo + "b", 3},
+      {"marker after a lone lead byte", "\t#_M_#\t", "k=\x81\t#_M_#\t", 4},
+      {"LF after a lone lead byte", "\n", "\x81\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +236,11 @@ TEST(DoubleByteTest, CutToken) {
       {"bar second byte is no delimiter", kBar + "|x", "|", kBar, "x"},
       {"letter second byte is no delimiter", kA + "A" + kA, "A", kA, kA},
       {"only second bytes", kHyo + kHyo, "\\", kHyo + kHyo, ""},
+      {"TAB after a lone lead byte cuts", "a\x81\tb\tc", "\t", "a\x81", "b\tc"},
+      {"CR after a lone lead byte cuts", "a\x81\rb", "\r", "a\x81", "b"},
+      {"LF after a lone lead byte cuts", "a\x81\nb", "\n", "a\x81", "b"},
+      {"blank after a lone lead byte cuts", "\x81 b", " ", "\x81", "b"},
+      {"colon after a lone lead byte cuts", "\x95:b", ":", "\x95", "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +266,7 @@ TEST(DoubleByteTest, CutBeforeMarker) {
       {"first marker only", "a=b=c", "=", "a", "b=c"},
       {"marker at end", "ab=", "=", "ab", ""},
       {"long marker", "k=v\t#_M_#\trest", "\t#_M_#\t", "k=v", "rest"},
+      {"marker after a lone lead byte", "k=\x81\t#_M_#\trest", "\t#_M_#\t", "k=\x81", "rest"},
       {"second byte is not the marker", kHyo + "\\x", "\\", kHyo, "x"},
       {"empty marker", "abc", "", "", "abc"},
       {"empty text", "", "=", "", ""},

@@ -204,7 +204,7 @@ TEST(LightStringsTest, IndexOfName) {
   LightStrings list("=");
   // 0x83 0x61 stands before "ア" (0x83 0x41): folding its second byte would find it.
   Fill(list, {"Form1.Pos=40\t620", "noseparator", "\x83\x61=other", "ア=katakana", "=empty",
-              "k[=bracket", "aア=mixed", "表=hyo"});
+              "k[=bracket", "aア=mixed", "表=hyo", "\x81=lone lead"});
   const NameCase cases[] = {
       {"same case", "Form1.Pos", 0},
       {"lower case", "form1.pos", 0},
@@ -219,6 +219,7 @@ TEST(LightStringsTest, IndexOfName) {
       {"double-byte name", "表", 7},
       {"prefix is no match", "Form1", -1},
       {"value is no name", "40\t620", -1},
+      {"lone lead byte before the separator", "\x81", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

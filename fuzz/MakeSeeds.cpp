@@ -1,0 +1,209 @@
+// Writes the seed corpus of every fuzz target, all made here: pictures drawn and encoded by
+// this program, libjpeg and Qt, and texts in the program's own formats.
+//
+//   hb_fuzz_seeds <folder>    writes <folder>/<target>/seed-<n>
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "entries/EntryLine.h"
+#include "platform/JpegCodec.h"
+#include "render/Surface.h"
+#include "render/TextLayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SeedFolder {
+ public:
+  SeedFolder(const fs::path& root, const std::string& target) : folder_(root / target) {
+    fs::create_directories(folder_);
+  }
+  void Add(const std::string& bytes) {
+    std::ofstream out(folder_ / ("seed-" + std::to_string(++count_)), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  void Add(const std::vector<uint8_t>& bytes) { Add(std::string(bytes.begin(), bytes.end())); }
+  void Add(const char* bytes) { Add(std::string(bytes)); }
+  void Add(const QByteArray& bytes) { Add(bytes.toStdString()); }
+
+ private:
+  fs::path folder_;
+  int count_ = 0;
+};
+
+Surface Gradient(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t b = static_cast<uint32_t>(x * 255 / std::max(width - 1, 1));
+      const uint32_t g = static_cast<uint32_t>(y * 255 / std::max(height - 1, 1));
+      const uint32_t r = static_cast<uint32_t>((x * 7 + y * 13) % 256);
+      picture.ScanLine(y)[x] = b | (g << 8) | (r << 16);
+    }
+  }
+  return picture;
+}
+
+QImage GradientImage(int width, int height, QImage::Format format) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, qRgba(x * 255 / std::max(width - 1, 1), y * 40 % 256, (x + y) * 9 % 256,
+                                 (x * 31 + 64) % 256));
+    }
+  }
+  return image.convertToFormat(format);
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+struct JpegOptions {
+  int Components = 3;
+  bool Progressive = false;
+  bool Arithmetic = false;
+  int RestartRows = 0;
+  int Quality = 75;
+};
+
+// libjpeg's own encodings of a small gradient, in the variants the program must read.
+std::vector<uint8_t> LibjpegEncoded(int width, int height, const JpegOptions& options) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = options.Components;
+  cinfo.in_color_space = options.Components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, options.Quality, TRUE);
+  if (options.Progressive) jpeg_simple_progression(&cinfo);
+  cinfo.arith_code = options.Arithmetic ? TRUE : FALSE;
+  cinfo.restart_in_rows = options.RestartRows;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width * options.Components));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < width * options.Components; ++x) {
+      row[static_cast<size_t>(x)] = static_cast<JSAMPLE>((x * 11 + cinfo.next_scanline * 23) % 256);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+void JpegSeeds(SeedFolder seeds) {
+  seeds.Add(EncodeJpeg(Gradient(1, 1)));
+  const std::vector<uint8_t> own = EncodeJpeg(Gradient(17, 9));
+  seeds.Add(own);
+  seeds.Add(std::vector<uint8_t>(own.begin(), own.begin() + static_cast<long>(own.size() / 2)));
+  seeds.Add(LibjpegEncoded(16, 16, {1, false, false, 0, 50}));
+  seeds.Add(LibjpegEncoded(24, 8, {3, true, false, 0, 60}));
+  seeds.Add(LibjpegEncoded(24, 8, {3, false, true, 0, 60}));
+  seeds.Add(LibjpegEncoded(40, 24, {3, false, false, 1, 40}));
+}
+
+void BitmapSeeds(SeedFolder seeds) {
+  seeds.Add(Encoded(GradientImage(5, 3, QImage::Format_RGB32), "BMP"));
+  seeds.Add(Encoded(GradientImage(7, 4, QImage::Format_ARGB32), "BMP"));
+  seeds.Add(Encoded(GradientImage(9, 2, QImage::Format_Indexed8), "BMP"));
+  seeds.Add(Encoded(GradientImage(13, 3, QImage::Format_Mono), "BMP"));
+  seeds.Add(Encoded(GradientImage(6, 5, QImage::Format_RGB32), "PNG"));
+  seeds.Add(Encoded(GradientImage(6, 5, QImage::Format_ARGB32), "PNG"));
+  seeds.Add(Encoded(GradientImage(4, 4, QImage::Format_Grayscale8), "PNG"));
+  seeds.Add(Encoded(GradientImage(4, 3, QImage::Format_RGBA64), "PNG"));
+  seeds.Add(Encoded(GradientImage(8, 2, QImage::Format_Indexed8), "PNG"));
+}
+
+// Code page 932 texts, written as bytes: "表" 0x95 0x5C, "ア" 0x83 0x41, a lone lead 0x81.
+const std::string kHyo = "\x95\x5C";
+const std::string kA = "\x83\x41";
+
+void EntryLineSeeds(SeedFolder seeds) {
+  TextLayer layer;
+  layer.Text = "Hakubeta\r\n" + kHyo + kA;
+  layer.LineSpacing = -3;
+  layer.ShadowVisible = true;
+  layer.BlurLevel = 3;
+  layer.Frames[0].Enabled = true;
+  layer.Frames[2].Color = 0xFF000010;
+  EntryRecord record;
+  seeds.Add(LayerToLine(record, layer));
+  layer.Text = "a\tb";
+  layer.BlendStyle = Negative;
+  layer.PosX = -40;
+  seeds.Add(LayerToLine(record, layer));
+  seeds.Add("x##CRLF##y##TAB##z\tclRed\t12\tCells\t0\t0\t1\t$00808080\t2\t2\t1\t0\t10\t20");
+  seeds.Add(kHyo + "\x81\tclWhite\t0x10\t\x81\t-5\t1\t1\tclNone\t$7FFFFFFF\t-2147483648");
+}
+
+void SettingsSeeds(SeedFolder seeds) {
+  const std::string markers = "\t#_ZQDivKeyValues_#\t\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t";
+  seeds.Add("Form1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" + markers +
+            "\r\n");
+  seeds.Add("a=1\r\nform1.pos=1\t2" + std::string("\t#_ZQDivKeyValues_#\t") +
+            "<!--frmFontSetting.Pos\t_ZQTags_\t-->\r\n1\t2\t3\t4\r\n<!--/frmFontSetting.Pos\t_ZQTags_\t-->" +
+            "\t#_ZQDivMultiLine_#\tjunk\t#_ZQDivComponent_#\t\r\n");
+  seeds.Add("k=" + kHyo + "\x81" + markers + "\r\n");
+  seeds.Add("only text\r\nno markers\n");
+}
+
+void DoubleByteSeeds(SeedFolder seeds) {
+  seeds.Add("\x01\t" + std::string("40\t620\t") + kHyo + "\t187\t");
+  seeds.Add("\x02\r\n" + std::string("\r\nline\r\n") + kA + "\x81\r\n\r\n");
+  seeds.Add("\x03" + kHyo + "\\" + "a" + kHyo + "\\" + kHyo + "|");
+  seeds.Add("\x05<!--" + std::string("a\x81") + "\t" + "<!--a\x81\t-->x<!--/a\x81\t-->");
+  seeds.Add(std::string("\x00", 1) + "$80000000");
+  seeds.Add(std::string("\x00", 1) + " -2147483648");
+}
+
+void LightStringsSeeds(SeedFolder seeds) {
+  seeds.Add("Form1.Pos=40\t620\r\nname=value=more\r\nno separator\r\n");
+  seeds.Add("a\rb\nc\r\nd\n\re" + std::string("\x1A", 1) + "after");
+  seeds.Add("\"quoted, item\",plain,\"\",last" + std::string("\0x", 2));
+  seeds.Add(kHyo + "=" + kA + "\r\n" + "\x81=\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  JpegSeeds({root, "fuzz_jpeg"});
+  BitmapSeeds({root, "fuzz_bitmap"});
+  EntryLineSeeds({root, "fuzz_entry_line"});
+  SettingsSeeds({root, "fuzz_settings_file"});
+  DoubleByteSeeds({root, "fuzz_double_byte"});
+  LightStringsSeeds({root, "fuzz_light_strings"});
+  return 0;
+}
