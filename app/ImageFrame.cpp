@@ -78,6 +78,7 @@ void ImageFrame::ShowPicture(const Surface& picture) {
 void ImageFrame::RedrawEntries() {
   Entries->Draw(this);
   Image1->repaint();
+  if (Redrawn) Redrawn();
 }
 
 void ImageFrame::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
@@ -115,6 +116,7 @@ bool ImageFrame::Image1DragOver(int x, int y) {
   TextLayer& e = Entries->GetLayer(Entries->Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
+  if (AdjustDrag) AdjustDrag(e);
   if (e.BaseWidth - e.PosX < 30) e.PosX = e.BaseWidth - 30;
   if (e.BaseHeight - e.PosY < 30) e.PosY = e.BaseHeight - 30;
   e.EntryRec.PosX = std::to_string(e.PosX);
@@ -160,5 +162,6 @@ void ImageFrame::Image1EndDrag() {
   Entries->Selected = -1;
   RedrawEntries();
   Entries->RebuildLines();
+  if (DragEnded) DragEnded();
   emit dragFinished();
 }

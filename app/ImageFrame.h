@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 
 #include "entries/EntryList.h"
 #include "render/Surface.h"
@@ -41,6 +42,12 @@ class ImageFrame : public QFrame, public IPictureTarget {
   void ShowComposite(const Surface& composite) override;
 
   EntryList* Entries = nullptr;  // set by StartUp
+
+  // Hooks of the composition aids (each may be empty): a drag step, after the entry has
+  // followed the mouse and before the picture's limits apply; the end of a drag; a redraw.
+  std::function<void(TextLayer&)> AdjustDrag;
+  std::function<void()> DragEnded;
+  std::function<void()> Redrawn;
   // Where the dragged entry stood when its drag started, for Escape.
   int DragStartX = 0;
   int DragStartY = 0;

@@ -48,28 +48,34 @@ void ImageView::paintEvent(QPaintEvent* event) {
                      QImage::Format_RGB32);
   if (zoom_ == 1.0 && devicePixelRatioF() == 1.0) {
     painter.drawImage(area.topLeft(), image, area);
-    return;
-  }
-  const double devicePixels = zoom_ * devicePixelRatioF();
-  if (devicePixels >= 1.0) {
+  } else if (zoom_ * devicePixelRatioF() >= 1.0) {
     // Each picture pixel becomes a block of whole device pixels, without blending: at a
     // device pixel ratio of 2 the picture at 100 % is as sharp as at 1.
+    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.scale(zoom_, zoom_);
     const QRect source = painter.transform().inverted().mapRect(QRectF(area)).toAlignedRect()
                              .intersected(image.rect());
     painter.drawImage(source.topLeft(), image, source);
-    return;
+    painter.restore();
+  } else {
+    // Smaller than the picture: averaged down once, then shown device pixel for pixel.
+    if (!scaledValid_) {
+      const double devicePixels = zoom_ * devicePixelRatioF();
+      const QSize target(
+          std::max(1, static_cast<int>(std::lround(bitmap_.Width() * devicePixels))),
+          std::max(1, static_cast<int>(std::lround(bitmap_.Height() * devicePixels))));
+      scaled_ = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      scaled_.setDevicePixelRatio(devicePixelRatioF());
+      scaledValid_ = true;
+    }
+    painter.drawImage(QPointF(0, 0), scaled_);
   }
-  // Smaller than the picture: averaged down once, then shown device pixel for pixel.
-  if (!scaledValid_) {
-    const QSize target(std::max(1, static_cast<int>(std::lround(bitmap_.Width() * devicePixels))),
-                       std::max(1, static_cast<int>(std::lround(bitmap_.Height() * devicePixels))));
-    scaled_ = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled_.setDevicePixelRatio(devicePixelRatioF());
-    scaledValid_ = true;
+  if (PaintOver) {
+    // The overlays draw in picture coordinates at every zoom.
+    painter.scale(zoom_, zoom_);
+    PaintOver(painter);
   }
-  painter.drawImage(QPointF(0, 0), scaled_);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) { emit mousePressed(event); }

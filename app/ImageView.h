@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QWidget>
+#include <functional>
 
 #include "render/Surface.h"
 
@@ -36,6 +37,10 @@ class ImageView : public QWidget {
   // point's top-left corner.
   QPoint ToPicture(QPointF viewPoint) const;
   QPointF ToView(QPointF picturePoint) const;
+
+  // Paints over the shown bitmap in picture coordinates, scaled to the zoom (guides,
+  // overlays); never part of it.
+  std::function<void(QPainter&)> PaintOver;
 
  signals:
   void mousePressed(QMouseEvent* event);
