@@ -8,9 +8,12 @@
 
 class QScrollArea;
 class ImageView;
+class PreviewZoom;
 
 // The image frame of the preview window: a scroll box with a 2-pixel sunken border holding
-// the picture, on which entries are picked and dragged with the mouse.
+// the picture, on which entries are picked and dragged with the mouse. The picture is shown
+// at a zoom (fit to the window, 25-400 %); picking and dragging work in picture coordinates
+// at every zoom.
 class ImageFrame : public QFrame, public IPictureTarget {
   Q_OBJECT
  public:
@@ -27,6 +30,13 @@ class ImageFrame : public QFrame, public IPictureTarget {
   // focus loss): the entry stays where it was last drawn. With restore (Escape) it goes
   // back to where the drag started. Without a drag nothing happens.
   void CancelDrag(bool restore);
+
+  // The zoom the picture is shown at: 1 is a picture pixel on a screen pixel, 2 doubles it.
+  double zoom() const;
+  // Between Image1's coordinates (the zoomed picture) and picture coordinates: the picture
+  // pixel under a point of Image1, and the Image1 point of a picture point.
+  QPoint ToPicture(QPointF imagePoint) const;
+  QPointF ToImage(QPointF picturePoint) const;
 
   // IPictureTarget: the composite becomes Image1's bitmap.
   void ShowComposite(const Surface& composite) override;
@@ -45,6 +55,7 @@ class ImageFrame : public QFrame, public IPictureTarget {
   int DragFixY = 0;
   QScrollArea* ScrollBox1 = nullptr;
   ImageView* Image1 = nullptr;
+  PreviewZoom* Zoom = nullptr;  // fit, 25-400 %, the keys and the wheel; owned by the frame
 
  signals:
   // A press picked an entry and its drag begins; the drag ended and the entry lies still.
