@@ -143,6 +143,19 @@ bool ImageFrame::ShowsPoint(QPoint point) const {
   return viewport->rect().contains(Image1->mapTo(viewport, point));
 }
 
+ImageFrame::~ImageFrame() {
+  // The zoom and the picture go first, while this frame and its scroll box are whole. The
+  // children's last events (the picture losing the focus, the viewport going) reach event
+  // filters that recognise them by the frame's members, which are gone once the frame's own
+  // part has been destroyed: the zoom's filters go with it, and the picture's events come
+  // now, when the frame can still be looked at.
+  delete Zoom;
+  Zoom = nullptr;
+  ImageView* picture = Image1;
+  Image1 = nullptr;
+  delete picture;
+}
+
 bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1 && Entries != nullptr && Entries->Dragging) {
     if (event->type() == QEvent::KeyPress &&

@@ -18,6 +18,7 @@ class ImageFrame : public QFrame, public IPictureTarget {
   Q_OBJECT
  public:
   explicit ImageFrame(QWidget* parent = nullptr);
+  ~ImageFrame() override;
 
   void InitFrame();
   void ShowPicture(const Surface& picture);

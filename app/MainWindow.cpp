@@ -26,6 +26,7 @@
 #include "app/Editor.h"
 #include "app/FontNameBox.h"
 #include "app/ImageView.h"
+#include "app/ProjectCommands.h"
 #include "app/RadioGroup.h"
 #include "app/Shortcuts.h"
 #include "app/SpinEdit.h"
@@ -135,6 +136,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+  // The project commands go first, while the window is whole: the undo history, which goes
+  // with the window's children, says at its end that the work changed, and the commands
+  // would then look at a window whose own part is gone.
+  delete Projects;
+  Projects = nullptr;
   // The view of the list goes with the window's children; its wrapper goes first.
   lvStrs = nullptr;
   lvStrsOwner_.reset();

@@ -34,8 +34,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 run_target() {
   local target="$1"
   mkdir -p "$build/corpus/$target"
-  # -rss_limit_mb: a few kilobytes of input must never cost more than this.
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # -rss_limit_mb: a few kilobytes of input must never cost more than this (the sanitizers'
+  # own bookkeeping included; a run takes about 500 MB). -timeout: no input takes a second
+  # here, so only a hang reaches it, also on a slow or busy machine.
+  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
       "$build/corpus/$target" "$build/seeds/$target" >"$build/$target.log" 2>&1; then
     echo "== $target: $(grep -E '^stat::number_of_executed_units' "$build/$target.log" |
