@@ -488,15 +488,16 @@ class PairBlur {
     for (int i = 1; i <= std::min(radius_, height_ - 1); ++i) {
       const Pixel* row = surface_.ScanLine(i);
       ForColumns([&](int j, int count) {
-        Store(columnsLo_, j, count, _mm_add_epi16(Load(columnsLo_, j), Widen(row, j, count)));
+        uint64_t* const xs = columnsLo_.data() + kPad;
+        Store(xs, j, count, _mm_add_epi16(Load(xs, j), Widen(row, j, count)));
       });
     }
-    for (int r = 0; r < height_; r += 2) {
-      const bool two = r + 1 < height_;
-      Prepare(r);
-      BlurPair(r, two);
-      Finish(r, two);
+    int r = 0;
+    for (; r < height_; r += 2) {
+      Advance(r);
+      BlurPair(r, r + 1 < height_);
     }
+    Advance(r);
   }
 
  private:
@@ -511,11 +512,17 @@ class PairBlur {
   }
   // Columns j and j + 1 (count 2) or j alone (count 1; the other half reads and writes the
   // padding's zeros).
-  static __m128i Load(const std::vector<uint64_t>& sums, int j) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums.data() + kPad + j));
+  static __m128i Load(const uint64_t* sums, int j) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j));
   }
-  static void Store(std::vector<uint64_t>& sums, int j, int count, __m128i value) {
-    auto* at = reinterpret_cast<__m128i*>(sums.data() + kPad + j);
+  // Columns j and j + 1 for an odd j, from the even pairs the pass stored: a load across two
+  // recent stores would wait for both to reach the cache.
+  static __m128i LoadOdd(const uint64_t* sums, int j) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(Load(sums, j - 1)),
+                                           _mm_castsi128_pd(Load(sums, j + 1)), 1));
+  }
+  static void Store(uint64_t* sums, int j, int count, __m128i value) {
+    auto* at = reinterpret_cast<__m128i*>(sums + j);
     if (count == 2) {
       _mm_storeu_si128(at, value);
     } else {
@@ -523,10 +530,11 @@ class PairBlur {
     }
   }
   template <typename Body>
-  void ForColumns(Body body) {
+  void ForColumns(Body body) const {
+    const int width = width_;
     int j = 0;
-    for (; j + 2 <= width_; j += 2) body(j, 2);
-    if (j < width_) body(j, 1);
+    for (; j + 2 <= width; j += 2) body(j, 2);
+    if (j < width) body(j, 1);
   }
 
   const Pixel* Row(int i) const {
@@ -539,36 +547,93 @@ class PairBlur {
     return std::min(c + radius_, width_ - 1) - std::max(c - radius_, 0) + 1;
   }
 
-  // Before the pair (r, r + 1): the original pixels of both rows, the fixed rows of row
-  // r + 1's window (Y = X without row r - radius, which leaves blurred, and row r + 1, with
-  // row r + radius + 1 coming in), and the fixed changes E of both rows from step to step.
-  void Prepare(int r) {
+  // Between two pairs, in one pass over the columns: the pair before (r - 2, r - 1) written
+  // back, X of row r (Y of the pair before with both its rows blurred in, row r - 1 - radius
+  // leaving blurred, row r now the visited one, row r + radius coming in), then for the pair
+  // (r, r + 1) its original pixels, Y (X without row r - radius, which leaves blurred, and
+  // without row r + 1, with row r + radius + 1 coming in) and the fixed changes of both rows
+  //   E(c) = X[c + radius + 1] + O[c + radius + 1] - X[c - radius] - O[c]
+  // (Y and row r + 1 for the high half), each written radius + 1 columns behind the pass.
+  void Advance(int r) {
+    const bool finish = r > 0;
+    const bool prepare = r < height_;
+    const bool finishTwo = finish && r - 1 < height_;
+    Pixel* doneLo = finish ? surface_.ScanLine(r - 2) : nullptr;
+    Pixel* doneHi = finishTwo ? surface_.ScanLine(r - 1) : nullptr;
+    const Pixel* leftBlurred = Row(r - 1 - radius_);
+    const Pixel* cameIn = Row(r + radius_);
     const Pixel* rowLo = Row(r);
     const Pixel* rowHi = Row(r + 1);
     const Pixel* leaving = Row(r - radius_);
     const Pixel* entering = Row(r + radius_ + 1);
-    ForColumns([&](int j, int count) {
-      const __m128i hi = Widen(rowHi, j, count);
-      Store(originalLo_, j, count, Widen(rowLo, j, count));
-      Store(originalHi_, j, count, hi);
-      const __m128i y = _mm_sub_epi16(_mm_add_epi16(Load(columnsLo_, j), Widen(entering, j, count)),
-                                      _mm_add_epi16(Widen(leaving, j, count), hi));
-      Store(columnsHi_, j, count, y);
-    });
-    // E(c) = X[c + radius + 1] + O[c + radius + 1] - X[c - radius] - O[c], for every step.
-    const auto changes = [this](const std::vector<uint64_t>& columns,
-                                const std::vector<uint64_t>& original, std::vector<uint64_t>& out,
-                                int from, int to) {
-      for (int c = from; c <= to; c += 2) {
-        const __m128i entering =
-            _mm_add_epi16(Load(columns, c + radius_ + 1), Load(original, c + radius_ + 1));
-        const __m128i leaving = _mm_add_epi16(Load(columns, c - radius_), Load(original, c));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + kPad + c),
-                         _mm_sub_epi16(entering, leaving));
-      }
+    // Local copies: the stores below go through uint64_t pointers, which the compiler must
+    // otherwise assume could change the members, reloading every pointer per column.
+    const int radius = radius_;
+    const int lag = lag_;
+    const int behind = radius + 1;
+    uint64_t* const xs = columnsLo_.data() + kPad;
+    uint64_t* const ys = columnsHi_.data() + kPad;
+    uint64_t* const originalLo = originalLo_.data() + kPad;
+    uint64_t* const originalHi = originalHi_.data() + kPad;
+    uint64_t* const changeLo = changeLo_.data() + kPad;
+    uint64_t* const changeHi = changeHi_.data() + kPad;
+    const __m128i* const blurred = reinterpret_cast<const __m128i*>(blurred_.data()) + kPad;
+    const auto changes = [&](int j, __m128i x, __m128i y, __m128i lo, __m128i hi) {
+      const int leavingAt = j - 2 * radius - 1;  // odd: j is even
+      const __m128i originalLoLeaving =
+          behind % 2 ? LoadOdd(originalLo, j - behind) : Load(originalLo, j - behind);
+      const __m128i originalHiLeaving =
+          behind % 2 ? LoadOdd(originalHi, j - behind) : Load(originalHi, j - behind);
+      Store(changeLo, j - behind, 2,
+            _mm_sub_epi16(_mm_add_epi16(x, lo),
+                          _mm_add_epi16(LoadOdd(xs, leavingAt), originalLoLeaving)));
+      Store(changeHi, j - behind, 2,
+            _mm_sub_epi16(_mm_add_epi16(y, hi),
+                          _mm_add_epi16(LoadOdd(ys, leavingAt), originalHiLeaving)));
     };
-    changes(columnsLo_, originalLo_, changeLo_, FirstStep(), LastStep());
-    changes(columnsHi_, originalHi_, changeHi_, FirstStep() - lag_, width_ - 1);
+    int j = 0;
+    ForColumns([&](int at, int count) {
+      j = at + count;
+      __m128i lo = _mm_setzero_si128();
+      if (finish) {
+        const __m128i blurredLo = _mm_unpacklo_epi64(blurred[at], blurred[at + 1]);
+        const __m128i blurredHi =
+            _mm_unpackhi_epi64(blurred[at + lag], blurred[at + 1 + lag]);
+        const __m128i packed = _mm_packus_epi16(blurredLo, blurredHi);
+        if (count == 2) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(doneLo + at), packed);
+          if (finishTwo) {
+            _mm_storeh_pd(reinterpret_cast<double*>(doneHi + at), _mm_castsi128_pd(packed));
+          }
+        } else {
+          doneLo[at] = static_cast<Pixel>(_mm_cvtsi128_si32(packed));
+          if (finishTwo) {
+            doneHi[at] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+          }
+        }
+        if (!prepare) return;
+        lo = Widen(rowLo, at, count);
+        const __m128i x = _mm_add_epi16(
+            _mm_add_epi16(Load(ys, at), _mm_add_epi16(blurredLo, blurredHi)),
+            _mm_sub_epi16(Widen(cameIn, at, count),
+                          _mm_add_epi16(Widen(leftBlurred, at, count), lo)));
+        Store(xs, at, count, x);
+      } else {
+        lo = Widen(rowLo, at, count);
+      }
+      const __m128i x = Load(xs, at);
+      const __m128i hi = Widen(rowHi, at, count);
+      const __m128i y = _mm_sub_epi16(_mm_add_epi16(x, Widen(entering, at, count)),
+                                      _mm_add_epi16(Widen(leaving, at, count), hi));
+      Store(originalLo, at, count, lo);
+      Store(originalHi, at, count, hi);
+      Store(ys, at, count, y);
+      changes(at, x, y, lo, hi);
+    });
+    if (!prepare) return;
+    // Past the right edge every column is zero; the changes still run until the last step.
+    const __m128i zero = _mm_setzero_si128();
+    for (; j - behind <= LastStep() + 1; j += 2) changes(j, zero, zero, zero, zero);
   }
 
   int FirstStep() const { return -(radius_ + 1); }
@@ -668,36 +733,6 @@ class PairBlur {
       }
     }
     EdgeSteps(interiorEnd, end, rowsLo, rowsHi, sum);
-  }
-
-  // After the pair: both rows written back, and X for the next pair (r + 2): Y with rows r
-  // and r + 1 blurred in, row r + 1 - radius leaving blurred, row r + 2 (now the visited
-  // row) out and row r + radius + 2 coming in.
-  void Finish(int r, bool two) {
-    Pixel* rowLo = surface_.ScanLine(r);
-    Pixel* rowHi = two ? surface_.ScanLine(r + 1) : nullptr;
-    const Pixel* leaving = Row(r + 1 - radius_);
-    const Pixel* visited = Row(r + 2);
-    const Pixel* entering = Row(r + radius_ + 2);
-    const bool more = r + 2 < height_;
-    ForColumns([&](int j, int count) {
-      const __m128i lo = _mm_unpacklo_epi64(Blurred(j), Blurred(j + 1));
-      const __m128i hi = _mm_unpackhi_epi64(Blurred(j + lag_), Blurred(j + 1 + lag_));
-      const __m128i packed = _mm_packus_epi16(lo, hi);
-      if (count == 2) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(rowLo + j), packed);
-        if (two) _mm_storeh_pd(reinterpret_cast<double*>(rowHi + j), _mm_castsi128_pd(packed));
-      } else {
-        rowLo[j] = static_cast<Pixel>(_mm_cvtsi128_si32(packed));
-        if (two) rowHi[j] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
-      }
-      if (!more) return;
-      const __m128i x = _mm_add_epi16(
-          _mm_add_epi16(Load(columnsHi_, j), _mm_add_epi16(lo, hi)),
-          _mm_sub_epi16(Widen(entering, j, count),
-                        _mm_add_epi16(Widen(leaving, j, count), Widen(visited, j, count))));
-      Store(columnsLo_, j, count, x);
-    });
   }
 
   Surface& surface_;
