@@ -9,6 +9,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/ImageView.h"
+#include "app/PreviewZoom.h"
 
 ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("imageFrame"));
@@ -33,6 +34,7 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   Image1->setMouseTracking(true);
   Image1->installEventFilter(this);
   ScrollBox1->setWidget(Image1);
+  Zoom = new PreviewZoom(*this);
 
   connect(Image1, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
     RunGuarded([&] { Image1MouseDown(event->globalPosition().toPoint()); });
@@ -49,9 +51,9 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
       RunGuarded([&] { CancelDrag(false); });
       return;
     }
-    const QPoint p = event->position().toPoint();
     // Moves count only over the visible picture, as a drag over the image control does.
-    if (!ShowsPoint(p)) return;
+    if (!ShowsPoint(event->position().toPoint())) return;
+    const QPoint p = ToPicture(event->position());
     RunGuarded([&] { Image1DragOver(p.x(), p.y()); });
   });
   connect(Image1, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
@@ -76,13 +78,21 @@ void ImageFrame::ShowPicture(const Surface& picture) {
 void ImageFrame::RedrawEntries() {
   Entries->Draw(this);
   Image1->repaint();
+  if (Redrawn) Redrawn();
 }
 
 void ImageFrame::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
 
+double ImageFrame::zoom() const { return Image1->Zoom(); }
+
+QPoint ImageFrame::ToPicture(QPointF imagePoint) const { return Image1->ToPicture(imagePoint); }
+
+QPointF ImageFrame::ToImage(QPointF picturePoint) const { return Image1->ToView(picturePoint); }
+
 void ImageFrame::Image1MouseDown(QPoint globalPos) {
-  QPoint p = mapFromGlobal(globalPos);
-  p += QPoint(ScrollBox1->horizontalScrollBar()->value(), ScrollBox1->verticalScrollBar()->value());
+  // The picture point under the cursor plus the scroll box's border: at 100 % that is the
+  // frame's client point plus the scroll positions, as the entries' hit points expect.
+  const QPoint p = ToPicture(Image1->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
   const int dragged = Entries->Dragging ? Entries->Selected : -1;
   Entries->PickAt(p.x(), p.y());
   if (Entries->Selected == -1) {
@@ -106,6 +116,7 @@ bool ImageFrame::Image1DragOver(int x, int y) {
   TextLayer& e = Entries->GetLayer(Entries->Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
+  if (AdjustDrag) AdjustDrag(e);
   if (e.BaseWidth - e.PosX < 30) e.PosX = e.BaseWidth - 30;
   if (e.BaseHeight - e.PosY < 30) e.PosY = e.BaseHeight - 30;
   e.EntryRec.PosX = std::to_string(e.PosX);
@@ -151,5 +162,6 @@ void ImageFrame::Image1EndDrag() {
   Entries->Selected = -1;
   RedrawEntries();
   Entries->RebuildLines();
+  if (DragEnded) DragEnded();
   emit dragFinished();
 }

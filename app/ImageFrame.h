@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 
 #include "entries/EntryList.h"
 #include "render/Surface.h"
 
 class QScrollArea;
 class ImageView;
+class PreviewZoom;
 
 // The image frame of the preview window: a scroll box with a 2-pixel sunken border holding
-// the picture, on which entries are picked and dragged with the mouse.
+// the picture, on which entries are picked and dragged with the mouse. The picture is shown
+// at a zoom (fit to the window, 25-400 %); picking and dragging work in picture coordinates
+// at every zoom.
 class ImageFrame : public QFrame, public IPictureTarget {
   Q_OBJECT
  public:
@@ -27,10 +31,23 @@ class ImageFrame : public QFrame, public IPictureTarget {
   // back to where the drag started. Without a drag nothing happens.
   void CancelDrag(bool restore);
 
+  // The zoom the picture is shown at: 1 is a picture pixel on a screen pixel, 2 doubles it.
+  double zoom() const;
+  // Between Image1's coordinates (the zoomed picture) and picture coordinates: the picture
+  // pixel under a point of Image1, and the Image1 point of a picture point.
+  QPoint ToPicture(QPointF imagePoint) const;
+  QPointF ToImage(QPointF picturePoint) const;
+
   // IPictureTarget: the composite becomes Image1's bitmap.
   void ShowComposite(const Surface& composite) override;
 
   EntryList* Entries = nullptr;  // set by StartUp
+
+  // Hooks of the composition aids (each may be empty): a drag step, after the entry has
+  // followed the mouse and before the picture's limits apply; the end of a drag; a redraw.
+  std::function<void(TextLayer&)> AdjustDrag;
+  std::function<void()> DragEnded;
+  std::function<void()> Redrawn;
   // Where the dragged entry stood when its drag started, for Escape.
   int DragStartX = 0;
   int DragStartY = 0;
@@ -38,6 +55,7 @@ class ImageFrame : public QFrame, public IPictureTarget {
   int DragFixY = 0;
   QScrollArea* ScrollBox1 = nullptr;
   ImageView* Image1 = nullptr;
+  PreviewZoom* Zoom = nullptr;  // fit, 25-400 %, the keys and the wheel; owned by the frame
 
  signals:
   // A press picked an entry and its drag begins; the drag ended and the entry lies still.

@@ -26,6 +26,7 @@ class EntryList;
 class ImageFrame;
 class EntryTableView;
 class OpenPictureDialog;
+class CompositionTools;
 class ProjectCommands;
 class WorkHistory;
 
@@ -113,6 +114,7 @@ class MainWindow : public QMainWindow {
   ImageFrame* Frame = nullptr;
   OpenPictureDialog* OpenDialog = nullptr;
   PreviewWindow* Preview = nullptr;
+  CompositionTools* Composition = nullptr;  // a child of the preview window
 
   // The undo history and the project commands; made by StartUp, owned by the window.
   WorkHistory* History = nullptr;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 
+#include "app/CompositionTools.h"
 #include "app/ImageFrame.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
@@ -34,9 +35,10 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   SetupListView(lvStrs, Entries->Lines);
   OpenDialog = &previewWindow.OpenPictureDialog1;
   previewWindow.ResetBasePicture();
-
   History = new WorkHistory(*this);
   Projects = new ProjectCommands(*this);
+  // The design aids come last on the tool bar, after the project commands.
+  Composition = new CompositionTools(*this, previewWindow);
 
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);

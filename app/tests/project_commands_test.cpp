@@ -63,11 +63,15 @@ class ProjectCommandsTest : public QObject {
   void theToolBarHoldsTheProjectCommandsAfterItsOwnButtons() {
     QStringList names;
     for (QAction* action : Main().ToolBar1->actions()) {
-      if (!action->isSeparator()) names << action->objectName();
+      if (action->isSeparator()) continue;
+      // A button placed as a widget (the design aids' menu button) carries the name itself.
+      QWidget* widget = Main().ToolBar1->widgetForAction(action);
+      names << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName()
+                                                                     : action->objectName());
     }
     QCOMPARE(names, QStringList({"tbNewFile", "tbOpenImage", "tbSaveImage", "tbDisplayPreview",
                                  "ToolButton5", "tbOpenProject", "tbSaveProject",
-                                 "tbSaveProjectAs", "tbUndo", "tbRedo"}));
+                                 "tbSaveProjectAs", "tbUndo", "tbRedo", "tbComposition"}));
     QCOMPARE(Projects().tbOpenProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     QCOMPARE(Projects().tbSaveProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(Projects().tbSaveProjectAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

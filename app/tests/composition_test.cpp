@@ -1,0 +1,457 @@
+// The composition aids: nudging with the arrow keys, snapping while dragging, centring, the
+// crop overlay and its marks, the contrast column and the style presets.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/ColorPanel.h"
+#include "app/CompositionTools.h"
+#include "app/Editor.h"
+#include "app/ImageFrame.h"
+#include "app/ImageView.h"
+#include "app/SpinEdit.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/TestDialogs.h"
+#include "app/WorkHistory.h"
+#include <QUndoStack>
+#include "composition/EntryBoxes.h"
+#include "composition/Snapping.h"
+#include "composition/StylePresets.h"
+#include "entries/EntryLine.h"
+#include "entries/EntryList.h"
+#include "platform/Cp932.h"
+#include "platform/EntryTableView.h"
+#include "platform/JpegCodec.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+void SendMouseWith(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons,
+                    modifiers);
+  QApplication::sendEvent(widget, &event);
+}
+
+const QString kWhiteOutline = QStringLiteral("白文字・黒縁取り");
+const QString kBlackGlow = QStringLiteral("黒文字・白グロー");
+
+}  // namespace
+
+class CompositionTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RunningApp> app;
+
+  MainWindow& Main() { return app->Main(); }
+  CompositionTools& Tools() { return *Main().Composition; }
+  ImageView* Picture() { return app->Preview().Frame->Image1; }
+  TextLayer& Entry(int index) { return app->Entry(index); }
+  QString Cell(int row, int column) { return app->Cell(row, column); }
+  int Columns() { return Main().lvStrs->View()->model()->columnCount(); }
+  QString Header(int column) {
+    return Main().lvStrs->View()->model()->headerData(column, Qt::Horizontal).toString();
+  }
+  void Register(int x, int y) { app->Register(x, y); }
+  void SetText(const QString& text) { Main().edTestStr->SetWholeText(text); }
+  void SelectRow(int row) {
+    QTableView* view = Main().lvStrs->View();
+    view->selectionModel()->setCurrentIndex(
+        view->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Picture(), Qt::Key(key), modifiers);
+  }
+  // A press in the middle of the entry's text picks it (and ends at once).
+  void Pick(int index) {
+    const PixelBox box = TextBox(Entry(index));
+    const QPoint p(box.Left + box.Width / 2, box.Top + box.Height / 2);
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, {});
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, {});
+  }
+  // Drags the entry by (dx, dy) in one move, holding the modifiers; stops before the release
+  // when release is false.
+  void Drag(int index, int dx, int dy, Qt::KeyboardModifiers modifiers = {},
+            bool release = true) {
+    const PixelBox box = TextBox(Entry(index));
+    const QPoint from(box.Left + box.Width / 2, box.Top + box.Height / 2);
+    const QPoint to = from + QPoint(dx, dy);
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton,
+                  modifiers);
+    SendMouseWith(Picture(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+    if (release) {
+      SendMouseWith(Picture(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton,
+                    modifiers);
+    }
+  }
+  void LoadPicture(int width, int height, Pixel pixel) {
+    const QString path = app->Path(QStringLiteral("picture.bmp"));
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(pixel));
+    QVERIFY(image.save(path));
+    Main().LoadBasePicture(path);
+  }
+  // The panel's style without outline and shadow: white text alone.
+  void PlainWhiteText() {
+    Main().cbUseBlur->setChecked(false);
+    for (const FrameCell& cell : Main().FrameCells) cell.Check->setChecked(false);
+    Main().pnFontColor->SetColor(0xFFFFFF);
+    Main().btPreviewClick();
+  }
+
+ private slots:
+  void init() {
+    app = std::make_unique<RunningApp>();
+    Main().tbDisplayPreviewClick();
+    // The first-run placement puts the preview beside the main window, narrower than the
+    // picture; the drags here reach its right end, so the whole picture is shown.
+    app->Preview().move(0, 0);
+    app->Preview().resize(1000, 400);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  void cleanup() {
+    QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
+    app.reset();
+  }
+
+  // --- Nudge ---
+
+  void arrowKeysMoveThePickedEntryByOneAndShiftArrowsByTen() {
+    Register(90, 30);  // at (100, 40)
+    Register(290, 30);
+    Pick(0);
+    QCOMPARE(Tools().TargetEntry(), 0);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(Entry(0).PosX, 92);
+    QCOMPARE(Entry(0).PosY, 49);
+    QCOMPARE(Entry(0).EntryRec.PosX, std::string("92"));
+    // The list shows the new place, as after a drag; the other entry stays.
+    QCOMPARE(Cell(0, 2), QStringLiteral("92"));
+    QCOMPARE(Cell(0, 3), QStringLiteral("49"));
+    QCOMPARE(Entry(1).PosX, 300);
+    // The picture shows it there.
+    EntryList& entries = *Main().Entries;
+    entries.Draw(nullptr);
+    QVERIFY(Picture()->Bitmap() == entries.Composite);
+
+    // The burst is one step of the undo history; the next burst another.
+    Tools().EndNudgeBurst();
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right);
+    QCOMPARE(Entry(0).PosX, 94);
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).PosX, 92);
+    QCOMPARE(Entry(0).PosY, 49);
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).PosX, 100);
+    QCOMPARE(Entry(0).PosY, 40);
+    QCOMPARE(Cell(0, 2), QStringLiteral("100"));
+    Main().History->Stack().redo();
+    QCOMPARE(Entry(0).PosX, 92);
+  }
+
+  void theListsSelectionIsMovedWhenItChangedLast() {
+    Register(90, 30);
+    Register(290, 30);
+    Pick(0);
+    SelectRow(1);
+    QCOMPARE(Tools().TargetEntry(), 1);
+    Key(Qt::Key_Down);
+    QCOMPARE(Entry(1).PosY, 41);
+    QCOMPARE(Entry(0).PosY, 40);
+    // A press that picks nothing leaves nothing to nudge: the keys scroll as before.
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, QPoint(840, 145), Qt::LeftButton,
+                  Qt::LeftButton, {});
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, QPoint(840, 145), Qt::LeftButton,
+                  Qt::NoButton, {});
+    QCOMPARE(Tools().TargetEntry(), -1);
+    Key(Qt::Key_Down);
+    QCOMPARE(Entry(1).PosY, 41);
+  }
+
+  // --- Snapping ---
+
+  void snapsToEachKindOfTarget_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("alt");
+    for (const char* target : {"picture left edge", "picture centre", "picture right edge",
+                               "entry left edge", "entry right edge", "entry centre"}) {
+      QTest::newRow(target) << QString::fromLatin1(target) << false;
+    }
+    QTest::newRow("alt holds it free") << QStringLiteral("picture centre") << true;
+  }
+  void snapsToEachKindOfTarget() {
+    QFETCH(QString, target);
+    QFETCH(bool, alt);
+    Tools().Snapping->setChecked(true);
+    SetText(QStringLiteral("AB"));
+    Register(90, 0);    // entry 0 at (100, 10), the one dragged
+    Register(490, 90);  // entry 1 at (500, 100), a target
+    const PixelBox moving = TextBox(Entry(0));
+    const PixelBox other = TextBox(Entry(1));
+    int wanted = 0;
+    int guide = 0;
+    if (target == QLatin1String("picture left edge")) wanted = guide = 0;
+    if (target == QLatin1String("picture centre")) {
+      wanted = CentredStart(850, moving.Width);
+      guide = 425;
+    }
+    if (target == QLatin1String("picture right edge")) {
+      wanted = 850 - moving.Width;
+      guide = 850;
+    }
+    if (target == QLatin1String("entry left edge")) wanted = guide = other.Left;
+    if (target == QLatin1String("entry right edge")) {
+      wanted = other.Right() - moving.Width;
+      guide = other.Right();
+    }
+    if (target == QLatin1String("entry centre")) {
+      guide = CentreOf(other.Left, other.Width);
+      wanted = guide - moving.Width / 2;
+    }
+    // Dropped 4 pixels right of the target, and only sideways.
+    const int dx = wanted + 4 - moving.Left;
+    Drag(0, dx, 0, alt ? Qt::AltModifier : Qt::NoModifier, false);
+    if (alt) {
+      QCOMPARE(Entry(0).PosX, wanted + 4);
+      QVERIFY(Tools().Guides().empty());
+    } else {
+      QCOMPARE(Entry(0).PosX, wanted);
+      bool shown = false;
+      for (const SnapGuide& g : Tools().Guides()) shown = shown || (g.Vertical && g.Position == guide);
+      QVERIFY(shown);
+    }
+    const QPoint end = QPoint(moving.Left + moving.Width / 2 + dx, moving.Top + moving.Height / 2);
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, {});
+    QVERIFY(Tools().Guides().empty());
+    QCOMPARE(Cell(0, 2), QString::number(Entry(0).PosX));
+  }
+
+  void withoutSnappingADragFollowsTheMouseExactly() {
+    SetText(QStringLiteral("AB"));
+    Register(90, 0);
+    const PixelBox moving = TextBox(Entry(0));
+    Drag(0, CentredStart(850, moving.Width) + 3 - moving.Left, 0);
+    QCOMPARE(Entry(0).PosX, CentredStart(850, moving.Width) + 3);
+  }
+
+  // --- Centring ---
+
+  void centreCommandsPutTheSelectedEntryInTheMiddle() {
+    SetText(QStringLiteral("AB"));
+    Register(90, 0);
+    SelectRow(0);
+    const PixelBox box = TextBox(Entry(0));
+    Tools().CentreHorizontally->trigger();
+    QCOMPARE(Entry(0).PosX, CentredStart(850, box.Width));
+    QCOMPARE(Entry(0).PosY, 10);
+    Tools().CentreVertically->trigger();
+    QCOMPARE(Entry(0).PosY, CentredStart(150, box.Height));
+    QCOMPARE(Cell(0, 2), QString::number(CentredStart(850, box.Width)));
+    QCOMPARE(Cell(0, 3), QString::number(CentredStart(150, box.Height)));
+  }
+
+  void centringWithoutASelectionSaysSo() {
+    Register(90, 0);
+    Tools().CentreHorizontally->trigger();
+    QCOMPARE(app->Dialogs.Errors, QStringList{QStringLiteral("文字列を選択してください")});
+    QCOMPARE(Entry(0).PosX, 100);
+  }
+
+  // --- Crop overlay ---
+
+  void theCropOverlayMarksEntriesInTheShadeAndIsNeverSaved() {
+    SetText(QStringLiteral("A"));
+    Register(0, 0);  // at (10, 10): every crop of a banner cuts it
+    const PixelBox box = TextBox(Entry(0));
+    Register(CentredStart(850, box.Width) - 10, 40);  // in the middle: no crop cuts it
+    QCOMPARE(Columns(), 4);
+    const Surface before = Picture()->Bitmap();
+    const QImage plain = Picture()->grab().toImage();
+
+    Tools().CropOverlay->setChecked(true);
+    QCOMPARE(Columns(), 5);
+    QCOMPARE(Header(4), QStringLiteral("切り抜き"));
+    QCOMPARE(Cell(0, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1"));
+    QCOMPARE(Cell(1, 4), QString());
+    // Shown over the picture, never in it: the bitmap that is saved stays as it was.
+    QVERIFY(Picture()->Bitmap() == before);
+    QVERIFY(Picture()->grab().toImage() != plain);
+
+    // The marks follow a move.
+    SelectRow(1);
+    for (int i = 0; i < 31; ++i) QTest::keyClick(Picture(), Qt::Key_Left, Qt::ShiftModifier);
+    QTRY_COMPARE(Cell(1, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1"));
+
+    Tools().CropOverlay->setChecked(false);
+    QCOMPARE(Columns(), 4);
+  }
+
+  void theUsersOwnRatiosComeFromTheSettingsFile() {
+    SetText(QStringLiteral("A"));
+    Register(590, 40);  // at (600, 50): the common crops cut it, and so will 2:1 (275 .. 574)
+    Tools().CropOverlay->setChecked(true);
+    QVERIFY(!Cell(0, 4).contains(QStringLiteral("2:1")));
+    QVERIFY(Tools().SetUserCropRatios(QStringLiteral("2:1 9:16")));
+    QTRY_VERIFY(Cell(0, 4).contains(QStringLiteral(" 2:1 9:16")));
+    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+
+    QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("3:2 wide")));
+    QCOMPARE(app->Dialogs.Errors.size(), 1);
+    QVERIFY(app->Dialogs.Errors[0].contains(QStringLiteral("wide")));
+    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+  }
+
+  // --- Contrast ---
+
+  void theContrastColumnWarnsAndFollowsEveryChange() {
+    PlainWhiteText();
+    Register(90, 30);
+    QCOMPARE(Columns(), 4);
+    Tools().ContrastCheck->setChecked(true);
+    QCOMPARE(Columns(), 5);
+    QCOMPARE(Header(4), QStringLiteral("コントラスト"));
+    // White on the white default picture.
+    QCOMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));
+
+    LoadPicture(850, 150, 0x000000);
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("21.0:1"));
+  }
+
+  void theContrastIsCheckedAfterADragNotDuringIt() {
+    PlainWhiteText();
+    Register(90, 30);
+    Tools().ContrastCheck->setChecked(true);
+    // Half black, half white: the entry moves from the white half onto the black one.
+    const QString path = app->Path(QStringLiteral("halves.bmp"));
+    QImage image(850, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 425; x < 850; ++x) image.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    QVERIFY(image.save(path));
+    Main().LoadBasePicture(path);
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));
+    Drag(0, 500, 0, {}, false);
+    QCoreApplication::processEvents();
+    QCOMPARE(Cell(0, 4), QStringLiteral("▲ 1.0:1"));  // not during the drag
+    const PixelBox box = TextBox(Entry(0));
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, QPoint(box.Left + 5, box.Top + 5),
+                  Qt::LeftButton, Qt::NoButton, {});
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("21.0:1"));
+  }
+
+  // --- Presets ---
+
+  void aBuiltInPresetStylesThePanel() {
+    Tools().ApplyPresetToPanel(kWhiteOutline);
+    QCOMPARE(Main().pnFontColor->Color(), ColorValue{0xFFFFFF});
+    QVERIFY(!Main().cbUseBlur->isChecked());
+    for (const FrameCell& cell : Main().FrameCells) {
+      QVERIFY(cell.Check->isChecked());
+      QCOMPARE(cell.ColorSwatch->Color(), ColorValue{0x000000});
+    }
+    QCOMPARE(Main().FrameCells[Up].OfsY->value(), -1);
+    QCOMPARE(Main().EditLayer->Frames[RightBottom].OffsetX, 1);
+
+    Tools().ApplyPresetToPanel(kBlackGlow);
+    QCOMPARE(Main().pnFontColor->Color(), ColorValue{0x000000});
+    QVERIFY(Main().cbUseBlur->isChecked());
+    QCOMPARE(Main().cbBlurStyle->currentIndex(), 1);
+    QVERIFY(!Main().FrameCells[0].Check->isChecked());
+  }
+
+  void aPresetStylesTheSelectedEntryAndKeepsItsTextAndPlace() {
+    SetText(QStringLiteral("見出し\r\n二行目"));
+    Register(90, 30);
+    const EntryRecord before = Entry(0).EntryRec;
+    SelectRow(0);
+    Tools().ApplyPresetToEntry(kBlackGlow);
+    const EntryRecord& after = Entry(0).EntryRec;
+    QCOMPARE(after.Text, before.Text);
+    QCOMPARE(after.PosX, std::string("100"));
+    QCOMPARE(after.PosY, std::string("40"));
+    QCOMPARE(after.FontName, before.FontName);
+    QCOMPARE(after.FontSize, before.FontSize);
+    QCOMPARE(after.FontColor, std::string("clBlack"));
+    QCOMPARE(after.BlendStyle, std::string("1"));
+    QCOMPARE(Entry(0).BlendStyle, uint8_t{Negative});
+    QCOMPARE(Main().Entries->Lines.Get(0), ToLine(after));
+    // One step of the undo history.
+    Main().History->Stack().undo();
+    QCOMPARE(Entry(0).EntryRec, before);
+    QCOMPARE(Entry(0).BlendStyle, uint8_t{Multiply});
+    Main().History->Stack().redo();
+    QCOMPARE(Entry(0).EntryRec.FontColor, std::string("clBlack"));
+    SelectRow(0);
+    // Nothing selected: the user is told.
+    Main().lvStrs->View()->clearSelection();
+    Tools().ApplyPresetToEntry(kWhiteOutline);
+    QCOMPARE(app->Dialogs.Errors, QStringList{QStringLiteral("文字列を選択してください")});
+  }
+
+  void savedRenamedAndDeletedPresetsAreKeptInTheSettingsFile() {
+    Main().seFontSize->setValue(44);
+    QVERIFY(Tools().SavePanelStyle(QStringLiteral("見出し")));
+    QVERIFY(Tools().SavePanelStyle(QStringLiteral("小見出し")));
+    QVERIFY(Tools().RenamePreset(QStringLiteral("小見出し"), QStringLiteral("本文")));
+    // Names that cannot be used are refused with the reason.
+    QVERIFY(!Tools().SavePanelStyle(kWhiteOutline));
+    QVERIFY(!Tools().RenamePreset(QStringLiteral("本文"), QStringLiteral("見出し")));
+    QVERIFY(!Tools().DeletePreset(kBlackGlow));
+    QCOMPARE(app->Dialogs.Errors.size(), 3);
+
+    // Through the menus, with the questions answered.
+    Tools().AskText = [](const QString&, const QString&, const QString&) {
+      return std::optional<QString>(QStringLiteral("三つ目"));
+    };
+    Tools().SavePreset->trigger();
+    app->Dialogs.YesNoAnswers.push_back(ModalAnswer::Yes);
+    for (QAction* action : Tools().DeletePresetMenu->actions()) {
+      if (action->text() == QStringLiteral("本文")) {
+        action->trigger();
+        break;
+      }
+    }
+    QCOMPARE(Tools().Presets().All().size(), size_t{5});
+
+    // The settings file written at close holds them, and a new start reads them back.
+    const QString iniPath = app->Path(QStringLiteral("hakubeta.ini"));
+    Main().close();
+    SettingsFile settings(iniPath.toStdString());
+    QVERIFY(settings.Load());
+    StylePresets read;
+    read.Load(settings);
+    QCOMPARE(read.All().size(), size_t{5});
+    QVERIFY(read.Find(ToCp932(QStringLiteral("見出し"))) != nullptr);
+    QVERIFY(read.Find(ToCp932(QStringLiteral("三つ目"))) != nullptr);
+    QVERIFY(read.Find(ToCp932(QStringLiteral("本文"))) == nullptr);
+    EntryRecord style;
+    FromLine(style, read.Find(ToCp932(QStringLiteral("見出し")))->Style);
+    QCOMPARE(style.FontSize, std::string("44"));
+  }
+
+  void theSwitchesAreKeptInTheSettingsFile() {
+    Tools().Snapping->setChecked(true);
+    Tools().ContrastCheck->setChecked(true);
+    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.Snapping"), std::string("1"));
+    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.ContrastCheck"), std::string("1"));
+    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.CropOverlay"), std::string());
+  }
+};
+
+HB_APP_TEST_MAIN(CompositionTest)
+#include "composition_test.moc"

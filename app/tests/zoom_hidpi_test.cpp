@@ -1,0 +1,60 @@
+// The preview on a screen with a device pixel ratio of 2: the picture stays sharp, each
+// picture pixel a block of whole device pixels, never blended with its neighbours.
+#define HB_APP_TEST_SCREEN 1280, 1024, 2.0
+
+#include <QtTest>
+
+#include "app/ImageView.h"
+#include "app/tests/AppTestMain.h"
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours, so any blending shows.
+Surface Checkers(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      picture.ScanLine(y)[x] = Pixel(((x * 53 + y * 17) & 0xFF) | (((x * y * 7) & 0xFF) << 8) |
+                                     ((((x + y) % 2) * 255) << 16));
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+class ZoomHiDpiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sharpAtEveryWholeZoom_data() {
+    QTest::addColumn<int>("percent");
+    QTest::newRow("50 %: a device pixel a picture pixel") << 50;
+    QTest::newRow("100 %: 2 x 2 device pixels") << 100;
+    QTest::newRow("200 %: 4 x 4 device pixels") << 200;
+  }
+  void sharpAtEveryWholeZoom() {
+    QFETCH(int, percent);
+    ImageView view;
+    view.SetBitmapSize(40, 30);
+    view.Bitmap() = Checkers(40, 30);
+    view.SetZoom(percent / 100.0);
+    view.show();
+    QCOMPARE(view.devicePixelRatioF(), 2.0);
+    const QImage shown = view.grab().toImage();
+    const int block = 2 * percent / 100;  // device pixels per picture pixel
+    QCOMPARE(shown.size(), QSize(40 * block, 30 * block));
+    const Surface& picture = view.Bitmap();
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb expected = 0xFF000000u | (picture.ScanLine(y / block)[x / block] & 0xFFFFFF);
+        if (shown.pixel(x, y) != expected) {
+          QFAIL(qPrintable(QStringLiteral("device pixel %1,%2").arg(x).arg(y)));
+        }
+      }
+    }
+  }
+};
+
+HB_APP_TEST_MAIN(ZoomHiDpiTest)
+#include "zoom_hidpi_test.moc"

@@ -1,0 +1,39 @@
+# Installing the programs as a desktop application, and the Debian package.
+#   cmake --install build --prefix /usr/local   (or DESTDIR=... cmake --install build)
+#   cd build && cpack -G DEB                    -> hakubeta_<version>_<arch>.deb
+include(GNUInstallDirs)
+
+set(HB_APP_ID jp.hakubeta.Hakubeta)
+set(HB_DIST ${PROJECT_SOURCE_DIR}/dist)
+
+install(TARGETS hakubeta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET hakubeta-render)
+  install(TARGETS hakubeta-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${HB_DIST}/${HB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${HB_DIST}/${HB_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${HB_DIST}/${HB_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${HB_APP_ID}.xml)
+install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The Debian package. Its library dependencies come from dpkg-shlibdeps; the rest are what
+# the program needs at run time beyond the libraries it links: Qt's platform and picture
+# plugins come with libqt6gui6, the Japanese texts with qt6-translations-l10n, the IPA
+# fonts are the Japanese fonts the captions are drawn with.
+set(CPACK_PACKAGE_NAME hakubeta)
+set(CPACK_PACKAGE_VENDOR "Hakubeta")
+set(CPACK_PACKAGE_CONTACT "Hakubeta maintainers <hakubeta@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Put outlined, shadowed captions onto header images")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A desktop tool that puts styled captions (outline, soft shadow) onto the banner picture at the top of a web page, and a command-line renderer that makes many banners from one project. The interface is in Japanese.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6gui6, qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fontconfig")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

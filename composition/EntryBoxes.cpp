@@ -1,0 +1,37 @@
+#include "composition/EntryBoxes.h"
+
+#include "render/TextLayer.h"
+
+namespace {
+
+// The mask's margins follow the blur level the layer renders with (0 to 7).
+int RenderedLevel(const TextLayer& layer) { return std::clamp(layer.BlurLevel, 0, 7); }
+
+}  // namespace
+
+PixelBox TextBox(const TextLayer& layer) {
+  // The mask adds the level left, right and above, and once more after the last line: below
+  // rows of horizontal text, left of the last column of vertical text.
+  const int level = RenderedLevel(layer);
+  const int wideMargin = layer.Vertical ? 3 : 2;
+  const int highMargin = layer.Vertical ? 2 : 3;
+  return {layer.PosX, layer.PosY, std::max(0, layer.MaskWidth - wideMargin * level),
+          std::max(0, layer.MaskHeight - highMargin * level)};
+}
+
+PixelBox InkBox(const TextLayer& layer) {
+  const PixelBox text = TextBox(layer);
+  PixelBox ink = text;
+  for (const FrameCopy& frame : layer.Frames) {
+    if (!frame.Enabled) continue;
+    PixelBox copy = text;
+    copy.Left += frame.OffsetX;
+    copy.Top += frame.OffsetY;
+    ink = ink.United(copy);
+  }
+  if (layer.ShadowVisible) {
+    ink = ink.United({layer.PosX + layer.ShadowOffsetX, layer.PosY + layer.ShadowOffsetY,
+                      std::max(0, layer.MaskWidth), std::max(0, layer.MaskHeight)});
+  }
+  return ink;
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "composition/Contrast.h"
+#include "entries/tests/FakeRasterizer.h"
+#include "render/TextLayer.h"
+
+namespace {
+
+constexpr Pixel kBlackPixel = 0x000000;
+constexpr Pixel kWhite = 0xFFFFFF;
+
+Surface Filled(int width, int height, Pixel pixel) {
+  Surface s(width, height);
+  s.Fill(pixel);
+  return s;
+}
+
+void FillBox(Surface& s, const PixelBox& box, Pixel pixel) {
+  for (int y = box.Top; y < box.Bottom(); ++y) {
+    for (int x = box.Left; x < box.Right(); ++x) s.ScanLine(y)[x] = pixel;
+  }
+}
+
+// A solid glyph filling the box.
+GlyphInk Block(const PixelBox& box) {
+  GlyphInk ink;
+  ink.Box = box;
+  ink.Weights.assign(static_cast<size_t>(box.Width) * box.Height, 255);
+  return ink;
+}
+
+// Published figures of the WCAG contrast: black on white 21:1; #777777 on white 4.48:1
+// (just too little), #767676 on white 4.54:1 (just enough).
+TEST(ContrastRatio, GivesTheKnownFigures) {
+  EXPECT_DOUBLE_EQ(RelativeLuminance(0x000000u), 0.0);
+  EXPECT_DOUBLE_EQ(RelativeLuminance(0xFFFFFFu), 1.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(1.0, 0.0), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(0.0, 1.0), 21.0);
+  EXPECT_NEAR(ContrastRatio(1.0, RelativeLuminance(0x777777u)), 4.48, 0.005);
+  EXPECT_NEAR(ContrastRatio(1.0, RelativeLuminance(0x767676u)), 4.54, 0.005);
+  EXPECT_DOUBLE_EQ(ContrastRatio(0.3, 0.3), 1.0);
+  // Pure red (0x000000FF, red in the low byte) is 0.2126.
+  EXPECT_NEAR(RelativeLuminance(0x0000FFu), 0.2126, 1e-12);
+  // A system colour is resolved first: clBtnText is black on the classic desktop.
+  EXPECT_DOUBLE_EQ(RelativeLuminance(0xFF000012u), 0.0);
+}
+
+// A 3 x 3 glyph at (4, 4) of an 11 x 11 picture: the edge is every pixel up to two pixels
+// out, 16 at distance one and 24 at distance two.
+const PixelBox kGlyph{4, 4, 3, 3};
+const PixelBox kRing1{3, 3, 5, 5};
+const PixelBox kRing2{2, 2, 7, 7};
+
+TEST(EdgeContrast, WhiteOnBlackIs21) {
+  Surface picture = Filled(11, 11, kBlackPixel);
+  FillBox(picture, kGlyph, kWhite);
+  EXPECT_DOUBLE_EQ(*EdgeContrast(picture, Block(kGlyph), 0xFFFFFF), 21.0);
+}
+
+TEST(EdgeContrast, AMidGreyOutlineIsWhatTheTextStandsOn) {
+  // White text on white, which alone would be 1:1, with a two-pixel #777777 outline.
+  Surface picture = Filled(11, 11, kWhite);
+  FillBox(picture, kRing2, 0x777777);
+  FillBox(picture, kGlyph, kWhite);
+  EXPECT_NEAR(*EdgeContrast(picture, Block(kGlyph), 0xFFFFFF), 4.48, 0.005);
+}
+
+TEST(EdgeContrast, AGlowCountsAtItsWeakestTenPercent) {
+  // Black text on a dark picture (#202020: 1.29:1), with a glow fading from white next to the
+  // glyph to #808080 one pixel further: the worst tenth of the 40 edge pixels is the grey.
+  Surface picture = Filled(11, 11, 0x202020);
+  FillBox(picture, kRing2, 0x808080);
+  FillBox(picture, kRing1, kWhite);
+  FillBox(picture, kGlyph, kBlackPixel);
+  const double grey = ContrastRatio(0.0, RelativeLuminance(0x808080u));
+  EXPECT_NEAR(grey, 5.32, 0.005);
+  EXPECT_DOUBLE_EQ(*EdgeContrast(picture, Block(kGlyph), 0x000000), grey);
+
+  Surface bare = Filled(11, 11, 0x202020);
+  FillBox(bare, kGlyph, kBlackPixel);
+  EXPECT_NEAR(*EdgeContrast(bare, Block(kGlyph), 0x000000), 1.29, 0.005);
+}
+
+struct WorstCase {
+  const char* Name;
+  int BadPixels;  // of the 40 edge pixels, these are white under white text
+  double Expected;
+};
+
+// Rank ceil(40 / 10) = 4: three bad pixels are outvoted, the fourth decides.
+const WorstCase kWorst[] = {{"none", 0, 21.0}, {"three", 3, 21.0}, {"four", 4, 1.0},
+                            {"all", 40, 1.0}};
+
+class WorstTenthTest : public ::testing::TestWithParam<WorstCase> {};
+
+TEST_P(WorstTenthTest, TakesTheEdgeAtRankOneTenth) {
+  Surface picture = Filled(11, 11, kBlackPixel);
+  FillBox(picture, kGlyph, kWhite);
+  int left = GetParam().BadPixels;
+  for (int y = kRing2.Top; y < kRing2.Bottom() && left > 0; ++y) {
+    for (int x = kRing2.Left; x < kRing2.Right() && left > 0; ++x) {
+      if (x >= kGlyph.Left && x < kGlyph.Right() && y >= kGlyph.Top && y < kGlyph.Bottom()) {
+        continue;
+      }
+      picture.ScanLine(y)[x] = kWhite;
+      --left;
+    }
+  }
+  EXPECT_DOUBLE_EQ(*EdgeContrast(picture, Block(kGlyph), 0xFFFFFF), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, WorstTenthTest, ::testing::ValuesIn(kWorst),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(EdgeContrast, TheGlyphsOwnSmoothedEdgeIsNoSample) {
+  // A half-inked column right of the glyph is grey on the picture; it belongs to the text.
+  GlyphInk ink;
+  ink.Box = {4, 4, 4, 3};
+  ink.Weights = {255, 255, 255, 100, 255, 255, 255, 100, 255, 255, 255, 100};
+  Surface picture = Filled(12, 11, kBlackPixel);
+  FillBox(picture, {4, 4, 3, 3}, kWhite);
+  FillBox(picture, {7, 4, 1, 3}, 0x646464);
+  EXPECT_DOUBLE_EQ(*EdgeContrast(picture, ink, 0xFFFFFF), 21.0);
+}
+
+TEST(EdgeContrast, NoneWithoutAnEdgeOnThePicture) {
+  const Surface picture = Filled(11, 11, kBlackPixel);
+  EXPECT_FALSE(EdgeContrast(picture, Block({40, 40, 3, 3}), 0xFFFFFF).has_value());
+  EXPECT_FALSE(EdgeContrast(picture, GlyphInk{}, 0xFFFFFF).has_value());
+  // Only the part of the edge on the picture counts.
+  Surface corner = Filled(11, 11, kBlackPixel);
+  EXPECT_DOUBLE_EQ(*EdgeContrast(corner, Block({-2, -2, 3, 3}), 0xFFFFFF), 21.0);
+}
+
+struct SizeCase {
+  int Points;
+  double Required;
+};
+
+// 24 pixels is 18 points; 17 points are 22.67 -> 23 pixels.
+const SizeCase kSizes[] = {{10, 4.5}, {17, 4.5}, {18, 3.0}, {30, 3.0}, {0, 4.5}};
+
+class RequiredContrastTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RequiredContrastTest, LargeTextNeedsLess) {
+  EXPECT_EQ(RequiredContrast(GetParam().Points), GetParam().Required);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RequiredContrastTest, ::testing::ValuesIn(kSizes));
+
+// A layer drawn as the entry list draws it: the block rasteriser makes "AB" at 3 points a
+// solid 6 x 3 glyph, so the outline copies make an exact one-pixel ring.
+class EntryContrastTest : public ::testing::Test {
+ protected:
+  BlockRasterizerScope blocks_;
+
+  TextLayer Layer(const Surface& base) {
+    TextLayer layer(base);
+    layer.Font.Size = 3;
+    layer.Font.Color = 0xFFFFFF;
+    layer.SetText("AB");
+    return layer;
+  }
+};
+
+TEST_F(EntryContrastTest, WhiteTextOnBlack) {
+  Surface picture = Filled(30, 20, kBlackPixel);
+  TextLayer layer = Layer(picture);
+  layer.DrawTo(picture, 10, 8);
+  EXPECT_DOUBLE_EQ(*EntryContrast(layer, picture), 21.0);
+}
+
+TEST_F(EntryContrastTest, AOnePixelGreyOutlineCounts) {
+  // 22 edge pixels at distance one are the outline, 30 further out stay black: rank
+  // ceil(52 / 10) = 6 is the outline. Fully inked, the blend gives (0x77 * 255) >> 8 = 0x76.
+  Surface picture = Filled(30, 20, kBlackPixel);
+  TextLayer layer = Layer(picture);
+  const int offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (int k = 0; k < 8; ++k) layer.Frames[k] = {0x777777, offsets[k][0], offsets[k][1], true};
+  layer.DrawTo(picture, 10, 8);
+  EXPECT_NEAR(*EntryContrast(layer, picture), 4.54, 0.005);
+}
+
+TEST_F(EntryContrastTest, ANegativeBlackShadowGlowsAroundBlackTextOnADarkPicture) {
+  Surface dark = Filled(60, 40, 0x202020);
+  TextLayer layer = Layer(dark);
+  layer.Font.Color = 0x000000;
+  layer.Font.Size = 10;  // a 20 x 10 glyph
+  layer.SetText("AB");
+  Surface bare = dark;
+  layer.DrawTo(bare, 15, 12);
+  const double bareContrast = *EntryContrast(layer, bare);
+  EXPECT_NEAR(bareContrast, 1.29, 0.005);
+
+  // The glow of the built-in preset: blur 4, offset -4, so it lies centred on the glyphs.
+  layer.ShadowVisible = true;
+  layer.ShadowColor = 0x000000;
+  layer.BlendStyle = Negative;
+  layer.BlurLevel = 4;
+  layer.ShadowOffsetX = -4;
+  layer.ShadowOffsetY = -4;
+  layer.SetText("AB");
+  Surface glowing = dark;
+  layer.DrawTo(glowing, 15, 12);
+  const double glowContrast = *EntryContrast(layer, glowing);
+  // Its weakest tenth lies at the glyph's corners, where the blur has faded most; still it
+  // lifts the text well clear of the picture it could not be read on.
+  EXPECT_GT(glowContrast, 2.0);
+}
+
+}  // namespace
