@@ -37,3 +37,13 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The install tree test: installs into the build folder and checks the files and their
+# validation by the desktop's own tools (each check is skipped when its tool is missing).
+if(HB_BUILD_TESTS)
+  add_test(NAME install_tree
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-test
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstallTree.cmake)
+  set_tests_properties(install_tree PROPERTIES SKIP_REGULAR_EXPRESSION "NOT CHECKED:")
+endif()
