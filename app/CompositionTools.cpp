@@ -353,8 +353,9 @@ void CompositionTools::CentreTarget(bool horizontally) {
 // --- Snapping ---
 
 double CompositionTools::PicturePixels(double screenPixels) const {
-  // The preview shows the picture at its own size.
-  return screenPixels;
+  // A screen pixel is 1 / zoom picture pixels.
+  const double zoom = preview_.Frame != nullptr ? preview_.Frame->zoom() : 1.0;
+  return zoom > 0 ? screenPixels / zoom : screenPixels;
 }
 
 void CompositionTools::SnapDrag(TextLayer& dragged) {
