@@ -1,10 +1,15 @@
 #include "cli/CsvReader.h"
 
 #include <csv.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "cli/InputError.h"
+#include "platform/PictureFiles.h"
 
 namespace {
 
@@ -48,16 +53,26 @@ bool IsUtf8(const char* data, size_t size) {
   return true;
 }
 
-CsvReader::CsvReader(const QString& path) : path_(path), file_(path), parser_(new csv_parser) {
+void CsvReader::ParserDeleter::operator()(csv_parser* parser) const {
+  // A value-initialised parser holds no buffer yet, so this is safe before csv_init too.
+  csv_free(parser);
+  delete parser;
+}
+
+CsvReader::FileDescriptor::~FileDescriptor() {
+  if (fd >= 0) ::close(fd);
+}
+
+CsvReader::CsvReader(const QString& path) : path_(path), parser_(new csv_parser()) {
   if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    parser_.reset();
     throw InputError(QStringLiteral("表 \"%1\" を読むためのメモリーがありません")
                          .arg(QDir::toNativeSeparators(path_)));
   }
   csv_set_space_func(parser_.get(), NothingIsBlank);
-  if (!file_.open(QIODevice::ReadOnly)) {
+  file_.fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+  if (file_.fd < 0) {
     throw InputError(QStringLiteral("表 \"%1\" を開けません。%2")
-                         .arg(QDir::toNativeSeparators(path_), file_.errorString()));
+                         .arg(QDir::toNativeSeparators(path_), FileErrorReason(errno)));
   }
   while (ready_.empty()) {
     if (!FillQueue()) Fail(QStringLiteral("列名の行がありません"), -1);
@@ -66,9 +81,7 @@ CsvReader::CsvReader(const QString& path) : path_(path), file_(path), parser_(ne
   ready_.pop_front();
 }
 
-CsvReader::~CsvReader() {
-  if (parser_) csv_free(parser_.get());
-}
+CsvReader::~CsvReader() = default;
 
 int CsvReader::ColumnIndex(const std::string& name) const {
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -106,10 +119,13 @@ void CsvReader::OnRecordEnd(int, void* self) {
 
 bool CsvReader::FillQueue() {
   if (atEnd_) return false;
-  QByteArray chunk = file_.read(kChunkSize);
-  if (chunk.isNull() && file_.error() != QFileDevice::NoError) {
-    Fail(QStringLiteral("読み込めません。%1").arg(file_.errorString()), -1);
-  }
+  QByteArray chunk(kChunkSize, Qt::Uninitialized);
+  ssize_t got;
+  do {
+    got = ::read(file_.fd, chunk.data(), static_cast<size_t>(chunk.size()));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) Fail(QStringLiteral("読み込めません。%1").arg(FileErrorReason(errno)), -1);
+  chunk.truncate(static_cast<qsizetype>(got));
   if (startOfFile_) {
     // A leading byte order mark is no part of the first column's name. A file shorter
     // than one chunk comes whole, so the mark is never cut.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -43,9 +42,19 @@ class CsvReader {
   [[noreturn]] void Fail(const QString& reason, int64_t row) const;
   QString RowName(int64_t row) const;
 
+  // Frees what libcsv holds, then the parser itself; also when the constructor throws.
+  struct ParserDeleter {
+    void operator()(csv_parser* parser) const;
+  };
+  // The open file, closed with the reader (also when the constructor throws).
+  struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor();
+  };
+
   QString path_;
-  QFile file_;
-  std::unique_ptr<csv_parser> parser_;
+  FileDescriptor file_;
+  std::unique_ptr<csv_parser, ParserDeleter> parser_;
   bool atEnd_ = false;
   bool startOfFile_ = true;
   int64_t recordsParsed_ = 0;  // records completed by the parser, the header included

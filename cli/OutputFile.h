@@ -11,9 +11,11 @@ class OutputError : public std::runtime_error {
   QString Message() const { return QString::fromUtf8(what()); }
 };
 
-// Writes a whole file so that nobody ever sees a part of it: the bytes go to a new hidden
-// file in the same folder, which takes the final name only when complete. The folder is
-// created when missing. Without overwrite an existing file is kept and the write fails;
-// the check and the naming are one step, so a file that appears meanwhile is kept too.
-// On every failure the temporary file is removed and OutputError is thrown.
+// Writes a whole file so that nobody ever sees a part of it, through FileReplacer (see
+// support/TextFiles.h): the bytes go to a new hidden file in the same folder, which is
+// flushed and takes the final name only when complete. The folder is created when missing.
+// Without overwrite an existing file is kept and the write fails; the check and the naming
+// are one step, so a file that appears meanwhile is kept too. On every failure (a full
+// disk, the file size limit ...) the temporary file is removed and OutputError is thrown,
+// with the reason in Japanese.
 void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite);

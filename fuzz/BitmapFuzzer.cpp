@@ -1,5 +1,5 @@
-// The BMP and PNG reader on any bytes (read from a file, as the open command and a drop do):
-// a picture, or the program's own error; nothing else.
+// The BMP and PNG reader on any bytes: a picture, or the program's own error; nothing else,
+// and a refused file leaves the target picture as it was.
 
 #include <QString>
 
@@ -8,11 +8,9 @@
 #include "support/AppError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ScratchFile file(".bmp");
-  file.Write(data, size);
   Surface picture;
   try {
-    LoadBitmapFile(QString::fromStdString(file.Path()), picture);
+    DecodeBitmap(data, size, picture, QStringLiteral("fuzz.bmp"));
   } catch (const EPlatformError&) {
     FUZZ_CHECK(picture.Width() == 0 && picture.Height() == 0);
   }

@@ -20,6 +20,7 @@
 
 #include "entries/EntryLine.h"
 #include "platform/JpegCodec.h"
+#include "project/CaptionProject.h"
 #include "render/Surface.h"
 #include "render/TextLayer.h"
 
@@ -191,6 +192,32 @@ void LightStringsSeeds(SeedFolder seeds) {
   seeds.Add(kHyo + "=" + kA + "\r\n" + "\x81=\r\n");
 }
 
+void ProjectSeeds(SeedFolder seeds) {
+  TextLayer layer;
+  layer.Text = "Hakubeta\r\n" + kHyo + kA;
+  layer.PosX = 12;
+  EntryRecord record;
+  CaptionProject project;
+  project.BasePath = QStringLiteral("/hakubeta-fuzz/projects/pictures/banner.jpg");
+  project.Entries.push_back(LayerToLine(record, layer));
+  layer.Text = "second";
+  layer.ShadowVisible = true;
+  project.Entries.push_back(LayerToLine(record, layer));
+  project.Editing = LayerToLine(record, layer);
+  seeds.Add(FormatProject(project, QStringLiteral("/hakubeta-fuzz/projects")));
+  project.BasePath = QStringLiteral("/elsewhere/base picture.bmp");
+  project.Editing.reset();
+  seeds.Add("\xEF\xBB\xBF" +
+            FormatProject(project, QStringLiteral("/hakubeta-fuzz/projects")).toStdString());
+  seeds.Add("HakubetaProject\t1\r\nBase\t\r\nUnknown\tkey\r\n\r\n");
+}
+
+void CsvSeeds(SeedFolder seeds) {
+  seeds.Add("name,text,x\nbanner-1,Hello,10\nbanner-2,\"two, words\",20\n");
+  seeds.Add("\xEF\xBB\xBF\"a\",\"b\"\r\n\"line\r\nbreak\",\"quote \"\"x\"\"\"\r\n\r\n,\r\n");
+  seeds.Add("\xE6\x96\x87\xE5\xAD\x97,col\n\xE8\xA1\xA8,\xE3\x82\xA2\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,5 +232,7 @@ int main(int argc, char** argv) {
   SettingsSeeds({root, "fuzz_settings_file"});
   DoubleByteSeeds({root, "fuzz_double_byte"});
   LightStringsSeeds({root, "fuzz_light_strings"});
+  ProjectSeeds({root, "fuzz_project"});
+  CsvSeeds({root, "fuzz_csv"});
   return 0;
 }

@@ -235,16 +235,16 @@ void ThrowSaveError(const QString& path, int error) {
   ThrowCannotCreate(path, FileErrorReason(error));
 }
 
-QByteArray ReadPictureFile(const QString& path) {
+bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened) {
+  bytes.clear();
+  error = 0;
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    throw EPlatformError(QStringLiteral("ファイル \"%1\" を開けません。%2")
-                             .arg(ShownPath(path), FileErrorReason(errno))
-                             .toStdString());
+  opened = fd >= 0;
+  if (!opened) {
+    error = errno;
+    return false;
   }
-  QByteArray bytes;
-  int error = 0;
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     error = errno;
@@ -271,8 +271,17 @@ QByteArray ReadPictureFile(const QString& path) {
     }
   }
   ::close(fd);
-  if (error != 0) {
-    throw EPlatformError(QStringLiteral("ファイル \"%1\" を読み込めません。%2")
+  if (error != 0) bytes.clear();
+  return error == 0;
+}
+
+QByteArray ReadPictureFile(const QString& path) {
+  QByteArray bytes;
+  int error = 0;
+  bool opened = false;
+  if (!ReadFileBytes(path, bytes, error, opened)) {
+    throw EPlatformError((opened ? QStringLiteral("ファイル \"%1\" を読み込めません。%2")
+                                 : QStringLiteral("ファイル \"%1\" を開けません。%2"))
                              .arg(ShownPath(path), FileErrorReason(error))
                              .toStdString());
   }

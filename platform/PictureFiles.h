@@ -53,6 +53,10 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes);
 // The whole content of a file, for the picture readers.
 QByteArray ReadPictureFile(const QString& path);
 
+// Reads a whole file of less than 2 GB. False when it cannot: error is the errno, and opened
+// tells a file that could not be opened from one that could not be read (a folder: EISDIR).
+bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened);
+
 // Japanese words for a file system error number (errno): a full disk, the file size limit,
 // a read-only file system and the other usual reasons.
 QString FileErrorReason(int error);

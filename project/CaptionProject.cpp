@@ -156,6 +156,11 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     if (tab < 0) Fail(LineText(lineNumber) + QStringLiteral("にタブがありません"), fileName);
     const QByteArray key = line.left(tab);
     const QByteArray value = line.mid(tab + 1);
+    // A CR that does not end its line belongs to no value: this program could not save it.
+    const bool known = key == kBaseKey || key == kEntryKey || key == kEditingKey;
+    if (known && value.contains('\r')) {
+      Fail(LineText(lineNumber) + QStringLiteral("の途中に改行文字 (CR) があります"), fileName);
+    }
     if (key == kBaseKey) {
       project.BasePath = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
     } else if (key == kEntryKey) {
@@ -172,13 +177,14 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
 }
 
 CaptionProject ReadProjectFile(const QString& path) {
-  QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-    Fail(QStringLiteral("プロジェクトファイルを開けません: ") + file.errorString(), path);
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    Fail(QStringLiteral("プロジェクトファイルを読めません: ") + file.errorString(), path);
+  QByteArray bytes;
+  int error = 0;
+  bool opened = false;
+  if (!ReadFileBytes(path, bytes, error, opened)) {
+    Fail((opened ? QStringLiteral("プロジェクトファイルを読めません: ")
+                 : QStringLiteral("プロジェクトファイルを開けません: ")) +
+             FileErrorReason(error),
+         path);
   }
   return ParseProject(bytes, QFileInfo(path).absolutePath(), path);
 }
@@ -195,5 +201,11 @@ QByteArray FormatProject(const CaptionProject& project, const QString& projectFo
 }
 
 void WriteProjectFile(const CaptionProject& project, const QString& path) {
-  ReplaceFileContents(path, FormatProject(project, QFileInfo(path).absolutePath()));
+  QByteArray bytes;
+  try {
+    bytes = FormatProject(project, QFileInfo(path).absolutePath());
+  } catch (const EProjectError& error) {
+    Fail(QString::fromUtf8(error.what()), path);
+  }
+  ReplaceFileContents(path, bytes);
 }

@@ -92,7 +92,9 @@ std::string SettingsFile::ReadValue(const std::string& name) {
 }
 
 void SettingsFile::WriteValue(const std::string& name, const std::string& value) {
-  if (const int index = KeyValues.IndexOfName(name); index >= 0) KeyValues.Delete(index);
+  // Every line of the name goes, a hand-edited second one included, so that the new line
+  // is the only one and always lands at the end: the next load and save give the same file.
+  for (int index; (index = KeyValues.IndexOfName(name)) >= 0;) KeyValues.Delete(index);
   if (CharPos(kLineBreak, value) > 0) {
     const std::string tagName = name + kTagSuffix;
     CutTagBlock(MultiLine, "<!--" + tagName + "-->", "<!--/" + tagName + "-->");

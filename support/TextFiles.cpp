@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -72,6 +73,19 @@ void IgnoreFileSizeSignal() {
   }
 }
 
+// Names the finished file without replacing one that exists. renameat2 does it in one
+// step; where the file system lacks it, a hard link does the same (it fails on an existing
+// name), and the temporary name is dropped after.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+#endif
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -110,7 +124,8 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, int* 
   return Fail(errorNumber, file.Error());
 }
 
-FileReplacer::FileReplacer(std::string path) : path_(std::move(path)) {}
+FileReplacer::FileReplacer(std::string path, bool replace)
+    : path_(std::move(path)), replace_(replace) {}
 
 FileReplacer::~FileReplacer() { Abandon(); }
 
@@ -135,6 +150,7 @@ bool FileReplacer::Begin() {
   target_ = path_;
   struct stat old {};
   if (::lstat(path_.c_str(), &old) == 0) {
+    if (!replace_) return Fail(EEXIST);
     if (S_ISLNK(old.st_mode)) {
       std::unique_ptr<char, decltype(&std::free)> real(::realpath(path_.c_str(), nullptr),
                                                        &std::free);
@@ -205,7 +221,9 @@ bool FileReplacer::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  const int named = replace_ ? ::rename(temp_.c_str(), target_.c_str())
+                            : RenameNoReplace(temp_, target_);
+  if (named != 0) return Fail(errno);
   temp_.clear();
   SyncFolder(folder_);
   return true;

@@ -46,9 +46,13 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes,
 // A target that exists but is no regular file, or that the process may not write, is
 // refused. The file size limit's signal (SIGXFSZ), which would end the process, is ignored
 // while the program runs, so an oversized write fails with EFBIG like any other.
+//
+// A replacer made with replace false writes a new file only: an existing file (or link) at
+// the path is kept and the save fails with EEXIST. The temporary file takes the name in one
+// step that refuses an existing name, so a file that appears meanwhile is kept too.
 class FileReplacer {
  public:
-  explicit FileReplacer(std::string path);
+  explicit FileReplacer(std::string path, bool replace = true);
   ~FileReplacer();  // an unfinished replacement is abandoned
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
@@ -71,6 +75,7 @@ class FileReplacer {
   bool CommitInPlace();
 
   std::string path_;
+  bool replace_ = true;
   std::string target_;  // the path with a link resolved
   std::string folder_;
   std::string temp_;  // the temporary file's name, while it exists

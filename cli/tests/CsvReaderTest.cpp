@@ -125,4 +125,33 @@ TEST(CsvReaderTest, MissingFileIsNamed) {
   }
 }
 
+// A table that cannot be opened or read: the whole message, in the program's own words.
+TEST(CsvReaderTest, FileErrorsSayWhatHappened) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("file"));
+  QFile made(file);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  struct FileErrorCase {
+    QString Path;
+    QString Message;
+  };
+  const FileErrorCase cases[] = {
+      {folder.filePath(QStringLiteral("missing.csv")),
+       QStringLiteral("表 \"%1\" を開けません。ファイルまたはフォルダーがありません。")},
+      {file + QStringLiteral("/titles.csv"),
+       QStringLiteral("表 \"%1\" を開けません。パスの途中にフォルダーでないものがあります。")},
+      {folder.path(), QStringLiteral("表 \"%1\": 読み込めません。フォルダーです。")},
+  };
+  for (const FileErrorCase& c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    try {
+      CsvReader reader(c.Path);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.Message(), c.Message.arg(c.Path));
+    }
+  }
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include "cli/OutputFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +19,8 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QStringList Everything(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 TEST(OutputFileTest, WritesAndCreatesFolders) {
@@ -84,6 +88,67 @@ const FailureCase kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, OutputFileFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The file size limit ends a process by SIGXFSZ unless the signal is ignored: the write
+// must fail with its reason instead, and leave neither the picture nor a temporary file.
+TEST(OutputFileTest, FileSizeLimitFailsTheWriteAndLeavesNothing) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("big.bmp"));
+  const QString old = folder.filePath(QStringLiteral("old.bmp"));
+  WriteWholeFile(old, "old", false);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int result = 0;
+    for (const bool overwrite : {false, true}) {
+      for (const QString& target : {path, old}) {
+        if (!overwrite && target == old) continue;
+        try {
+          WriteWholeFile(target, QByteArray(5000, 'x'), overwrite);
+          result |= 1;  // written past the limit
+        } catch (const OutputError& error) {
+          if (error.Message() != QStringLiteral("\"%1\" を書き出せません。ファイルの大きさの上限を超えます。")
+                                     .arg(target)) {
+            result |= 2;
+          }
+        }
+      }
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the signal ended the process";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written past the limit; 2: another message";
+  EXPECT_EQ(ReadFile(old), QByteArray("old"));
+  EXPECT_EQ(Everything(folder.path()), QStringList{QStringLiteral("old.bmp")});
+}
+
+// Reasons in the program's own words, not the system's.
+TEST(OutputFileTest, ReasonsAreJapanese) {
+  QTemporaryDir folder;
+  const QString link = folder.filePath(QStringLiteral("dangling.png"));
+  ASSERT_EQ(symlink("/nonexistent/target.png", QFile::encodeName(link).constData()), 0);
+  try {
+    WriteWholeFile(link, "bytes", true);
+    FAIL() << "written";
+  } catch (const OutputError& error) {
+    EXPECT_EQ(error.Message(), QStringLiteral("\"%1\" を書き出せません。ファイルまたはフォルダーがありません。")
+                                   .arg(link));
+  }
+  try {
+    WriteWholeFile(link, "bytes", false);
+    FAIL() << "written";
+  } catch (const OutputError& error) {
+    EXPECT_NE(error.Message().indexOf(QStringLiteral("同じ名前のファイルがすでにあります")), -1)
+        << error.what();
+  }
+  EXPECT_EQ(Everything(folder.path()), QStringList{QStringLiteral("dangling.png")});
+}
 
 TEST(OutputFileTest, UnwritableFolderLeavesNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";

@@ -189,6 +189,13 @@ const BadCase kBadFiles[] = {
      QStringLiteral("2 行目に UTF-8 ではないバイトがあります")},
     {"Unmappable", "HakubetaProject\t1\nEntry\t" + QStringLiteral("絵文字😀とé😀").toUtf8() + "\n",
      QStringLiteral("2 行目に使えない文字があります: 😀 é")},
+    {"CrInsideAnEntryLine",
+     "HakubetaProject\t1\nEntry\tHakubeta##CRLF##\rclBlack\t9\n",
+     QStringLiteral("2 行目の途中に改行文字 (CR) があります")},
+    {"CrInsideTheEditingLine", "HakubetaProject\t1\nEditing\tx\r\r\n",
+     QStringLiteral("2 行目の途中に改行文字 (CR) があります")},
+    {"CrInsideTheBase", "HakubetaProject\t1\r\n\r\nBase\tpics/a\r.jpg\r\n",
+     QStringLiteral("3 行目の途中に改行文字 (CR) があります")},
     {"TwoEditingLines",
      "HakubetaProject\t1\nEditing\t" + kLineBytes + "\nEditing\t" + kLineBytes + "\n",
      QStringLiteral("3 行目: Editing の行は１つだけです")},
@@ -216,6 +223,35 @@ TEST_F(ProjectFileTest, MissingFileIsAnErrorNamingIt) {
   EXPECT_THROW(ReadProjectFile(dir_.path()), EProjectError);
 }
 
+// A file that cannot be opened or read: what happened, in the program's own words.
+TEST_F(ProjectFileTest, FileErrorsSayWhatHappened) {
+  const QString file = Path(QStringLiteral("file"));
+  QFile made(file);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  struct FileErrorCase {
+    QString Path;
+    QString Message;
+  };
+  const FileErrorCase cases[] = {
+      {Path(QStringLiteral("無い.hbproj")),
+       QStringLiteral("プロジェクトファイルを開けません: ファイルまたはフォルダーがありません。")},
+      {file + QStringLiteral("/a.hbproj"),
+       QStringLiteral("プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
+      {dir_.path(), QStringLiteral("プロジェクトファイルを読めません: フォルダーです。")},
+  };
+  for (const FileErrorCase& c : cases) {
+    SCOPED_TRACE(c.Path.toStdString());
+    try {
+      ReadProjectFile(c.Path);
+      ADD_FAILURE() << "no error";
+    } catch (const EProjectError& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()),
+                c.Message + QStringLiteral("\r\n\r\n[") + c.Path + QStringLiteral("]"));
+    }
+  }
+}
+
 TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileWhole) {
   const QString path = Path(QStringLiteral("keep.hbproj"));
   CaptionProject project;
@@ -224,7 +260,16 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileWhole) {
   const QByteArray before = ReadBytes(path);
   CaptionProject unsavable;
   unsavable.BasePath = Path(QStringLiteral("odd\nname.jpg"));
-  EXPECT_THROW(WriteProjectFile(unsavable, path), EPlatformError);
+  try {
+    WriteProjectFile(unsavable, path);
+    ADD_FAILURE() << "no error";
+  } catch (const EPlatformError& error) {
+    const QString message = QString::fromUtf8(error.what());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません")))
+        << error.what();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]")))
+        << error.what();
+  }
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_THROW(WriteProjectFile(project, Path(QStringLiteral("no folder/x.hbproj"))),
                EPlatformError);

@@ -140,6 +140,9 @@ const ResaveCase kResaveCases[] = {
      "k=\x81" + kMarkers,
      "k=\x81\r\nForm1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" +
          kMarkers},
+    {"a name twice: both lines give way to the one written last",
+     "frmFontSetting.Pos=1\r\nForm1.Pos=2\r\nfrmFontSetting.Pos=3\rfrmFontSetting.Pos=" + kMarkers,
+     kTwoWindows},
     {"lone LF and CR become CR LF", "a=1\nb=2\rc=3" + kMarkers,
      "a=1\r\nb=2\r\nc=3\r\nForm1.Pos=40\t620\t658\t187\r\n"
      "frmFontSetting.Pos=200\t150\t560\t479" +

@@ -435,6 +435,39 @@ TEST_F(LightStrFileTest, LoadFromFolderRaises) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// The whole message of a file that cannot be opened or read: the path, what failed and why.
+TEST_F(LightStrFileTest, LoadFromFileErrorTexts) {
+  TempFolder::Write(Folder.Path("file"), "old");
+  struct LoadErrorCase {
+    const char* Name;
+    std::string Path;
+    std::string Message;
+  };
+  const LoadErrorCase cases[] = {
+      {"missing file", Folder.Path("missing.txt"),
+       "ファイル「" + Folder.Path("missing.txt") +
+           "」を開けません（ファイルまたはフォルダーがありません）"},
+      {"missing folder", Folder.Path("missing/list.txt"),
+       "ファイル「" + Folder.Path("missing/list.txt") +
+           "」を開けません（ファイルまたはフォルダーがありません）"},
+      {"a file in the path", Folder.Path("file/list.txt"),
+       "ファイル「" + Folder.Path("file/list.txt") +
+           "」を開けません（パスの途中にフォルダーでないものがあります）"},
+      {"a folder", Folder.Path("."),
+       "ファイル「" + Folder.Path(".") + "」を読み込めません（フォルダーです）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LightStrings list("=");
+    try {
+      list.LoadFromFile(c.Path);
+      ADD_FAILURE() << "no error";
+    } catch (const EAppError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+}
+
 TEST_F(LightStrFileTest, SaveToFileFailureRaisesAndKeepsOldFile) {
   TempFolder::Write(Folder.Path("file"), "old");
   LightStrings list("=");
