@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/ColorPanel.h"
@@ -337,6 +338,20 @@ class CompositionTest : public QObject {
 
     Tools().CropOverlay->setChecked(false);
     QCOMPARE(Columns(), 4);
+  }
+
+  // The switches are in the preview as well: in the menu of its zoom button.
+  void thePreviewsZoomMenuHoldsTheSwitches() {
+    QMenu* corner = app->Preview().Frame->Zoom->Button()->menu();
+    QVERIFY(corner != nullptr);
+    const QList<QAction*> items = corner->actions();
+    for (QAction* wanted : {Tools().Snapping, Tools().CropOverlay, Tools().ContrastCheck}) {
+      QVERIFY2(items.contains(wanted), qPrintable(wanted->text()));
+    }
+    Tools().CropOverlay->setChecked(false);
+    items[items.indexOf(Tools().CropOverlay)]->trigger();
+    QVERIFY(Tools().CropOverlay->isChecked());
+    QCOMPARE(Columns(), 5);
   }
 
   void theUsersOwnRatiosComeFromTheSettingsFile() {
