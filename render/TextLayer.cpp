@@ -155,56 +155,57 @@ void TextLayer::RenderMask() {
 TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
                                           const LineRasterList& lines) const {
   const int level = source.Level;
-  if (source.Vertical) {
-    ColumnsMask columns = RenderColumnsMask(lines, source.LineSpacing, level, source.ShadowColor,
-                                            source.BaseWidth, source.BaseHeight);
-    return RenderedMask{std::move(columns.Pixels), columns.Width, columns.Height, {}};
-  }
-  // The mask's size follows from the lines' extents. Cursors are 64-bit because line
-  // spacings come from stored entries and can be anything.
-  std::vector<int64_t> tops;
-  int64_t y = level;
-  int64_t widest = 0;
-  for (const auto& raster : lines) {
-    const TextExtent extent = raster->Extent();
-    tops.push_back(y);
-    y += extent.cy + int64_t{source.LineSpacing};
-    widest = std::max<int64_t>(widest, extent.cx);
-  }
-  RenderedMask rendered;
-  rendered.Width = SaturateToInt(widest + 2 * level);
-  rendered.Height = SaturateToInt(y - source.LineSpacing + 2 * level);
-
   // The text is drawn on a surface of the base picture's size and then cut or widened to the
   // mask's size, keeping the top-left. Drawing on the part both sizes share and widening
   // with white afterwards gives the same pixels without a surface of the picture's size.
+  Surface ink;
+  int64_t fullWidth = 0;
+  int64_t fullHeight = 0;
+  if (source.Vertical) {
+    ColumnsInk columns = DrawColumnsInk(lines, source.LineSpacing, level, source.ShadowColor,
+                                        source.BaseWidth, source.BaseHeight);
+    ink = std::move(columns.Pixels);
+    fullWidth = columns.Width;
+    fullHeight = columns.Height;
+  } else {
+    // The mask's size follows from the lines' extents. Cursors are 64-bit because line
+    // spacings come from stored entries and can be anything.
+    std::vector<int64_t> tops;
+    int64_t y = level;
+    int64_t widest = 0;
+    for (const auto& raster : lines) {
+      const TextExtent extent = raster->Extent();
+      tops.push_back(y);
+      y += extent.cy + int64_t{source.LineSpacing};
+      widest = std::max<int64_t>(widest, extent.cx);
+    }
+    fullWidth = widest + 2 * level;
+    fullHeight = y - source.LineSpacing + 2 * level;
+    ink = Surface(std::clamp<int64_t>(fullWidth, 0, std::max(source.BaseWidth, 0)),
+                  std::clamp<int64_t>(fullHeight, 0, std::max(source.BaseHeight, 0)));
+    std::string rest = source.Text;
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      NextLine(rest, text);
+      BlendLine(ink, level, tops[i], *lines[i], source.Font, text, source.ShadowColor);
+    }
+  }
   // A mask is held shortened, but a side longer than any surface's whole pixel budget is no
   // caption anyone can place; it is refused like a surface of that size. (A mask without
   // columns or rows holds nothing, however long its other side.)
-  const int64_t fullWidth = widest + 2 * level;
-  const int64_t fullHeight = y - source.LineSpacing + 2 * level;
   if (fullWidth > 0 && fullHeight > 0 &&
       (fullWidth > Surface::kMaxPixels || fullHeight > Surface::kMaxPixels)) {
-    throw EAppError("画像が大きすぎます (" + std::to_string(widest + 2 * level) + " x " +
-                    std::to_string(y - source.LineSpacing + 2 * level) + ")");
+    throw EAppError("画像が大きすぎます (" + std::to_string(fullWidth) + " x " +
+                    std::to_string(fullHeight) + ")");
   }
-  const int surfaceWidth = std::max(rendered.Width, 0);
-  const int surfaceHeight = std::max(rendered.Height, 0);
-  Surface mask(std::min(surfaceWidth, std::max(source.BaseWidth, 0)),
-               std::min(surfaceHeight, std::max(source.BaseHeight, 0)));
-  std::string rest = source.Text;
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    NextLine(rest, text);
-    BlendLine(mask, level, tops[i], *lines[i], source.Font, text, source.ShadowColor);
+  const int width = std::max(SaturateToInt(fullWidth), 0);
+  const int height = std::max(SaturateToInt(fullHeight), 0);
+  if (int64_t{width} * height > WholeMaskPixels) {
+    return RenderStretched(std::move(ink), width, height, level);
   }
-  if (int64_t{surfaceWidth} * surfaceHeight > WholeMaskPixels) {
-    return RenderStretched(std::move(mask), surfaceWidth, surfaceHeight, level);
-  }
-  mask.SetSize32(surfaceWidth, surfaceHeight);
-  if (level != 0) BoxBlur(mask, level);
-  rendered.Pixels = std::move(mask);
-  return rendered;
+  ink.SetSize32(width, height);
+  if (level != 0) BoxBlur(ink, level);
+  return RenderedMask{std::move(ink), SaturateToInt(fullWidth), SaturateToInt(fullHeight), {}};
 }
 
 namespace {
