@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFont>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/PreviewWindow.h"
+#include "app/PreviewZoom.h"
 #include "app/WorkHistory.h"
 #include "composition/Contrast.h"
 #include "composition/EntryBoxes.h"
@@ -190,6 +192,16 @@ void CompositionTools::CreateActions() {
   Button->setMenu(menu);
   main_.ToolBar1->addSeparator();
   main_.ToolBar1->addWidget(Button);
+
+  // The switches are at hand in the preview too, in the menu of its zoom button.
+  if (preview_.Frame != nullptr && preview_.Frame->Zoom != nullptr) {
+    if (QMenu* corner = preview_.Frame->Zoom->Button()->menu()) {
+      corner->addSeparator();
+      corner->addAction(Snapping);
+      corner->addAction(CropOverlay);
+      corner->addAction(ContrastCheck);
+    }
+  }
 }
 
 void CompositionTools::RebuildPresetMenus() {
@@ -353,8 +365,9 @@ void CompositionTools::CentreTarget(bool horizontally) {
 // --- Snapping ---
 
 double CompositionTools::PicturePixels(double screenPixels) const {
-  // The preview shows the picture at its own size.
-  return screenPixels;
+  // A screen pixel is 1 / zoom picture pixels.
+  const double zoom = preview_.Frame != nullptr ? preview_.Frame->zoom() : 1.0;
+  return zoom > 0 ? screenPixels / zoom : screenPixels;
 }
 
 void CompositionTools::SnapDrag(TextLayer& dragged) {
@@ -379,6 +392,18 @@ void CompositionTools::PaintOver(QPainter& painter) {
   const int width = entries_.BaseCopy.Width();
   const int height = entries_.BaseCopy.Height();
   if (CropOverlay->isChecked() && width > 0 && height > 0) {
+    // The painter is scaled to the zoom; lines and names keep their size on the screen.
+    const double scale = painter.transform().m11() > 0 ? painter.transform().m11() : 1.0;
+    QFont font = painter.font();
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() / scale);
+    } else if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() / scale))));
+    }
+    painter.setFont(font);
+    const int margin = static_cast<int>(std::lround(3 / scale));
+    QPen dashed(QColor(255, 255, 255, 200), 1, Qt::DashLine);
+    dashed.setCosmetic(true);
     // Each crop darkens what it cuts away, so what more crops cut is darker.
     const QRect whole(0, 0, width, height);
     for (const CropRatio& ratio : CropRatios()) {
@@ -386,14 +411,17 @@ void CompositionTools::PaintOver(QPainter& painter) {
       const QRect kept(c.Left, c.Top, c.Width, c.Height);
       QRegion cut = QRegion(whole).subtracted(QRegion(kept));
       for (const QRect& r : cut) painter.fillRect(r, QColor(0, 0, 0, 45));
-      painter.setPen(QPen(QColor(255, 255, 255, 200), 1, Qt::DashLine));
+      painter.setPen(dashed);
       painter.drawRect(kept.adjusted(0, 0, -1, -1));
-      painter.drawText(kept.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignBottom,
+      painter.drawText(kept.adjusted(margin, margin, -margin, -margin),
+                       Qt::AlignLeft | Qt::AlignBottom,
                        FromCp932(ratio.Name));
     }
   }
   if (!guides_.empty()) {
-    painter.setPen(QPen(QColor(255, 0, 255), 1));
+    QPen guide(QColor(255, 0, 255), 1);
+    guide.setCosmetic(true);
+    painter.setPen(guide);
     for (const SnapGuide& g : guides_) {
       if (g.Vertical) {
         painter.drawLine(g.Position, 0, g.Position, height);

@@ -4,12 +4,14 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <string>
 
 #include "app/AppGlobals.h"
 #include "app/ImageView.h"
 #include "app/PreviewZoom.h"
+#include "app/ProcessorTime.h"
 
 ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("imageFrame"));
@@ -76,8 +78,28 @@ void ImageFrame::ShowPicture(const Surface& picture) {
 }
 
 void ImageFrame::RedrawEntries() {
+  if (lastRedrawSeconds_ < SlowRedrawSeconds) {
+    RedrawNow();
+    return;
+  }
+  if (redrawQueued_) return;
+  redrawQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (redrawQueued_) RunGuarded([&] { RedrawNow(); });
+  });
+}
+
+void ImageFrame::FlushRedraw() {
+  if (redrawQueued_) RedrawNow();
+}
+
+void ImageFrame::RedrawNow() {
+  redrawQueued_ = false;
+  if (Entries == nullptr) return;
+  const double start = ThreadSeconds();
   Entries->Draw(this);
   Image1->repaint();
+  lastRedrawSeconds_ = ThreadSeconds() - start;
   if (Redrawn) Redrawn();
 }
 

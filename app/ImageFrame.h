@@ -22,7 +22,14 @@ class ImageFrame : public QFrame, public IPictureTarget {
 
   void InitFrame();
   void ShowPicture(const Surface& picture);
+  // Composes the entries onto the picture and shows it. When the last composition took longer
+  // than SlowRedrawSeconds of processor time, it is done from the event loop instead, once for
+  // every request made meanwhile, so that keys and the mouse are handled between redraws and
+  // the latest state is what gets drawn.
   void RedrawEntries();
+  // Does a redraw that is waiting now, before the shown picture is used (saved).
+  void FlushRedraw();
+  static inline double SlowRedrawSeconds = 0.02;
 
   void Image1MouseDown(QPoint globalPos);
   bool Image1DragOver(int x, int y);
@@ -70,4 +77,8 @@ class ImageFrame : public QFrame, public IPictureTarget {
   // True when the point of Image1 is on the part of the picture the scroll box shows (not
   // under a scroll bar, not past the visible picture).
   bool ShowsPoint(QPoint point) const;
+  void RedrawNow();
+
+  bool redrawQueued_ = false;
+  double lastRedrawSeconds_ = 0;
 };

@@ -48,13 +48,19 @@ void ImageView::paintEvent(QPaintEvent* event) {
                      QImage::Format_RGB32);
   if (zoom_ == 1.0 && devicePixelRatioF() == 1.0) {
     painter.drawImage(area.topLeft(), image, area);
-  } else if (zoom_ * devicePixelRatioF() >= 1.0) {
-    // Each picture pixel becomes a block of whole device pixels, without blending: at a
-    // device pixel ratio of 2 the picture at 100 % is as sharp as at 1.
+  } else if (const double devicePixels = zoom_ * devicePixelRatioF(); devicePixels >= 1.0) {
+    // At a whole number of device pixels per picture pixel each picture pixel becomes a
+    // block of them, without blending: at a device pixel ratio of 2 the picture at 100 % is
+    // as sharp as at 1. Between whole numbers blocks of unequal sizes would distort thin
+    // strokes, so the picture is interpolated.
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          std::abs(devicePixels - std::round(devicePixels)) > 1e-9);
     painter.scale(zoom_, zoom_);
+    // One picture pixel more on every side, so that interpolation at the edge of a repainted
+    // part matches the rest; the clip keeps the painting inside it.
     const QRect source = painter.transform().inverted().mapRect(QRectF(area)).toAlignedRect()
+                             .adjusted(-1, -1, 1, 1)
                              .intersected(image.rect());
     painter.drawImage(source.topLeft(), image, source);
     painter.restore();

@@ -107,6 +107,7 @@ class MainWindow : public QMainWindow {
   int TwinEcho = 0;
   bool PreviewQueued = false;
   double LastPreviewSeconds = 0;
+  int PreviewsDrawn = 0;  // how many previews the pane has shown
 
   // Non-owning references, set once by StartUp.
   EntryList* Entries = nullptr;

@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "app/Editor.h"
 #include "app/ImageView.h"
 #include "app/MainWindow.h"
+#include "app/ProcessorTime.h"
 #include "app/RadioGroup.h"
 #include "app/SpinEdit.h"
 #include "platform/Cp932.h"
@@ -51,12 +51,6 @@ class TwinEchoScope {
 
 // A preview that costs more processor time than this no longer runs on every change.
 constexpr double kFrameSeconds = 0.02;
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 }  // namespace
 
@@ -301,6 +295,7 @@ void MainWindow::btPreviewClick() {
     EditLayer->DrawTo(pane, 10, 10);
     Image1->update();
   });
+  ++PreviewsDrawn;
   LastPreviewSeconds = ThreadSeconds() - start;
 }
 

@@ -74,6 +74,7 @@ void MainWindow::tbSaveImageClick() {
     }
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
+    Frame->FlushRedraw();
     SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
     OpenDialog->LastPicture = name;
     OpenDialog->LastSaved = name;

@@ -160,8 +160,18 @@ void PreviewZoom::NewPicture() {
                      view.Bitmap().Height() + border <= area.height() - frame.top() - frame.bottom());
   if (fits) {
     SetPercent(100);
-  } else {
-    FitToWindow();
+    return;
+  }
+  FitToWindow();
+  // The window no larger than the fitted picture, so that a banner wider than the screen
+  // leaves no empty band below it. The frame fills the window.
+  const QSize room = window.size() - QSize(border, border);
+  const double zoom = std::min(double(room.width()) / view.Bitmap().Width(),
+                               double(room.height()) / view.Bitmap().Height());
+  const QSize shown(static_cast<int>(std::ceil(view.Bitmap().Width() * zoom - 1e-9)),
+                    static_cast<int>(std::ceil(view.Bitmap().Height() * zoom - 1e-9)));
+  if (zoom > 0 && (shown.width() < room.width() || shown.height() < room.height())) {
+    window.resize(shown.boundedTo(room) + QSize(border, border));
   }
 }
 
@@ -180,6 +190,8 @@ bool PreviewZoom::eventFilter(QObject* watched, QEvent* event) {
     if (fitting_) ApplyZoom(FitZoom(), nullptr);
     PlaceButton();
   }
+  // The scroll bars came or went.
+  if (watched == frame_.ScrollBox1->viewport() && event->type() == QEvent::Resize) PlaceButton();
   return false;
 }
 

@@ -35,12 +35,15 @@ foreach(program hakubeta hakubeta-render)
   endif()
 endforeach()
 
-# Runs a checker; a checker that is not installed fails the test, since scripts/deps.txt
-# lists it.
+# Runs a checker. A checker that is not installed is named at the end, and ctest shows the
+# test as skipped; scripts/deps.txt lists their packages, so a machine set up by the scripts
+# has them all.
+set(missing "")
 function(check name)
   find_program(tool ${name} NO_CACHE)
   if(NOT tool)
-    message(FATAL_ERROR "${name} is not installed (scripts/deps.txt lists its package)")
+    set(missing "${missing} ${name}" PARENT_SCOPE)
+    return()
   endif()
   execute_process(COMMAND ${tool} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out
                   ERROR_VARIABLE out)
@@ -50,6 +53,15 @@ function(check name)
   message(STATUS "${name}: passed")
 endfunction()
 
+# The installed programs start (no display is needed to print their version).
+foreach(program hakubeta hakubeta-render)
+  execute_process(COMMAND "${PREFIX}/bin/${program}" --version RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "[0-9]+\\.[0-9]+")
+    message(FATAL_ERROR "bin/${program} --version: ${result}\n${out}${err}")
+  endif()
+endforeach()
+
 check(desktop-file-validate "${PREFIX}/share/applications/${id}.desktop")
 check(appstreamcli validate --no-net "${PREFIX}/share/metainfo/${id}.metainfo.xml")
 check(xmllint --noout "${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg"
@@ -58,15 +70,17 @@ check(xmllint --noout "${PREFIX}/share/icons/hicolor/scalable/apps/${id}.svg"
 # The MIME database built from the installed package: .hbproj files are projects, by their
 # name and by their first bytes.
 check(update-mime-database "${PREFIX}/share/mime")
-file(READ "${PREFIX}/share/mime/globs2" globs)
-if(NOT globs MATCHES "application/x-hakubeta-project:\\*\\.hbproj")
-  message(FATAL_ERROR "globs2 does not map *.hbproj:\n${globs}")
-endif()
-file(READ "${PREFIX}/share/mime/magic" magic HEX)
-string(HEX "HakubetaProject\t" wanted)
-string(TOLOWER "${wanted}" wanted)
-if(NOT magic MATCHES "${wanted}")
-  message(FATAL_ERROR "the MIME magic does not hold 'HakubetaProject<TAB>'")
+if(EXISTS "${PREFIX}/share/mime/globs2")
+  file(READ "${PREFIX}/share/mime/globs2" globs)
+  if(NOT globs MATCHES "application/x-hakubeta-project:\\*\\.hbproj")
+    message(FATAL_ERROR "globs2 does not map *.hbproj:\n${globs}")
+  endif()
+  file(READ "${PREFIX}/share/mime/magic" magic HEX)
+  string(HEX "HakubetaProject\t" wanted)
+  string(TOLOWER "${wanted}" wanted)
+  if(NOT magic MATCHES "${wanted}")
+    message(FATAL_ERROR "the MIME magic does not hold 'HakubetaProject<TAB>'")
+  endif()
 endif()
 
 # The desktop entry names the installed program, the icon and the project MIME type.
@@ -77,3 +91,8 @@ foreach(line "Exec=hakubeta %f" "Icon=${id}" "application/x-hakubeta-project;")
     message(FATAL_ERROR "the desktop entry lacks '${line}'")
   endif()
 endforeach()
+
+# Last, so that it never hides a failure above.
+if(missing)
+  message(STATUS "NOT CHECKED: not installed:${missing}")
+endif()

@@ -17,10 +17,11 @@ install(FILES ${HB_DIST}/${HB_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATAD
         RENAME ${HB_APP_ID}.xml)
 install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The Debian package. Its library dependencies come from dpkg-shlibdeps; the rest are what
-# the program needs at run time beyond the libraries it links: Qt's platform and picture
-# plugins come with libqt6gui6, the Japanese texts with qt6-translations-l10n, the IPA
-# fonts are the Japanese fonts the captions are drawn with.
+# The Debian package. Its library dependencies come from dpkg-shlibdeps (libqt6gui6 among
+# them, which holds Qt's platform and picture plugins); the rest are what the program needs
+# at run time beyond the libraries it links: the Japanese texts of Qt's dialogs, and the IPA
+# fonts that stand in for the Windows Japanese fonts captions name. The desktop and MIME
+# databases are updated by the triggers of desktop-file-utils and shared-mime-info.
 set(CPACK_PACKAGE_NAME hakubeta)
 set(CPACK_PACKAGE_VENDOR "Hakubeta")
 set(CPACK_PACKAGE_CONTACT "Hakubeta maintainers <hakubeta@localhost>")
@@ -33,7 +34,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6gui6, qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fontconfig")
+    "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fontconfig")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The install tree test: installs into the build folder and checks the files and their
+# validation by the desktop's own tools (each check is skipped when its tool is missing).
+if(HB_BUILD_TESTS)
+  add_test(NAME install_tree
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DPREFIX=${CMAKE_BINARY_DIR}/install-test
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstallTree.cmake)
+  set_tests_properties(install_tree PROPERTIES SKIP_REGULAR_EXPRESSION "NOT CHECKED:")
+endif()

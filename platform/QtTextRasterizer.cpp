@@ -89,7 +89,8 @@ void QtTextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
 
 bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
                                   const QString& text, int originX, int originY) {
-  if (cached.Font.pixelSize() > kMaxCachedGlyphPixels || cached.Font.underline() ||
+  if (cached.Font.pixelSize() <= kToolkitCachedGlyphPixels ||
+      cached.Font.pixelSize() > kMaxCachedGlyphPixels || cached.Font.underline() ||
       cached.Font.strikeOut()) {
     return false;
   }

@@ -42,10 +42,12 @@ class QtTextRasterizer final : public ITextRasterizer {
   void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
                        const std::vector<PlacedGlyph>& glyphs) override;
 
-  // Glyphs up to this pixel size are drawn from the glyph cache; larger ones (and lines with
-  // control characters, underline or strike-out) are painted by Qt as a whole line, clipped
-  // to the surface.
+  // Glyphs from just above the toolkit's own glyph cache limit up to this pixel size are
+  // drawn from this rasteriser's glyph cache; smaller ones are fastest through the toolkit's
+  // cache, and larger ones (and lines with control characters, underline or strike-out) are
+  // painted by Qt as a whole line, clipped to the surface.
   static constexpr int kMaxCachedGlyphPixels = 512;
+  static constexpr int kToolkitCachedGlyphPixels = 64;
   // The glyph cache drops every glyph when it holds more than this.
   static constexpr size_t kGlyphCacheBudget = size_t{32} << 20;
 

@@ -55,6 +55,7 @@ void TextLayer::SetBase(const Surface& picture) {
     Mask = std::move(rendered.Pixels);
     MaskWidth = rendered.Width;
     MaskHeight = rendered.Height;
+    maskStretch_ = rendered.Stretch;
     maskSource_ = std::move(source);
     maskValid_ = true;
   }
@@ -77,6 +78,7 @@ void TextLayer::SetText(const std::string& text) {
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
+  maskStretch_ = rendered.Stretch;
   maskSource_ = std::move(source);
   maskValid_ = true;
 }
@@ -145,6 +147,7 @@ void TextLayer::RenderMask() {
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
+  maskStretch_ = rendered.Stretch;
   maskSource_ = std::move(source);
   maskValid_ = true;
 }
@@ -152,49 +155,164 @@ void TextLayer::RenderMask() {
 TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
                                           const LineRasterList& lines) const {
   const int level = source.Level;
-  if (source.Vertical) {
-    ColumnsMask columns = RenderColumnsMask(lines, source.LineSpacing, level, source.ShadowColor,
-                                            source.BaseWidth, source.BaseHeight);
-    return RenderedMask{std::move(columns.Pixels), columns.Width, columns.Height};
-  }
-  // The mask's size follows from the lines' extents. Cursors are 64-bit because line
-  // spacings come from stored entries and can be anything.
-  std::vector<int64_t> tops;
-  int64_t y = level;
-  int64_t widest = 0;
-  for (const auto& raster : lines) {
-    const TextExtent extent = raster->Extent();
-    tops.push_back(y);
-    y += extent.cy + int64_t{source.LineSpacing};
-    widest = std::max<int64_t>(widest, extent.cx);
-  }
-  RenderedMask rendered;
-  rendered.Width = SaturateToInt(widest + 2 * level);
-  rendered.Height = SaturateToInt(y - source.LineSpacing + 2 * level);
-
   // The text is drawn on a surface of the base picture's size and then cut or widened to the
   // mask's size, keeping the top-left. Drawing on the part both sizes share and widening
   // with white afterwards gives the same pixels without a surface of the picture's size.
-  const int surfaceWidth = std::max(rendered.Width, 0);
-  const int surfaceHeight = std::max(rendered.Height, 0);
-  // The lines are rasterised by the part the base shows, but the mask has the caption's full
-  // size: a mask over a quarter of a surface's limit is refused before anything is drawn.
-  if (int64_t{surfaceWidth} * surfaceHeight > kMaxMaskPixels) {
-    throw EAppError("画像が大きすぎます (" + std::to_string(surfaceWidth) + " x " +
-                    std::to_string(surfaceHeight) + ")");
+  Surface ink;
+  int64_t fullWidth = 0;
+  int64_t fullHeight = 0;
+  if (source.Vertical) {
+    ColumnsInk columns = DrawColumnsInk(lines, source.LineSpacing, level, source.ShadowColor,
+                                        source.BaseWidth, source.BaseHeight);
+    ink = std::move(columns.Pixels);
+    fullWidth = columns.Width;
+    fullHeight = columns.Height;
+  } else {
+    // The mask's size follows from the lines' extents. Cursors are 64-bit because line
+    // spacings come from stored entries and can be anything.
+    std::vector<int64_t> tops;
+    int64_t y = level;
+    int64_t widest = 0;
+    for (const auto& raster : lines) {
+      const TextExtent extent = raster->Extent();
+      tops.push_back(y);
+      y += extent.cy + int64_t{source.LineSpacing};
+      widest = std::max<int64_t>(widest, extent.cx);
+    }
+    fullWidth = widest + 2 * level;
+    fullHeight = y - source.LineSpacing + 2 * level;
+    ink = Surface(std::clamp<int64_t>(fullWidth, 0, std::max(source.BaseWidth, 0)),
+                  std::clamp<int64_t>(fullHeight, 0, std::max(source.BaseHeight, 0)));
+    std::string rest = source.Text;
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      NextLine(rest, text);
+      BlendLine(ink, level, tops[i], *lines[i], source.Font, text, source.ShadowColor);
+    }
   }
-  Surface mask(std::min(surfaceWidth, std::max(source.BaseWidth, 0)),
-               std::min(surfaceHeight, std::max(source.BaseHeight, 0)));
-  std::string rest = source.Text;
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    NextLine(rest, text);
-    BlendLine(mask, level, tops[i], *lines[i], source.Font, text, source.ShadowColor);
+  // A mask is held shortened, but a side longer than any surface's whole pixel budget is no
+  // caption anyone can place; it is refused like a surface of that size. (A mask without
+  // columns or rows holds nothing, however long its other side.)
+  if (fullWidth > 0 && fullHeight > 0 &&
+      (fullWidth > Surface::kMaxPixels || fullHeight > Surface::kMaxPixels)) {
+    throw EAppError("画像が大きすぎます (" + std::to_string(fullWidth) + " x " +
+                    std::to_string(fullHeight) + ")");
   }
-  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
-  if (level != 0) BoxBlur(mask, level);
-  rendered.Pixels = std::move(mask);
-  return rendered;
+  const int width = std::max(SaturateToInt(fullWidth), 0);
+  const int height = std::max(SaturateToInt(fullHeight), 0);
+  if (int64_t{width} * height > WholeMaskPixels) {
+    return RenderStretched(std::move(ink), width, height, level);
+  }
+  ink.SetSize32(width, height);
+  if (level != 0) BoxBlur(ink, level);
+  return RenderedMask{std::move(ink), SaturateToInt(fullWidth), SaturateToInt(fullHeight), {}};
+}
+
+namespace {
+
+// Whether the pixels of row y from column x - level to x + level are all the same.
+bool RowSettled(const Surface& mask, int y, int x, int level) {
+  const Pixel* row = mask.ScanLine(y);
+  return std::all_of(row + x - level, row + x + level + 1, [&](Pixel p) { return p == row[x]; });
+}
+
+// Whether rows y - level to y + level are all the same as row y.
+bool ColumnsSettled(const Surface& mask, int y, int level) {
+  const Pixel* row = mask.ScanLine(y);
+  for (int r = y - level; r <= y + level; ++r) {
+    if (!std::equal(row, row + mask.Width(), mask.ScanLine(r))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The mask of a caption far larger than its ink (which lies within the base picture's size,
+// at the top-left). Past the ink the unblurred mask is white, and the blur settles there:
+// a window of settled values gives the same value again. Where, in every row, the 2 level + 1
+// pixels around column AtX are alike (and the unblurred pixels are white), a full mask with
+// more columns like AtX inserted blurs to exactly the shorter one with those columns
+// inserted: each inserted pixel's window holds the same values as AtX's, and every other
+// pixel's window holds the same values as before. The same holds for rows around AtY. So the
+// mask is blurred with a margin past the ink on each side of AtX and AtY, and kept short
+// when the check holds; the margin grows until it does.
+TextLayer::RenderedMask TextLayer::RenderStretched(Surface ink, int width, int height,
+                                                   int level) {
+  const int inkWidth = ink.Width();
+  const int inkHeight = ink.Height();
+  for (int margin = 64;; margin *= 2) {
+    // The settled stretch starts margin past the ink; another margin of the far edge's own
+    // columns (rows) follows it.
+    const int64_t shortWidth = int64_t{inkWidth} + 2 * int64_t{margin} + 2 * level + 1;
+    const int64_t shortHeight = int64_t{inkHeight} + 2 * int64_t{margin} + 2 * level + 1;
+    MaskStretch stretch;
+    if (width > shortWidth) {
+      stretch.AtX = inkWidth + margin + level;
+      stretch.ExtraX = static_cast<int>(width - shortWidth);
+    }
+    if (height > shortHeight) {
+      stretch.AtY = inkHeight + margin + level;
+      stretch.ExtraY = static_cast<int>(height - shortHeight);
+    }
+    const int heldWidth = width - stretch.ExtraX;
+    const int heldHeight = height - stretch.ExtraY;
+    if (int64_t{heldWidth} * heldHeight > kMaxMaskPixels) {
+      throw EAppError("画像が大きすぎます (" + std::to_string(width) + " x " +
+                      std::to_string(height) + ")");
+    }
+    Surface mask = ink;
+    mask.SetSize32(heldWidth, heldHeight);
+    if (level != 0) BoxBlur(mask, level);
+    bool settled = true;
+    for (int y = 0; settled && stretch.ExtraX != 0 && y < heldHeight; ++y) {
+      settled = RowSettled(mask, y, stretch.AtX, level);
+    }
+    if (settled && stretch.ExtraY != 0) settled = ColumnsSettled(mask, stretch.AtY, level);
+    if (settled || !stretch.Any()) return RenderedMask{std::move(mask), width, height, stretch};
+  }
+}
+
+void TextLayer::DrawStretchedShadow(Surface& destination, int x, int y) {
+  // The part of the full mask that lands on the destination.
+  const int64_t left = std::max<int64_t>(0, -int64_t{x});
+  const int64_t top = std::max<int64_t>(0, -int64_t{y});
+  const int64_t right = std::min<int64_t>(MaskWidth, int64_t{destination.Width()} - x);
+  const int64_t bottom = std::min<int64_t>(MaskHeight, int64_t{destination.Height()} - y);
+  if (left >= right || top >= bottom) return;
+  const MaskStretch& s = maskStretch_;
+  // Full mask position -> position in Mask.
+  const auto held = [](int64_t at, int stretchAt, int extra) {
+    if (extra == 0 || at <= stretchAt) return at;
+    return at <= int64_t{stretchAt} + extra ? int64_t{stretchAt} : at - extra;
+  };
+  Surface part(static_cast<int>(right - left), static_cast<int>(bottom - top));
+  for (int64_t r = top; r < bottom; ++r) {
+    const Pixel* from = Mask.ScanLine(static_cast<int>(held(r, s.AtY, s.ExtraY)));
+    Pixel* to = part.ScanLine(static_cast<int>(r - top));
+    for (int64_t c = left; c < right;) {
+      // Runs: up to the stretched column, the stretched column, after it.
+      const int64_t heldC = held(c, s.AtX, s.ExtraX);
+      int64_t end = right;
+      if (s.ExtraX != 0 && c < s.AtX) end = std::min<int64_t>(right, s.AtX);
+      if (s.ExtraX != 0 && c >= s.AtX && c <= int64_t{s.AtX} + s.ExtraX) {
+        end = std::min<int64_t>(right, int64_t{s.AtX} + s.ExtraX + 1);
+        std::fill(to + (c - left), to + (end - left), from[heldC]);
+      } else {
+        std::copy(from + heldC, from + heldC + (end - c), to + (c - left));
+      }
+      c = end;
+    }
+  }
+  const int partX = static_cast<int>(int64_t{x} + left);
+  const int partY = static_cast<int>(int64_t{y} + top);
+  if (BlendStyle == Negative) {
+    WorkSurface = std::move(part);
+    NegateRect(WorkSurface, 0, 0, WorkSurface.Width(), WorkSurface.Height());
+    AddBlend(WorkSurface, destination, partX, partY, 0, 0, WorkSurface.Width(),
+             WorkSurface.Height(), 255);
+  } else {
+    MultiplyBlend(part, destination, partX, partY, 0, 0, part.Width(), part.Height(), 255);
+  }
 }
 
 void TextLayer::DrawTo(Surface& destination, int x, int y) {
@@ -204,7 +322,9 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
   if (ShadowVisible) {
     const int shadowX = SaturateToInt(int64_t{x} + ShadowOffsetX);
     const int shadowY = SaturateToInt(int64_t{y} + ShadowOffsetY);
-    if (BlendStyle == Negative) {
+    if (maskStretch_.Any()) {
+      DrawStretchedShadow(destination, shadowX, shadowY);
+    } else if (BlendStyle == Negative) {
       WorkSurface = Mask;
       NegateRect(WorkSurface, 0, 0, WorkSurface.Width(), WorkSurface.Height());
       AddBlend(WorkSurface, destination, shadowX, shadowY, 0, 0, MaskWidth, MaskHeight, 255);

@@ -83,6 +83,9 @@ class TextLayer {
   // and every drawing rasterise only the part that lands on their surface, so the work and
   // memory follow the picture, not the size of the text. The bytes are the same.
   static inline int64_t WholeLinePixels = int64_t{1} << 22;
+  // Masks of more pixels than this are kept with their far white field stretched (see
+  // MaskStretch): only the part around the ink is held and blurred.
+  static inline int64_t WholeMaskPixels = int64_t{1} << 22;
 
  private:
   using LineRasterList = std::vector<std::shared_ptr<const TextRaster>>;
@@ -119,15 +122,32 @@ class TextLayer {
     bool operator==(const MaskSource&) const = default;
   };
   MaskSource CurrentMaskSource(const std::string& text) const;
+  // A mask far larger than its ink is held shortened: column AtX of Mask stands for
+  // ExtraX + 1 columns of the full mask, and row AtY for ExtraY + 1 rows. The blur settles in
+  // the white far from the ink, so those columns (rows) are all alike; the rendering checks
+  // this on the pixels before it shortens anything.
+  struct MaskStretch {
+    int AtX = 0;
+    int ExtraX = 0;
+    int AtY = 0;
+    int ExtraY = 0;
+    bool Any() const { return ExtraX != 0 || ExtraY != 0; }
+  };
   // Renders the mask of the source without touching the layer.
   struct RenderedMask {
     Surface Pixels;
     int Width = 0;
     int Height = 0;
+    MaskStretch Stretch;
   };
+  static RenderedMask RenderStretched(Surface ink, int width, int height, int level);
+  // Composites the shadow of a shortened mask: the full mask's part that lands on the
+  // destination, rebuilt from Mask.
+  void DrawStretchedShadow(Surface& destination, int x, int y);
   RenderedMask Render(const MaskSource& source, const LineRasterList& lines) const;
 
   LineRasterSet lineRasters_;
+  MaskStretch maskStretch_;
   bool maskValid_ = false;
   MaskSource maskSource_;
 };

@@ -162,24 +162,20 @@ ColumnPlacement PlaceRasters(const ColumnRasters& columns, int lineSpacing, int 
 
 }  // namespace
 
-ColumnsMask RenderColumnsMask(const ColumnRasters& columns, int lineSpacing, int level,
-                              ColorValue shadowColor, int baseWidth, int baseHeight) {
+ColumnsInk DrawColumnsInk(const ColumnRasters& columns, int lineSpacing, int level,
+                          ColorValue shadowColor, int baseWidth, int baseHeight) {
   const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, level);
-  ColumnsMask rendered;
-  rendered.Width = SaturateToInt(placement.MaskWidth);
-  rendered.Height = SaturateToInt(placement.MaskHeight);
-
-  const int surfaceWidth = std::max(rendered.Width, 0);
-  const int surfaceHeight = std::max(rendered.Height, 0);
-  Surface mask(std::min(surfaceWidth, std::max(baseWidth, 0)),
-               std::min(surfaceHeight, std::max(baseHeight, 0)));
+  ColumnsInk ink;
+  ink.Width = placement.MaskWidth;
+  ink.Height = placement.MaskHeight;
+  const int surfaceWidth = std::max(SaturateToInt(placement.MaskWidth), 0);
+  const int surfaceHeight = std::max(SaturateToInt(placement.MaskHeight), 0);
+  ink.Pixels = Surface(std::min(surfaceWidth, std::max(baseWidth, 0)),
+                       std::min(surfaceHeight, std::max(baseHeight, 0)));
   for (size_t i = 0; i < columns.size(); ++i) {
-    BlendTextRaster(mask, placement.Lefts[i], level, *columns[i], shadowColor);
+    BlendTextRaster(ink.Pixels, placement.Lefts[i], level, *columns[i], shadowColor);
   }
-  mask.SetSize32(surfaceWidth, surfaceHeight);  // refuses a huge mask
-  if (level != 0) BoxBlur(mask, level);
-  rendered.Pixels = std::move(mask);
-  return rendered;
+  return ink;
 }
 
 void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,

@@ -65,16 +65,16 @@ ColumnPlacement PlaceColumns(const std::vector<TextExtent>& extents, int lineSpa
 
 using ColumnRasters = std::vector<std::shared_ptr<const TextRaster>>;
 
-// A vertical layer's mask: the columns in the shadow colour on white, drawn on the part the
-// mask shares with the base picture and widened with white, then blurred, as a horizontal
-// layer's. SetSize32 refuses a huge mask (EAppError).
-struct ColumnsMask {
+// The ink of a vertical layer's mask: the columns in the shadow colour on white, drawn on the
+// part the mask shares with the base picture (Pixels), and the full mask's size. The layer
+// widens it with white to that size and blurs it, as a horizontal layer's.
+struct ColumnsInk {
   Surface Pixels;
-  int Width = 0;
-  int Height = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
 };
-ColumnsMask RenderColumnsMask(const ColumnRasters& columns, int lineSpacing, int level,
-                              ColorValue shadowColor, int baseWidth, int baseHeight);
+ColumnsInk DrawColumnsInk(const ColumnRasters& columns, int lineSpacing, int level,
+                          ColorValue shadowColor, int baseWidth, int baseHeight);
 
 // The text part of a vertical layer's DrawTo: column by column, its enabled outline copies and
 // then its main text, where the mask has the columns moved by the level up and left.

@@ -43,6 +43,17 @@ std::filesystem::path ConfigHome() {
   return std::filesystem::path(HomeFolder()) / ".config";
 }
 
+// Whether the program was installed with its desktop entry (`cmake --install`, the Debian
+// package): the executable lies in <prefix>/bin and the entry in <prefix>/share/applications.
+// A program run from its build folder has no entry beside it.
+bool InstalledWithDesktopEntry(const std::filesystem::path& executable) {
+  const std::filesystem::path bin = executable.parent_path();
+  if (bin.filename() != "bin") return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(
+      bin.parent_path() / "share" / "applications" / "jp.hakubeta.Hakubeta.desktop", error);
+}
+
 // The division's text followed by its marker. A division that ends with the marker's first
 // bytes (a hand-edited line "\t#_ZQDivKeyValues_#", say) would join the marker written after
 // it, and the next load would cut it there and lose that line; a line break between them
@@ -126,7 +137,11 @@ std::string SettingsFilePathFor(const std::string& executablePath) {
   std::filesystem::path path(executablePath);
   path.replace_extension(".ini");
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  if (::access(folder.c_str(), W_OK) == 0) return path.string();
+  // An installed program never writes into its program folder, even when it may (run as
+  // root, or installed under the user's own prefix).
+  if (!InstalledWithDesktopEntry(executablePath) && ::access(folder.c_str(), W_OK) == 0) {
+    return path.string();
+  }
 
   // Installed for the whole system: each user keeps their own placements.
   const std::filesystem::path program = std::filesystem::path(executablePath).stem();

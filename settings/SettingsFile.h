@@ -43,7 +43,8 @@ class SettingsFile {
 };
 
 // The executable's full path with ".ini" in place of its extension (the name plus ".ini"
-// when it has none); when that folder cannot be written, the same file name under
+// when it has none); when that folder cannot be written, or the program is installed (its
+// desktop entry in <prefix>/share/applications beside <prefix>/bin), the same file name under
 // $XDG_CONFIG_HOME (default ~/.config) / the program name.
 std::string SettingsFilePath();
 std::string SettingsFilePathFor(const std::string& executablePath);

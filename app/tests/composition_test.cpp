@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/ColorPanel.h"
@@ -14,6 +15,7 @@
 #include "app/Editor.h"
 #include "app/ImageFrame.h"
 #include "app/ImageView.h"
+#include "app/PreviewZoom.h"
 #include "app/SpinEdit.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
@@ -240,6 +242,44 @@ class CompositionTest : public QObject {
     QCOMPARE(Cell(0, 2), QString::number(Entry(0).PosX));
   }
 
+  // The reach of snapping is 6 pixels of the screen, so fewer picture pixels at a larger zoom.
+  void snappingReachesSixScreenPixelsAtEveryZoom_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("offBy");  // picture pixels right of the picture's centre
+    QTest::addColumn<bool>("snaps");
+    QTest::newRow("50 %, 8 px (4 on screen)") << 50 << 8 << true;
+    QTest::newRow("50 %, 16 px (8 on screen)") << 50 << 16 << false;
+    QTest::newRow("100 %, 5 px") << 100 << 5 << true;
+    QTest::newRow("100 %, 8 px") << 100 << 8 << false;
+    QTest::newRow("200 %, 2 px (4 on screen)") << 200 << 2 << true;
+    QTest::newRow("200 %, 5 px (10 on screen)") << 200 << 5 << false;
+  }
+  void snappingReachesSixScreenPixelsAtEveryZoom() {
+    QFETCH(int, percent);
+    QFETCH(int, offBy);
+    QFETCH(bool, snaps);
+    Tools().Snapping->setChecked(true);
+    // Wide enough that its edges stay far from the centre line while its centre comes near it.
+    SetText(QStringLiteral("ABCDEFGHIJ"));
+    Register(90, 30);
+    app->Preview().Frame->Zoom->SetPercent(percent);
+    QApplication::processEvents();
+    const PixelBox moving = TextBox(Entry(0));
+    const int wanted = CentredStart(850, moving.Width);
+    const QPointF from(moving.Left + moving.Width / 2, moving.Top + moving.Height / 2);
+    const QPointF to = from + QPointF(wanted + offBy - moving.Left, 0);
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, Picture()->ToView(from).toPoint(),
+                  Qt::LeftButton, Qt::LeftButton, {});
+    SendMouseWith(Picture(), QEvent::MouseMove, Picture()->ToView(to).toPoint(), Qt::NoButton,
+                  Qt::LeftButton, {});
+    bool shown = false;
+    for (const SnapGuide& g : Tools().Guides()) shown = shown || (g.Vertical && g.Position == 425);
+    QCOMPARE(shown, snaps);
+    QCOMPARE(Entry(0).PosX == wanted, snaps);
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, Picture()->ToView(to).toPoint(),
+                  Qt::LeftButton, Qt::NoButton, {});
+  }
+
   void withoutSnappingADragFollowsTheMouseExactly() {
     SetText(QStringLiteral("AB"));
     Register(90, 0);
@@ -298,6 +338,20 @@ class CompositionTest : public QObject {
 
     Tools().CropOverlay->setChecked(false);
     QCOMPARE(Columns(), 4);
+  }
+
+  // The switches are in the preview as well: in the menu of its zoom button.
+  void thePreviewsZoomMenuHoldsTheSwitches() {
+    QMenu* corner = app->Preview().Frame->Zoom->Button()->menu();
+    QVERIFY(corner != nullptr);
+    const QList<QAction*> items = corner->actions();
+    for (QAction* wanted : {Tools().Snapping, Tools().CropOverlay, Tools().ContrastCheck}) {
+      QVERIFY2(items.contains(wanted), qPrintable(wanted->text()));
+    }
+    Tools().CropOverlay->setChecked(false);
+    items[items.indexOf(Tools().CropOverlay)]->trigger();
+    QVERIFY(Tools().CropOverlay->isChecked());
+    QCOMPARE(Columns(), 5);
   }
 
   void theUsersOwnRatiosComeFromTheSettingsFile() {

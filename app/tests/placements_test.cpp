@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QtTest>
+#include <cmath>
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
@@ -118,7 +119,8 @@ class PlacementsTest : public QObject {
     QVERIFY(preview.height() >= Area().height() - 40);
   }
 
-  // A banner wider than the screen: the window opens as large as the screen allows.
+  // A banner wider than the screen: the window opens as wide as the screen allows, and as
+  // high as the banner fitted to that width.
   void aPictureWiderThanTheScreenOpensTheWindowAtTheScreensWidth() {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
@@ -132,7 +134,8 @@ class PlacementsTest : public QObject {
     const QRect frame = app.Preview->frameGeometry();
     QVERIFY(Area().contains(frame));
     QCOMPARE(frame.width(), Area().width());
-    QCOMPARE(app.Preview->height(), 404);
+    const int fitted = static_cast<int>(std::ceil(400.0 * (app.Preview->width() - 4) / 1920));
+    QCOMPARE(app.Preview->height(), fitted + 4);
     // A picture that fits gets a window that fits it.
     Surface small(600, 100);
     small.Fill(0x00808080);

@@ -54,6 +54,27 @@ class ZoomHiDpiTest : public QObject {
       }
     }
   }
+
+  // Between whole numbers of device pixels (75 % is 1.5 of them here) the picture is
+  // interpolated: a black and white edge shows a grey between them, not blocks of 1 and 2.
+  void interpolatedBetweenWholeZooms() {
+    ImageView view;
+    view.SetBitmapSize(40, 30);
+    Surface picture(40, 30);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) picture.ScanLine(y)[x] = x % 2 == 0 ? 0x000000 : 0xFFFFFF;
+    }
+    view.Bitmap() = picture;
+    view.SetZoom(0.75);
+    view.show();
+    const QImage shown = view.grab().toImage();
+    bool between = false;
+    for (int x = 0; x < shown.width(); ++x) {
+      const int grey = qGray(shown.pixel(x, shown.height() / 2));
+      between = between || (grey > 40 && grey < 215);
+    }
+    QVERIFY(between);
+  }
 };
 
 HB_APP_TEST_MAIN(ZoomHiDpiTest)

@@ -238,6 +238,11 @@ class ZoomTest : public QObject {
     const QSize room = Preview().Frame->ScrollBox1->viewport()->size();
     QVERIFY(Picture()->width() <= room.width());
     QVERIFY(Picture()->height() <= room.height());
+    // The window holds the fitted picture with no empty band beside or below it.
+    QVERIFY2(room.width() - Picture()->width() <= 1 && room.height() - Picture()->height() <= 1,
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(Picture()->width())
+                            .arg(Picture()->height()).arg(room.width()).arg(room.height())));
+    QVERIFY(Preview().frameGeometry().width() <= 1280);
     OpenPicture(850, 150);
     QVERIFY(!Zoom().Fitting());
     QCOMPARE(Zoom().Percent(), 100);

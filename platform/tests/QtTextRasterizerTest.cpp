@@ -228,10 +228,18 @@ TEST_F(QtTextRasterizerTest, OddInputDrawsWithoutFailing) {
   }
 }
 
-TEST_F(QtTextRasterizerTest, HugeFontIsRefusedNotCrashed) {
+// The largest font the toolkit draws: the caption is far larger than its picture, and the
+// layer holds and blurs only the part of its mask around what lands on the picture.
+TEST_F(QtTextRasterizerTest, HugeFontHoldsOnlyWhatLandsOnThePicture) {
   TextLayer layer(Surface(100, 100));
   layer.Font = FontSpec{"IPAPGothic", INT_MAX, 0, 0};
-  EXPECT_THROW(layer.SetText(Sjis(QStringLiteral("サンプル文字列"))), EAppError);
+  layer.BlurLevel = 7;
+  layer.ShadowVisible = true;
+  ASSERT_NO_THROW(layer.SetText(Sjis(QStringLiteral("サンプル文字列"))));
+  EXPECT_GT(int64_t{layer.MaskWidth} * layer.MaskHeight, int64_t{1} << 26);
+  EXPECT_LT(int64_t{layer.Mask.Width()} * layer.Mask.Height(), int64_t{1} << 20);
+  Surface picture(100, 100);
+  layer.DrawTo(picture, -50, -50);
 }
 
 }  // namespace

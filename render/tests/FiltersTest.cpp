@@ -388,6 +388,47 @@ TEST(BoxBlurTest, EdgesAndTruncationMatchTheDefinition) {
   }
 }
 
+// Two rows are blurred together, the second some columns behind the first: widths around
+// where both rows first have full windows at once, and heights that leave a last row alone.
+TEST(BoxBlurTest, RowPairsMatchTheDefinition) {
+  uint32_t seed = 500;
+  for (int level = 1; level <= 7; ++level) {
+    for (const int width : {3 * level + 3, 3 * level + 4, 3 * level + 5, 4 * level + 7}) {
+      for (const int height : {2, 3, 2 * level + 2, 2 * level + 3}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " +
+                     std::to_string(level));
+        Surface surface = RandomSurface(width, height, seed++);
+        Surface expected = surface;
+        BoxBlur(surface, level);
+        ReferenceBoxBlur(expected, level);
+        ASSERT_EQ(surface, expected);
+      }
+    }
+  }
+}
+
+// One byte of 254 in a field of 255: the first window that holds it sums to 255 n - 1, the
+// largest sum with the largest remainder, where an inexact reciprocal would round up to 255.
+// From there on, windows of every size near the edges and corners meet sums just below a
+// multiple of their size.
+TEST(BoxBlurTest, SumsJustBelowAMultipleTruncate) {
+  for (int level = 1; level <= 7; ++level) {
+    const int size = 2 * level + 17;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {0, 0}, {level, level}, {size - 1, 0}, {0, size - 1}, {size / 2, size / 2},
+             {size - 1, size - 1}, {level - 1, size - level}}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", 254 at " + std::to_string(x) + ", " +
+                   std::to_string(y));
+      Surface surface = SolidSurface(size, size, 0xFFFFFFFF);
+      surface.ScanLine(y)[x] = 0xFEFEFEFE;
+      Surface expected = surface;
+      BoxBlur(surface, level);
+      ReferenceBoxBlur(expected, level);
+      ASSERT_EQ(surface, expected);
+    }
+  }
+}
+
 // The widest windows whose sums and divisors still fit 32 bits, and the first beyond: the
 // divisor (2 level + 1)^2 at its largest, over bytes that make every truncation count.
 TEST(BoxBlurTest, WidestWindowsMatchTheDefinition) {

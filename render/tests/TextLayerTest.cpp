@@ -179,6 +179,67 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
   }
 }
 
+class WholeMaskLimit {
+ public:
+  explicit WholeMaskLimit(int64_t pixels) : previous_(TextLayer::WholeMaskPixels) {
+    TextLayer::WholeMaskPixels = pixels;
+  }
+  ~WholeMaskLimit() { TextLayer::WholeMaskPixels = previous_; }
+  WholeMaskLimit(const WholeMaskLimit&) = delete;
+  WholeMaskLimit& operator=(const WholeMaskLimit&) = delete;
+
+ private:
+  int64_t previous_;
+};
+
+// A mask much larger than its picture is held short, its settled far field stretched when
+// drawn; wherever it lands, the bytes are those of the whole mask: its ink at the top-left,
+// the stretched middle, and its right and bottom edges with the blur's own edge values.
+TEST_F(LayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
+  const std::string line(40, 'M');
+  const std::string text = line + "\r\n" + line + "\r\nAB\r\n" + line;
+  for (const int level : {0, 1, 3, 7}) {
+    for (const uint8_t blend : {Multiply, Negative}) {
+      for (const ColorValue shadow : {ColorValue{0x00336699}, ColorValue{0}}) {
+        const auto make = [&](int64_t wholeMask) {
+          const WholeMaskLimit limit(wholeMask);
+          TextLayer layer = MakeLayer(Surface(60, 40));
+          layer.ShadowVisible = true;
+          layer.ShadowColor = shadow;
+          layer.ShadowOffsetX = 2;
+          layer.ShadowOffsetY = 3;
+          layer.BlendStyle = blend;
+          layer.BlurLevel = level;
+          layer.LineSpacing = 60;
+          layer.SetText(text);
+          return layer;
+        };
+        TextLayer whole = make(INT64_MAX);
+        TextLayer held = make(0);
+        ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
+        ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
+        ASSERT_LT(int64_t{held.Mask.Width()} * held.Mask.Height(),
+                  int64_t{whole.Mask.Width()} * whole.Mask.Height());
+        const int w = whole.MaskWidth;
+        const int h = whole.MaskHeight;
+        for (const int x : {5, -150, 40 - w, -w - 1}) {
+          for (const int y : {4, -100, 30 - h, -h - 2}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", blend " + std::to_string(blend) +
+                         ", shadow " + std::to_string(shadow) + ", at " + std::to_string(x) +
+                         ", " + std::to_string(y));
+            const Surface picture = RandomSurface(70, 50, 31);
+            Surface expected = picture;
+            Surface drawn = picture;
+            whole.DrawTo(expected, x, y);
+            held.DrawTo(drawn, x, y);
+            ASSERT_EQ(drawn, expected);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
   TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("ABC");

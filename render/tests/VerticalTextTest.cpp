@@ -219,6 +219,51 @@ class VerticalLayerTest : public ::testing::Test {
   }
 };
 
+// A vertical caption much larger than its picture holds its mask short, as a horizontal one
+// does; wherever it lands, the bytes are those of the whole mask.
+TEST_F(VerticalLayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
+  std::string column;
+  for (int i = 0; i < 30; ++i) column += "あ";
+  const std::string text = column + "\r\n" + column + "\r\nい\r\n" + column;
+  for (const int level : {1, 7}) {
+    for (const uint8_t blend : {Multiply, Negative}) {
+      const auto make = [&](int64_t wholeMask) {
+        const int64_t previous = TextLayer::WholeMaskPixels;
+        TextLayer::WholeMaskPixels = wholeMask;
+        TextLayer layer = MakeLayer(Surface(60, 40));
+        layer.ShadowVisible = true;
+        layer.ShadowColor = 0x00336699;
+        layer.BlendStyle = blend;
+        layer.BlurLevel = level;
+        layer.LineSpacing = 60;
+        layer.SetText(text);
+        TextLayer::WholeMaskPixels = previous;
+        return layer;
+      };
+      TextLayer whole = make(INT64_MAX);
+      TextLayer held = make(0);
+      ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
+      ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
+      ASSERT_LT(int64_t{held.Mask.Width()} * held.Mask.Height(),
+                int64_t{whole.Mask.Width()} * whole.Mask.Height());
+      const int w = whole.MaskWidth;
+      const int h = whole.MaskHeight;
+      for (const int x : {5, -100, 40 - w}) {
+        for (const int y : {4, -150, 30 - h}) {
+          SCOPED_TRACE("level " + std::to_string(level) + ", blend " + std::to_string(blend) +
+                       ", at " + std::to_string(x) + ", " + std::to_string(y));
+          const Surface picture = RandomSurface(70, 50, 37);
+          Surface expected = picture;
+          Surface drawn = picture;
+          whole.DrawTo(expected, x, y);
+          held.DrawTo(drawn, x, y);
+          ASSERT_EQ(drawn, expected);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(VerticalLayerTest, MaskSizes) {
   const struct {
     const char* name;

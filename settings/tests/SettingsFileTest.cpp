@@ -459,6 +459,46 @@ TEST_F(SettingsFilePathTest, UnwritableFolderFallsBackToTheUserConfiguration) {
   }
 }
 
+// An installed program keeps its settings in the user's configuration folder even where it
+// could write beside itself (root, or a prefix of the user's own); one in a build folder, or
+// one whose prefix holds no desktop entry of ours, keeps them beside itself.
+TEST_F(SettingsFilePathTest, InstalledProgramUsesTheUserConfiguration) {
+  setenv("HOME", Folder.Path("home").c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  const std::string xdg = Folder.Path("home/.config/hakubeta/hakubeta.ini");
+  struct Case {
+    const char* Name;
+    const char* Executable;  // in the test's folder, which can be written
+    const char* Entry;       // the desktop entry made beside it, if any
+    bool Installed;
+  };
+  const Case cases[] = {
+      {"installed", "usr/bin/hakubeta", "usr/share/applications/jp.hakubeta.Hakubeta.desktop",
+       true},
+      {"installed under a user prefix", "home/.local/bin/hakubeta",
+       "home/.local/share/applications/jp.hakubeta.Hakubeta.desktop", true},
+      {"build folder", "build/app/hakubeta", nullptr, false},
+      {"bin without the desktop entry", "opt/bin/hakubeta", nullptr, false},
+      {"another program's entry", "srv/bin/hakubeta", "srv/share/applications/other.desktop",
+       false},
+      {"entry but not in bin", "tool/hakubeta", "share/applications/jp.hakubeta.Hakubeta.desktop",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::filesystem::path executable = Folder.Path(c.Executable);
+    std::filesystem::create_directories(executable.parent_path());
+    TempFolder::Write(executable.string(), "");
+    if (c.Entry != nullptr) {
+      std::filesystem::create_directories(std::filesystem::path(Folder.Path(c.Entry)).parent_path());
+      TempFolder::Write(Folder.Path(c.Entry), "[Desktop Entry]\n");
+    }
+    std::filesystem::path beside = executable;
+    beside.replace_extension(".ini");
+    EXPECT_EQ(SettingsFilePathFor(executable.string()), c.Installed ? xdg : beside.string());
+  }
+}
+
 TEST_F(SettingsFilePathTest, DefaultPathBelongsToTheRunningExecutable) {
   const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(SettingsFilePath(), SettingsFilePathFor(executable));
