@@ -492,12 +492,14 @@ class PairBlur {
         Store(xs, j, count, _mm_add_epi16(Load(xs, j), Widen(row, j, count)));
       });
     }
-    int r = 0;
-    for (; r < height_; r += 2) {
-      Advance(r);
-      BlurPair(r, r + 1 < height_);
+    Between(*this, 0).Rest(0);
+    for (int r = 0; r < height_; r += 2) {
+      // The pass before the next pair runs inside this pair's steps, a column behind the
+      // second row each time: the steps wait on their one chain, and that work fills the gaps.
+      Between next(*this, r + 2);
+      const int done = BlurPair(r, r + 1 < height_, next);
+      next.Rest(done);
     }
-    Advance(r);
   }
 
  private:
@@ -554,87 +556,122 @@ class PairBlur {
   // without row r + 1, with row r + radius + 1 coming in) and the fixed changes of both rows
   //   E(c) = X[c + radius + 1] + O[c + radius + 1] - X[c - radius] - O[c]
   // (Y and row r + 1 for the high half), each written radius + 1 columns behind the pass.
-  void Advance(int r) {
-    const bool finish = r > 0;
-    const bool prepare = r < height_;
-    const bool finishTwo = finish && r - 1 < height_;
-    Pixel* doneLo = finish ? surface_.ScanLine(r - 2) : nullptr;
-    Pixel* doneHi = finishTwo ? surface_.ScanLine(r - 1) : nullptr;
-    const Pixel* leftBlurred = Row(r - 1 - radius_);
-    const Pixel* cameIn = Row(r + radius_);
-    const Pixel* rowLo = Row(r);
-    const Pixel* rowHi = Row(r + 1);
-    const Pixel* leaving = Row(r - radius_);
-    const Pixel* entering = Row(r + radius_ + 1);
-    // Local copies: the stores below go through uint64_t pointers, which the compiler must
-    // otherwise assume could change the members, reloading every pointer per column.
-    const int radius = radius_;
-    const int lag = lag_;
-    const int behind = radius + 1;
-    uint64_t* const xs = columnsLo_.data() + kPad;
-    uint64_t* const ys = columnsHi_.data() + kPad;
-    uint64_t* const originalLo = originalLo_.data() + kPad;
-    uint64_t* const originalHi = originalHi_.data() + kPad;
-    uint64_t* const changeLo = changeLo_.data() + kPad;
-    uint64_t* const changeHi = changeHi_.data() + kPad;
-    const __m128i* const blurred = reinterpret_cast<const __m128i*>(blurred_.data()) + kPad;
-    const auto changes = [&](int j, __m128i x, __m128i y, __m128i lo, __m128i hi) {
-      const int leavingAt = j - 2 * radius - 1;  // odd: j is even
-      const __m128i originalLoLeaving =
-          behind % 2 ? LoadOdd(originalLo, j - behind) : Load(originalLo, j - behind);
-      const __m128i originalHiLeaving =
-          behind % 2 ? LoadOdd(originalHi, j - behind) : Load(originalHi, j - behind);
-      Store(changeLo, j - behind, 2,
-            _mm_sub_epi16(_mm_add_epi16(x, lo),
-                          _mm_add_epi16(LoadOdd(xs, leavingAt), originalLoLeaving)));
-      Store(changeHi, j - behind, 2,
-            _mm_sub_epi16(_mm_add_epi16(y, hi),
-                          _mm_add_epi16(LoadOdd(ys, leavingAt), originalHiLeaving)));
-    };
-    int j = 0;
-    ForColumns([&](int at, int count) {
-      j = at + count;
-      __m128i lo = _mm_setzero_si128();
-      if (finish) {
-        const __m128i blurredLo = _mm_unpacklo_epi64(blurred[at], blurred[at + 1]);
+  // The pass between pairs, column by column; columns must be visited in order, two at a
+  // time from column 0, and the pair before must be blurred to two columns (and the lag)
+  // past each.
+  class Between {
+   public:
+    Between(PairBlur& blur, int r)
+        : finish_(r > 0),
+          prepare_(r < blur.height_),
+          finishTwo_(r > 0 && r - 1 < blur.height_),
+          width_(blur.width_),
+          radius_(blur.radius_),
+          lag_(blur.lag_),
+          behind_(blur.radius_ + 1),
+          lastStep_(blur.LastStep()),
+          doneLo_(finish_ ? blur.surface_.ScanLine(r - 2) : nullptr),
+          doneHi_(finishTwo_ ? blur.surface_.ScanLine(r - 1) : nullptr),
+          leftBlurred_(blur.Row(r - 1 - blur.radius_)),
+          cameIn_(blur.Row(r + blur.radius_)),
+          rowLo_(blur.Row(r)),
+          rowHi_(blur.Row(r + 1)),
+          leaving_(blur.Row(r - blur.radius_)),
+          entering_(blur.Row(r + blur.radius_ + 1)),
+          xs_(blur.columnsLo_.data() + kPad),
+          ys_(blur.columnsHi_.data() + kPad),
+          originalLo_(blur.originalLo_.data() + kPad),
+          originalHi_(blur.originalHi_.data() + kPad),
+          changeLo_(blur.changeLo_.data() + kPad),
+          changeHi_(blur.changeHi_.data() + kPad),
+          blurred_(reinterpret_cast<const __m128i*>(blur.blurred_.data()) + kPad) {}
+
+    // Columns at and at + 1 (count 2), or at alone (count 1, the last column).
+    inline void Column(int at, int count) {
+      __m128i lo;
+      if (finish_) {
+        const __m128i blurredLo = _mm_unpacklo_epi64(blurred_[at], blurred_[at + 1]);
         const __m128i blurredHi =
-            _mm_unpackhi_epi64(blurred[at + lag], blurred[at + 1 + lag]);
+            _mm_unpackhi_epi64(blurred_[at + lag_], blurred_[at + 1 + lag_]);
         const __m128i packed = _mm_packus_epi16(blurredLo, blurredHi);
         if (count == 2) {
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(doneLo + at), packed);
-          if (finishTwo) {
-            _mm_storeh_pd(reinterpret_cast<double*>(doneHi + at), _mm_castsi128_pd(packed));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(doneLo_ + at), packed);
+          if (finishTwo_) {
+            _mm_storeh_pd(reinterpret_cast<double*>(doneHi_ + at), _mm_castsi128_pd(packed));
           }
         } else {
-          doneLo[at] = static_cast<Pixel>(_mm_cvtsi128_si32(packed));
-          if (finishTwo) {
-            doneHi[at] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+          doneLo_[at] = static_cast<Pixel>(_mm_cvtsi128_si32(packed));
+          if (finishTwo_) {
+            doneHi_[at] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
           }
         }
-        if (!prepare) return;
-        lo = Widen(rowLo, at, count);
+        if (!prepare_) return;
+        lo = Widen(rowLo_, at, count);
         const __m128i x = _mm_add_epi16(
-            _mm_add_epi16(Load(ys, at), _mm_add_epi16(blurredLo, blurredHi)),
-            _mm_sub_epi16(Widen(cameIn, at, count),
-                          _mm_add_epi16(Widen(leftBlurred, at, count), lo)));
-        Store(xs, at, count, x);
+            _mm_add_epi16(Load(ys_, at), _mm_add_epi16(blurredLo, blurredHi)),
+            _mm_sub_epi16(Widen(cameIn_, at, count),
+                          _mm_add_epi16(Widen(leftBlurred_, at, count), lo)));
+        Store(xs_, at, count, x);
       } else {
-        lo = Widen(rowLo, at, count);
+        lo = Widen(rowLo_, at, count);
       }
-      const __m128i x = Load(xs, at);
-      const __m128i hi = Widen(rowHi, at, count);
-      const __m128i y = _mm_sub_epi16(_mm_add_epi16(x, Widen(entering, at, count)),
-                                      _mm_add_epi16(Widen(leaving, at, count), hi));
-      Store(originalLo, at, count, lo);
-      Store(originalHi, at, count, hi);
-      Store(ys, at, count, y);
-      changes(at, x, y, lo, hi);
-    });
-    if (!prepare) return;
-    // Past the right edge every column is zero; the changes still run until the last step.
-    const __m128i zero = _mm_setzero_si128();
-    for (; j - behind <= LastStep() + 1; j += 2) changes(j, zero, zero, zero, zero);
-  }
+      const __m128i x = Load(xs_, at);
+      const __m128i hi = Widen(rowHi_, at, count);
+      const __m128i y = _mm_sub_epi16(_mm_add_epi16(x, Widen(entering_, at, count)),
+                                      _mm_add_epi16(Widen(leaving_, at, count), hi));
+      Store(originalLo_, at, count, lo);
+      Store(originalHi_, at, count, hi);
+      Store(ys_, at, count, y);
+      Changes(at, x, y, lo, hi);
+    }
+
+    // The columns from `from` (even) on, then the changes past the right edge.
+    void Rest(int from) {
+      int j = from;
+      for (; j + 2 <= width_; j += 2) Column(j, 2);
+      if (j < width_) Column(j++, 1);
+      if (!prepare_) return;
+      // Past the right edge every column is zero; the changes still run until the last step.
+      const __m128i zero = _mm_setzero_si128();
+      for (j += j % 2; j - behind_ <= lastStep_ + 1; j += 2) Changes(j, zero, zero, zero, zero);
+    }
+
+    bool Prepares() const { return prepare_; }
+
+   private:
+    // The changes of both rows radius + 1 columns behind column j.
+    inline void Changes(int j, __m128i x, __m128i y, __m128i lo, __m128i hi) {
+      const int leavingAt = j - 2 * radius_ - 1;  // odd: j is even
+      const __m128i originalLoLeaving =
+          behind_ % 2 ? LoadOdd(originalLo_, j - behind_) : Load(originalLo_, j - behind_);
+      const __m128i originalHiLeaving =
+          behind_ % 2 ? LoadOdd(originalHi_, j - behind_) : Load(originalHi_, j - behind_);
+      Store(changeLo_, j - behind_, 2,
+            _mm_sub_epi16(_mm_add_epi16(x, lo),
+                          _mm_add_epi16(LoadOdd(xs_, leavingAt), originalLoLeaving)));
+      Store(changeHi_, j - behind_, 2,
+            _mm_sub_epi16(_mm_add_epi16(y, hi),
+                          _mm_add_epi16(LoadOdd(ys_, leavingAt), originalHiLeaving)));
+    }
+
+    const bool finish_, prepare_, finishTwo_;
+    const int width_, radius_, lag_, behind_, lastStep_;
+    Pixel* const doneLo_;
+    Pixel* const doneHi_;
+    const Pixel* const leftBlurred_;
+    const Pixel* const cameIn_;
+    const Pixel* const rowLo_;
+    const Pixel* const rowHi_;
+    const Pixel* const leaving_;
+    const Pixel* const entering_;
+    uint64_t* const xs_;
+    uint64_t* const ys_;
+    uint64_t* const originalLo_;
+    uint64_t* const originalHi_;
+    uint64_t* const changeLo_;
+    uint64_t* const changeHi_;
+    const __m128i* const blurred_;
+  };
 
   int FirstStep() const { return -(radius_ + 1); }
   int LastStep() const { return width_ - 1 + lag_; }
@@ -693,7 +730,10 @@ class PairBlur {
   // Steps where both pixels have full-width windows: one multiplier pair and, when both
   // rows have the same shift, one shift.
   template <bool kSameShift>
-  void InteriorSteps(int from, int to, Divisor16 lo, Divisor16 hi, __m128i& sum) {
+  void InteriorSteps(int from, int to, Divisor16 lo, Divisor16 hi, __m128i& sum, Between& next,
+                     int& nextColumn) {
+    const int lag = lag_;
+    const int width = width_;
     const __m128i multiplier = Merge(_mm_set1_epi16(static_cast<short>(lo.multiplier)),
                                      _mm_set1_epi16(static_cast<short>(hi.multiplier)));
     const __m128i shiftLo = _mm_cvtsi32_si128(lo.shift);
@@ -708,10 +748,16 @@ class PairBlur {
       }
       Blurred(t) = value;
       sum = _mm_add_epi16(Ahead(sum, Change(t)), value);
+      if ((t & 1) != 0 && nextColumn + 1 + lag <= t && nextColumn + 2 <= width) {
+        next.Column(nextColumn, 2);
+        nextColumn += 2;
+      }
     }
   }
 
-  void BlurPair(int r, bool two) {
+  // Returns the columns of the pass `next` done meanwhile.
+  int BlurPair(int r, bool two, Between& next) {
+    int nextColumn = 0;
     const int rowsLo = RowsInWindow(r);
     const int rowsHi = two ? RowsInWindow(r + 1) : 0;
     // Both pixels away from the left and right edges: r + lag <= t <= width - 1 - radius.
@@ -727,12 +773,13 @@ class PairBlur {
       if (lo.pre != 0 || hi.pre != 0) {
         EdgeSteps(interiorBegin, interiorEnd, rowsLo, rowsHi, sum);  // not for odd windows
       } else if (lo.shift == hi.shift || rowsHi == 0) {
-        InteriorSteps<true>(interiorBegin, interiorEnd, lo, hi, sum);
+        InteriorSteps<true>(interiorBegin, interiorEnd, lo, hi, sum, next, nextColumn);
       } else {
-        InteriorSteps<false>(interiorBegin, interiorEnd, lo, hi, sum);
+        InteriorSteps<false>(interiorBegin, interiorEnd, lo, hi, sum, next, nextColumn);
       }
     }
     EdgeSteps(interiorEnd, end, rowsLo, rowsHi, sum);
+    return nextColumn;
   }
 
   Surface& surface_;
