@@ -108,6 +108,8 @@ class MainWindow : public QMainWindow {
   bool PreviewQueued = false;
   double LastPreviewSeconds = 0;
   int PreviewsDrawn = 0;  // how many previews the pane has shown
+  // A preview that took more processor time than this no longer runs on every change.
+  static inline double SlowPreviewSeconds = 0.02;
 
   // Non-owning references, set once by StartUp.
   EntryList* Entries = nullptr;

@@ -49,9 +49,6 @@ class TwinEchoScope {
   int& depth_;
 };
 
-// A preview that costs more processor time than this no longer runs on every change.
-constexpr double kFrameSeconds = 0.02;
-
 }  // namespace
 
 // --- Copies between the controls and a layer ---
@@ -270,7 +267,7 @@ void MainWindow::seBlurOfsXChange() { AutoPreview(); }
 
 void MainWindow::AutoPreview() {
   if (!cbAutoChange->isChecked() || TwinEcho > 0) return;
-  if (LastPreviewSeconds < kFrameSeconds) {
+  if (LastPreviewSeconds < SlowPreviewSeconds) {
     btPreviewClick();
     return;
   }

@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/ImageFrame.h"
 #include "app/JapaneseTranslations.h"
+#include "app/MainWindow.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 
@@ -43,9 +45,18 @@ inline void UseOffscreenScreen(int width, int height, double ratio = 1.0) {
 #define HB_APP_TEST_SCREEN 1280, 1024
 #endif
 
+// The tests look at the pictures right after each change, on any machine (a sanitizer build
+// draws several times slower): previews and redraws are never put off for being slow, except
+// where a test sets these itself.
+inline void DrawAtOnce() {
+  MainWindow::SlowPreviewSeconds = 1e9;
+  ImageFrame::SlowRedrawSeconds = 1e9;
+}
+
 // Runs the test object on the offscreen platform (see UseOffscreenScreen), with Qt's and the
 // program's Japanese texts, the program's Japanese font and the Qt text rasteriser, as
-// main() does. Recovery copies go to a state folder of the test's own.
+// main() does, drawing at once (see DrawAtOnce). Recovery copies go to a state folder of the
+// test's own.
 #define HB_APP_TEST_MAIN(TestObject)                      \
   int main(int argc, char** argv) {                       \
     UseOffscreenScreen(HB_APP_TEST_SCREEN);               \
@@ -56,6 +67,7 @@ inline void UseOffscreenScreen(int width, int height, double ratio = 1.0) {
     UseJapaneseApplicationFont();                         \
     QtTextRasterizer rasterizer;                          \
     InstallTextRasterizer(&rasterizer);                   \
+    DrawAtOnce();                                         \
     int result = 0;                                       \
     {                                                     \
       TestObject test;                                    \

@@ -33,7 +33,7 @@ class CoalescingTest : public QObject {
     Main().cbAutoChange->setChecked(true);
   }
   void cleanup() {
-    ImageFrame::SlowRedrawSeconds = 0.02;
+    DrawAtOnce();
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
     app.reset();
   }
@@ -66,6 +66,7 @@ class CoalescingTest : public QObject {
   void slowPreviewsWaitForTheLatestState() {
     Main().btPreviewClick();
     const int before = Main().PreviewsDrawn;
+    MainWindow::SlowPreviewSeconds = 0.02;
     Main().LastPreviewSeconds = 1.0;
     for (int size : {20, 30, 40}) Main().seFontSize->setValue(size);
     QCOMPARE(Main().PreviewsDrawn, before);
@@ -97,7 +98,7 @@ class CoalescingTest : public QObject {
     QApplication::processEvents();
     QCOMPARE(redraws, 1);
     const Surface coalesced = Frame().Image1->Bitmap();
-    ImageFrame::SlowRedrawSeconds = 1e9;
+    DrawAtOnce();
     Frame().RedrawEntries();
     QVERIFY(Frame().Image1->Bitmap() == coalesced);
     QVERIFY(!(coalesced == empty));
@@ -108,7 +109,7 @@ class CoalescingTest : public QObject {
     const QString path = app->Path(QStringLiteral("saved.bmp"));
     app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{path, 2, {}}};
     Main().tbSaveImageClick();
-    ImageFrame::SlowRedrawSeconds = 1e9;
+    DrawAtOnce();
     Frame().RedrawEntries();
     Surface saved;
     QVERIFY(LoadPictureFile(path, saved));
