@@ -15,7 +15,10 @@ build="$root/build-fuzz"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# -O1 and line tables only (-g1), as fuzzing builds usually are: a quick build, and a
+# finding's stack still names the lines.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" \
   -DHAKUBETA_FUZZ=ON -DHB_BUILD_TESTS=OFF -DHB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target hb_fuzz_all --parallel "$(nproc)"

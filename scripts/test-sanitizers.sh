@@ -8,9 +8,10 @@ build="$root/build-asan"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# -O1 keeps the instrumented build and its run quick; benchmarks are not tests.
+# -O1 keeps the instrumented build and its run quick, and line tables (-g1) are all a
+# finding's stack needs; benchmarks are not tests.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" "${launcher[@]}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${launcher[@]}" \
   -DHB_SANITIZE=ON -DHB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
