@@ -597,7 +597,9 @@ class PairBlur {
         if (count == 2) {
           _mm_storel_epi64(reinterpret_cast<__m128i*>(doneLo_ + at), packed);
           if (finishTwo_) {
-            _mm_storeh_pd(reinterpret_cast<double*>(doneHi_ + at), _mm_castsi128_pd(packed));
+            // The high half through an unaligned 64-bit store: the pixels are 4-byte aligned only.
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(doneHi_ + at),
+                             _mm_unpackhi_epi64(packed, packed));
           }
         } else {
           doneLo_[at] = static_cast<Pixel>(_mm_cvtsi128_si32(packed));
