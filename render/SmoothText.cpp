@@ -81,17 +81,7 @@ void SampleRaster(ITextRasterizer& rasterizer, const FontSpec& doubled, const st
   Surface scratch(2 * w + 1, 2 * h + 1);
   raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   rasterizer.DrawBlackPart(scratch, doubled, text, 2 * x0, 2 * y0);
-  for (int j = 0; j < h; ++j) {
-    const Pixel* upper = scratch.ScanLine(2 * j + 1);
-    const Pixel* lower = scratch.ScanLine(2 * j + 2);
-    uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
-    for (int i = 0; i < w; ++i) {
-      const unsigned sum = (upper[2 * i] & 0xFF) + (upper[2 * i + 1] & 0xFF) +
-                           (lower[2 * i] & 0xFF) + (lower[2 * i + 1] & 0xFF);
-      ink[i] = static_cast<uint8_t>(255 - (sum >> 2));
-    }
-  }
-  FindInkRows(raster);
+  InkFromScratch(scratch, raster);
 }
 
 }  // namespace
@@ -132,6 +122,22 @@ TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int
   raster.Height = static_cast<int>(y1 - y0);
   SampleRaster(rasterizer, doubled, text, raster.Left, raster.Top, raster);
   return raster;
+}
+
+void InkFromScratch(const Surface& scratch, TextRaster& raster) {
+  const int w = raster.Width;
+  const int h = raster.Height;
+  for (int j = 0; j < h; ++j) {
+    const Pixel* upper = scratch.ScanLine(2 * j + 1);
+    const Pixel* lower = scratch.ScanLine(2 * j + 2);
+    uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
+    for (int i = 0; i < w; ++i) {
+      const unsigned sum = (upper[2 * i] & 0xFF) + (upper[2 * i + 1] & 0xFF) +
+                           (lower[2 * i] & 0xFF) + (lower[2 * i + 1] & 0xFF);
+      ink[i] = static_cast<uint8_t>(255 - (sum >> 2));
+    }
+  }
+  FindInkRows(raster);
 }
 
 void FindInkRows(TextRaster& raster) {

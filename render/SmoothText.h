@@ -63,6 +63,10 @@ TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int
 
 // Sets InkRows from Ink.
 void FindInkRows(TextRaster& raster);
+// Fills the raster's Ink from black text drawn at twice its size on a scratch surface of
+// 2 * Width + 1 by 2 * Height + 1: each pixel averages the blue bytes of its four samples, taken
+// one scratch row down; then finds the ink rows.
+void InkFromScratch(const Surface& scratch, TextRaster& raster);
 
 // Blends the raster onto the destination with the line's top-left at (x, y) (a part lands at
 // (x + Left, y + Top)), in the colour:

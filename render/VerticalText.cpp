@@ -121,17 +121,7 @@ TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line) {
   Surface scratch(2 * w + 1, 2 * h + 1);
   raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
   TextRasterizer().DrawGlyphsBlack(scratch, doubled, column.Glyphs);
-  for (int j = 0; j < h; ++j) {
-    const Pixel* upper = scratch.ScanLine(2 * j + 1);
-    const Pixel* lower = scratch.ScanLine(2 * j + 2);
-    uint8_t* ink = raster.Ink.data() + static_cast<size_t>(j) * w;
-    for (int i = 0; i < w; ++i) {
-      const unsigned sum = (upper[2 * i] & 0xFF) + (upper[2 * i + 1] & 0xFF) +
-                           (lower[2 * i] & 0xFF) + (lower[2 * i + 1] & 0xFF);
-      ink[i] = static_cast<uint8_t>(255 - (sum >> 2));
-    }
-  }
-  FindInkRows(raster);
+  InkFromScratch(scratch, raster);
   return raster;
 }
 
