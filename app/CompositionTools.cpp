@@ -4,12 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QFont>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -128,13 +128,12 @@ void CompositionTools::CreateActions() {
   SavePreset = action("actSavePreset", QStringLiteral("パネルのスタイルを保存..."), {});
 
   // The switches are kept in the settings file, which is written when the program closes.
-  for (auto [switchAction, key] : {std::pair{Snapping, kSnappingKey},
-                                   std::pair{CropOverlay, kCropOverlayKey},
-                                   std::pair{ContrastCheck, kContrastCheckKey}}) {
+  for (auto [switchAction, key] :
+       {std::pair{Snapping, kSnappingKey}, std::pair{CropOverlay, kCropOverlayKey},
+        std::pair{ContrastCheck, kContrastCheckKey}}) {
     switchAction->setChecked(settings_.ReadValue(key) == "1");
-    connect(switchAction, &QAction::toggled, this, [this, key = key](bool on) {
-      settings_.WriteValue(key, on ? "1" : "0");
-    });
+    connect(switchAction, &QAction::toggled, this,
+            [this, key = key](bool on) { settings_.WriteValue(key, on ? "1" : "0"); });
   }
   connect(CropOverlay, &QAction::toggled, this, [this] {
     UpdateColumns();
@@ -154,10 +153,9 @@ void CompositionTools::CreateActions() {
     for (const CropRatio& r : userRatios_) {
       current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + FromCp932(r.Name);
     }
-    const std::optional<QString> text =
-        AskText(QStringLiteral("切り抜き比率"),
-                QStringLiteral("幅:高さ をスペースで区切って入力してください（例 2:1 9:16）"),
-                current);
+    const std::optional<QString> text = AskText(
+        QStringLiteral("切り抜き比率"),
+        QStringLiteral("幅:高さ をスペースで区切って入力してください（例 2:1 9:16）"), current);
     if (text) SetUserCropRatios(*text);
   });
   connect(SavePreset, &QAction::triggered, this, [this] {
@@ -288,11 +286,20 @@ bool CompositionTools::eventFilter(QObject* watched, QEvent* event) {
       int dx = 0;
       int dy = 0;
       switch (key->key()) {
-        case Qt::Key_Left: dx = -step; break;
-        case Qt::Key_Right: dx = step; break;
-        case Qt::Key_Up: dy = -step; break;
-        case Qt::Key_Down: dy = step; break;
-        default: return QObject::eventFilter(watched, event);
+        case Qt::Key_Left:
+          dx = -step;
+          break;
+        case Qt::Key_Right:
+          dx = step;
+          break;
+        case Qt::Key_Up:
+          dy = -step;
+          break;
+        case Qt::Key_Down:
+          dy = step;
+          break;
+        default:
+          return QObject::eventFilter(watched, event);
       }
       // Without an entry to move the keys scroll the picture as before.
       if (TargetEntry() < 0 || entries_.Dragging) return QObject::eventFilter(watched, event);
@@ -414,8 +421,7 @@ void CompositionTools::PaintOver(QPainter& painter) {
       painter.setPen(dashed);
       painter.drawRect(kept.adjusted(0, 0, -1, -1));
       painter.drawText(kept.adjusted(margin, margin, -margin, -margin),
-                       Qt::AlignLeft | Qt::AlignBottom,
-                       FromCp932(ratio.Name));
+                       Qt::AlignLeft | Qt::AlignBottom, FromCp932(ratio.Name));
     }
   }
   if (!guides_.empty()) {

@@ -35,9 +35,9 @@ class CompositionTools : public QObject {
   CompositionTools(MainWindow& mainWindow, PreviewWindow& previewWindow);
 
   // Commands (also on the tool bar's menu and as shortcuts in both windows).
-  QAction* Snapping = nullptr;        // checkable; Alt drags freely while it is on
-  QAction* CropOverlay = nullptr;     // checkable
-  QAction* ContrastCheck = nullptr;   // checkable
+  QAction* Snapping = nullptr;       // checkable; Alt drags freely while it is on
+  QAction* CropOverlay = nullptr;    // checkable
+  QAction* ContrastCheck = nullptr;  // checkable
   QAction* CentreHorizontally = nullptr;
   QAction* CentreVertically = nullptr;
   QAction* EditCropRatios = nullptr;

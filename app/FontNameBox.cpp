@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "platform/JapaneseFontSubstitutes.h"
 
@@ -55,10 +55,12 @@ QStringList FontNameBox::FontNames() {
   };
   // The Windows names first, as the captions name them, when something installed draws them.
   for (const JapaneseFontSubstitute& row : JapaneseFontSubstitutes()) {
-    if (row.WindowsName.at(0).unicode() < 0x80 && row.WindowsName != QLatin1String("MS UI Gothic")) {
+    if (row.WindowsName.at(0).unicode() < 0x80 &&
+        row.WindowsName != QLatin1String("MS UI Gothic")) {
       continue;  // the Latin spellings draw the same; the list shows the Japanese ones
     }
-    if (QFontDatabase::hasFamily(row.WindowsName) || !JapaneseStandInFor(row.WindowsName).isEmpty()) {
+    if (QFontDatabase::hasFamily(row.WindowsName) ||
+        !JapaneseStandInFor(row.WindowsName).isEmpty()) {
       add(row.WindowsName);
     }
   }

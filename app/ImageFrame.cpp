@@ -114,7 +114,8 @@ QPointF ImageFrame::ToImage(QPointF picturePoint) const { return Image1->ToView(
 void ImageFrame::Image1MouseDown(QPoint globalPos) {
   // The picture point under the cursor plus the scroll box's border: at 100 % that is the
   // frame's client point plus the scroll positions, as the entries' hit points expect.
-  const QPoint p = ToPicture(Image1->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
+  const QPoint p =
+      ToPicture(Image1->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
   const int dragged = Entries->Dragging ? Entries->Selected : -1;
   Entries->PickAt(p.x(), p.y());
   if (Entries->Selected == -1) {

@@ -59,7 +59,10 @@ void ImageView::paintEvent(QPaintEvent* event) {
     painter.scale(zoom_, zoom_);
     // One picture pixel more on every side, so that interpolation at the edge of a repainted
     // part matches the rest; the clip keeps the painting inside it.
-    const QRect source = painter.transform().inverted().mapRect(QRectF(area)).toAlignedRect()
+    const QRect source = painter.transform()
+                             .inverted()
+                             .mapRect(QRectF(area))
+                             .toAlignedRect()
                              .adjusted(-1, -1, 1, 1)
                              .intersected(image.rect());
     painter.drawImage(source.topLeft(), image, source);

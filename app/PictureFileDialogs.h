@@ -44,8 +44,8 @@ class JpegOptionsBox : public QWidget {
  public:
   explicit JpegOptionsBox(const JpegOptions& options, QWidget* parent = nullptr);
   JpegOptions Options() const;
-  QSpinBox* Quality = nullptr;        // "JpegQuality"
-  QComboBox* Sampling = nullptr;      // "JpegSampling": 4:2:0, 4:4:4
+  QSpinBox* Quality = nullptr;    // "JpegQuality"
+  QComboBox* Sampling = nullptr;  // "JpegSampling": 4:2:0, 4:4:4
 };
 
 // Adds the JPEG options below the file dialog's file type row.

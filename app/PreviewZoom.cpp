@@ -43,10 +43,10 @@ PreviewZoom::PreviewZoom(ImageFrame& frame) : QObject(&frame), frame_(frame) {
   button_->setPopupMode(QToolButton::InstantPopup);
   button_->setAutoRaise(false);
   button_->setFocusPolicy(Qt::NoFocus);
-  button_->setStyleSheet(QStringLiteral(
-      "QToolButton { background: rgba(255, 255, 255, 200); border: 1px solid #888;"
-      " border-radius: 3px; padding: 0px 3px; }"
-      "QToolButton::menu-indicator { image: none; width: 0px; }"));
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { background: rgba(255, 255, 255, 200); border: 1px solid #888;"
+                     " border-radius: 3px; padding: 0px 3px; }"
+                     "QToolButton::menu-indicator { image: none; width: 0px; }"));
   auto* menu = new QMenu(button_);
   auto* choices = new QActionGroup(menu);
   // The keys are the frame's shortcuts below; the menu only names them (a shortcut on the
@@ -70,8 +70,7 @@ PreviewZoom::PreviewZoom(ImageFrame& frame) : QObject(&frame), frame_(frame) {
   connect(menu, &QMenu::aboutToShow, this, [this, choices] {
     for (QAction* item : choices->actions()) {
       const bool fitItem = item == choices->actions().front();
-      item->setChecked(fitItem ? fitting_
-                               : !fitting_ && item->data().toInt() == Percent());
+      item->setChecked(fitItem ? fitting_ : !fitting_ && item->data().toInt() == Percent());
     }
   });
   button_->setMenu(menu);
@@ -104,8 +103,8 @@ double PreviewZoom::FitZoom() const {
   if (width <= 0 || height <= 0) return 1.0;
   const QSize room = FullViewport(*frame_.ScrollBox1);
   // Never enlarged; never so small that nothing is left to see.
-  return std::clamp(std::min(double(room.width()) / width, double(room.height()) / height),
-                    0.01, 1.0);
+  return std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.01,
+                    1.0);
 }
 
 void PreviewZoom::FitToWindow() {
@@ -155,9 +154,10 @@ void PreviewZoom::NewPicture() {
   const QRect area = AvailableAreaFor(window.geometry());
   const QMargins frame = FrameMarginsOf(window);
   const int border = frame_.ScrollBox1->frameWidth() * 2;
-  const bool fits = area.isEmpty() ||
-                    (view.Bitmap().Width() + border <= area.width() - frame.left() - frame.right() &&
-                     view.Bitmap().Height() + border <= area.height() - frame.top() - frame.bottom());
+  const bool fits =
+      area.isEmpty() ||
+      (view.Bitmap().Width() + border <= area.width() - frame.left() - frame.right() &&
+       view.Bitmap().Height() + border <= area.height() - frame.top() - frame.bottom());
   if (fits) {
     SetPercent(100);
     return;

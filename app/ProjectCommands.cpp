@@ -71,8 +71,8 @@ ProjectCommands::ProjectCommands(MainWindow& window)
   tbUndo = action("tbUndo", QStyle::SP_ArrowBack, QStringLiteral("元に戻す"));
   tbUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
   tbRedo = action("tbRedo", QStyle::SP_ArrowForward, QStringLiteral("やり直し"));
-  tbRedo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-                        QKeySequence(QStringLiteral("Ctrl+Y"))});
+  tbRedo->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
 
   RecentMenu = new QMenu(QStringLiteral("最近使ったプロジェクト"), &window_);
   RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
@@ -238,9 +238,7 @@ void ProjectCommands::ForgetFile() {
   UpdateTitle();
 }
 
-void ProjectCommands::OpenFile(const QString& path) {
-  window_.Preview->FilesDropped({path});
-}
+void ProjectCommands::OpenFile(const QString& path) { window_.Preview->FilesDropped({path}); }
 
 void ProjectCommands::AddRecent(const QString& path) {
   recent_.removeAll(path);
@@ -276,8 +274,9 @@ void ProjectCommands::FillRecentMenu() {
     connect(item, &QAction::triggered, this, [this, path] {
       if (!QFileInfo::exists(path)) {
         RemoveRecent(path);
-        ShowError(QStringLiteral("プロジェクトファイルが見つかりません。一覧から外します\r\n\r\n[") +
-                  path + QStringLiteral("]"));
+        ShowError(
+            QStringLiteral("プロジェクトファイルが見つかりません。一覧から外します\r\n\r\n[") +
+            path + QStringLiteral("]"));
         return;
       }
       OpenProject(path);
@@ -342,8 +341,8 @@ void ProjectCommands::WriteRecovery() {
     QDir().mkpath(folder);
     if (!sessionLock_) {
       // The lock tells a later start that this run is still alive, so its copy is not offered.
-      sessionLock_ = std::make_unique<QLockFile>(
-          SessionLockFor(folder, QCoreApplication::applicationPid()));
+      sessionLock_ =
+          std::make_unique<QLockFile>(SessionLockFor(folder, QCoreApplication::applicationPid()));
       sessionLock_->setStaleLockTime(0);
       if (!sessionLock_->tryLock(0)) sessionLock_.reset();
     }
@@ -375,7 +374,8 @@ bool ProjectCommands::OfferRecovery() {
     const QString path = folder + QLatin1Char('/') + copy;
     if (path == RecoveryPath()) continue;
     bool ok = false;
-    const qint64 pid = copy.mid(9, copy.size() - 9 - int(strlen(kProjectExtension))).toLongLong(&ok);
+    const qint64 pid =
+        copy.mid(9, copy.size() - 9 - int(strlen(kProjectExtension))).toLongLong(&ok);
     if (!ok) continue;
     // A copy whose run still holds its lock belongs to a program that is running.
     QLockFile lock(SessionLockFor(folder, pid));

@@ -94,7 +94,8 @@ bool Restore(SettingsFile& settings, QWidget& window, const char* name) {
 void RestoreWindowPlacements(SettingsFile& settings, MainWindow& main, PreviewWindow& preview) {
   main.setGeometry(MainDesignedPlace(main));
   if (!Restore(settings, main, "frmFontSetting")) {
-    main.installEventFilter(new DesignedPlaceWatch(main, [&main] { return MainDesignedPlace(main); }));
+    main.installEventFilter(
+        new DesignedPlaceWatch(main, [&main] { return MainDesignedPlace(main); }));
   }
   preview.setGeometry(PreviewDesignedPlace(main, preview));
   if (!Restore(settings, preview, "Form1")) {

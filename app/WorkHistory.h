@@ -13,10 +13,10 @@ class QUndoStack;
 
 // What an undo step brings back: the entries, the list's selection and the base picture.
 struct WorkState {
-  std::vector<std::string> Lines;        // the entries' entry lines, in list order
-  int Selection = -1;                    // the selected row of the entry list
-  std::shared_ptr<const Surface> Base;   // the base picture, shared between steps
-  QString BasePath;                      // its file; empty for the default white picture
+  std::vector<std::string> Lines;       // the entries' entry lines, in list order
+  int Selection = -1;                   // the selected row of the entry list
+  std::shared_ptr<const Surface> Base;  // the base picture, shared between steps
+  QString BasePath;                     // its file; empty for the default white picture
 
   // Same entries and same picture; the selection alone makes no change.
   bool SameWork(const WorkState& other) const;

@@ -46,7 +46,8 @@ std::vector<std::string> BannerLines() {
   const int offsets[8][2] = {{-2, -2}, {0, -2}, {2, -2}, {-2, 0}, {2, 0}, {-2, 2}, {0, 2}, {2, 2}};
   for (int i = 0; i < 5; ++i) {
     EntryRecord rec;
-    rec.Text = ToCp932(QStringLiteral("見出し %1 ヘッダー画像\r\nHakubeta 7号 サンプル").arg(i + 1));
+    rec.Text =
+        ToCp932(QStringLiteral("見出し %1 ヘッダー画像\r\nHakubeta 7号 サンプル").arg(i + 1));
     rec.FontColor = "clWhite";
     rec.FontSize = "36";
     rec.FontName = "IPAPGothic";
@@ -61,7 +62,8 @@ std::vector<std::string> BannerLines() {
     rec.PosX = std::to_string(40 + (i % 3) * 620);
     rec.PosY = std::to_string(30 + (i / 3) * 190);
     for (int k = 0; k < 8; ++k) {
-      rec.Frames[k] = {"clBlack", std::to_string(offsets[k][0]), std::to_string(offsets[k][1]), "1"};
+      rec.Frames[k] = {"clBlack", std::to_string(offsets[k][0]), std::to_string(offsets[k][1]),
+                       "1"};
     }
     lines.push_back(ToLine(rec));
   }

@@ -89,15 +89,12 @@ QString UnmappableWarning(const std::vector<UnmappableChar>& unmappable) {
 
 }  // namespace
 
-QString RowLabel(int64_t row) {
-  return row > 0 ? QStringLiteral("行 %1: ").arg(row) : QString();
-}
+QString RowLabel(int64_t row) { return row > 0 ? QStringLiteral("行 %1: ").arg(row) : QString(); }
 
 QString BatchPlan::OutputPath(const BatchRow& row) const {
   if (!FromTable) return Output.Fill({});
-  return Output.Fill(row.Fields, SafeFileNamePart, [&](const QString&) {
-    return PaddedRowNumber(row.Row, LastTableRow);
-  });
+  return Output.Fill(row.Fields, SafeFileNamePart,
+                     [&](const QString&) { return PaddedRowNumber(row.Row, LastTableRow); });
 }
 
 std::vector<std::string> BatchPlan::EntryTexts(const BatchRow& row, QString* warning) const {
@@ -105,10 +102,11 @@ std::vector<std::string> BatchPlan::EntryTexts(const BatchRow& row, QString* war
   texts.reserve(Texts.size());
   QStringList notes;
   for (size_t i = 0; i < Texts.size(); ++i) {
-    const QString text =
-        FromTable ? Texts[i].Fill(row.Fields, NormalizeLineBreaks,
-                                  [](const QString& n) { return QLatin1Char('{') + n + QLatin1Char('}'); })
-                  : Texts[i].Fill({});
+    const QString text = FromTable ? Texts[i].Fill(row.Fields, NormalizeLineBreaks,
+                                                   [](const QString& n) {
+                                                     return QLatin1Char('{') + n + QLatin1Char('}');
+                                                   })
+                                   : Texts[i].Fill({});
     std::vector<UnmappableChar> unmappable;
     texts.push_back(ToCp932(text, &unmappable));
     if (!unmappable.empty()) {
@@ -146,8 +144,7 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           const QString reason = row.Fields.size() < plan.ColumnCount
                                      ? QStringLiteral("値が %1 個しかありません（列は %2 個）")
                                      : QStringLiteral("値が %1 個あります（列は %2 個だけです）");
-          fail(row.Row, reason.arg(row.Fields.size())
-                            .arg(plan.ColumnCount));
+          fail(row.Row, reason.arg(row.Fields.size()).arg(plan.ColumnCount));
         } else if (auto same = plan.SameNameAs.find(row.Row); same != plan.SameNameAs.end()) {
           fail(row.Row, QStringLiteral("出力ファイル \"%1\" は行 %2 と同じ名前です")
                             .arg(plan.OutputPath(row))
@@ -156,7 +153,8 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           QString warning;
           const std::vector<std::string> texts = plan.EntryTexts(row, &warning);
           if (!warning.isEmpty()) {
-            progress.Message(QStringLiteral("hakubeta-render: 警告: %1%2").arg(RowLabel(row.Row), warning));
+            progress.Message(
+                QStringLiteral("hakubeta-render: 警告: %1%2").arg(RowLabel(row.Row), warning));
           }
           const QString path = plan.OutputPath(row);
           // The format follows the extension, as the window's save does.

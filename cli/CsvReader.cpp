@@ -137,8 +137,8 @@ bool CsvReader::FillQueue() {
     if (csv_fini(parser_.get(), OnField, OnRecordEnd, this) != 0) {
       Fail(QStringLiteral("引用符 (\") が閉じられていません"), recordsParsed_);
     }
-  } else if (csv_parse(parser_.get(), chunk.constData(), static_cast<size_t>(chunk.size()),
-                       OnField, OnRecordEnd, this) != static_cast<size_t>(chunk.size())) {
+  } else if (csv_parse(parser_.get(), chunk.constData(), static_cast<size_t>(chunk.size()), OnField,
+                       OnRecordEnd, this) != static_cast<size_t>(chunk.size())) {
     if (csv_error(parser_.get()) == CSV_EPARSE) {
       Fail(QStringLiteral("引用符 (\") の使い方が正しくありません"), recordsParsed_);
     }
@@ -155,6 +155,6 @@ QString CsvReader::RowName(int64_t record) const {
 
 void CsvReader::Fail(const QString& reason, int64_t record) const {
   const QString where = record < 0 ? QString() : RowName(record) + QStringLiteral(": ");
-  throw InputError(QStringLiteral("表 \"%1\": %2%3")
-                       .arg(QDir::toNativeSeparators(path_), where, reason));
+  throw InputError(
+      QStringLiteral("表 \"%1\": %2%3").arg(QDir::toNativeSeparators(path_), where, reason));
 }

@@ -6,9 +6,8 @@ PlaceholderText::PlaceholderText(const QString& text) {
   while (i < text.size()) {
     if (text[i] == QLatin1Char('{')) {
       qsizetype end = i + 1;
-      while (end < text.size() && text[end] != QLatin1Char('{') &&
-             text[end] != QLatin1Char('}') && text[end] != QLatin1Char('\r') &&
-             text[end] != QLatin1Char('\n')) {
+      while (end < text.size() && text[end] != QLatin1Char('{') && text[end] != QLatin1Char('}') &&
+             text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n')) {
         ++end;
       }
       if (end < text.size() && text[end] == QLatin1Char('}') && end > i + 1) {

@@ -31,13 +31,14 @@ class PlaceholderText {
   QString Fill(const std::vector<std::string>& fields, Transform transform, Special special) const;
   // Unbound placeholders stay as they are written.
   QString Fill(const std::vector<std::string>& fields) const {
-    return Fill(fields, [](const QString& v) { return v; },
-                [](const QString& n) { return QLatin1Char('{') + n + QLatin1Char('}'); });
+    return Fill(
+        fields, [](const QString& v) { return v; },
+        [](const QString& n) { return QLatin1Char('{') + n + QLatin1Char('}'); });
   }
 
  private:
   struct Piece {
-    QString Text;     // the literal text, or the placeholder's name
+    QString Text;  // the literal text, or the placeholder's name
     bool IsPlaceholder = false;
     int Column = -1;  // the bound column, -1 when unbound
   };

@@ -66,8 +66,9 @@ void Progress::DrawLocked(bool force) {
   lastDraw_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // Carriage return, the bar, then "erase to the end of the line".
-  std::fputs(("\r" + BarText(done_, total_, seconds) + QStringLiteral("\x1b[K")).toUtf8().constData(),
-             out_);
+  std::fputs(
+      ("\r" + BarText(done_, total_, seconds) + QStringLiteral("\x1b[K")).toUtf8().constData(),
+      out_);
   std::fflush(out_);
   barShown_ = true;
 }

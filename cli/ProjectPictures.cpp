@@ -5,8 +5,8 @@
 
 #include "cli/InputError.h"
 #include "cli/RowComposer.h"
-#include "platform/Cp932.h"
 #include "entries/EntryLine.h"
+#include "platform/Cp932.h"
 #include "platform/DefaultPicture.h"
 #include "project/CaptionProject.h"
 #include "project/ProjectPicture.h"
@@ -57,13 +57,14 @@ class LoadedProject final : public ProjectPictures {
 // picture and say so, a renderer asked for the project's pictures has nothing right to make.
 Surface ReadBase(const QString& projectPath, const QString& basePath) {
   if (basePath.isEmpty()) return DefaultBasePicture();
-  const QString where =
-      QStringLiteral("プロジェクト \"%1\" の元の画像 \"%2\"").arg(Shown(projectPath), Shown(basePath));
+  const QString where = QStringLiteral("プロジェクト \"%1\" の元の画像 \"%2\"")
+                            .arg(Shown(projectPath), Shown(basePath));
   if (!QFileInfo(basePath).isFile()) throw InputError(where + QStringLiteral(" が見つかりません"));
   Surface picture;
   try {
     if (!LoadPictureByExtension(basePath, picture)) {
-      throw InputError(where + QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png を読めます）"));
+      throw InputError(where +
+                       QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png を読めます）"));
     }
   } catch (const EPlatformError& error) {
     throw InputError(where + QStringLiteral(" を読めません。") + QString::fromUtf8(error.what()));
@@ -80,7 +81,8 @@ std::unique_ptr<ProjectPictures> LoadProjectPictures(const QString& path) {
   } catch (const EPlatformError& error) {
     throw InputError(QString::fromUtf8(error.what()));
   } catch (const EAppError& error) {
-    throw InputError(QStringLiteral("プロジェクト \"%1\" を読めません。%2").arg(Shown(path), FromCp932(error.what())));
+    throw InputError(QStringLiteral("プロジェクト \"%1\" を読めません。%2")
+                         .arg(Shown(path), FromCp932(error.what())));
   }
   Surface base = ReadBase(path, project.BasePath);
   return std::make_unique<LoadedProject>(std::move(base), std::move(project.Entries));

@@ -15,8 +15,8 @@
 #include "cli/CsvReader.h"
 #include "cli/InputError.h"
 #include "cli/Placeholders.h"
-#include "cli/ProjectPictures.h"
 #include "cli/Progress.h"
+#include "cli/ProjectPictures.h"
 #include "cli/RenderOptions.h"
 #include "platform/Cp932.h"
 
@@ -131,7 +131,8 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
     return kRenderOk;
   }
   if (options.Version) {
-    Print(stdout, QStringLiteral("hakubeta-render %1\n").arg(QCoreApplication::applicationVersion()));
+    Print(stdout,
+          QStringLiteral("hakubeta-render %1\n").arg(QCoreApplication::applicationVersion()));
     return kRenderOk;
   }
 
@@ -140,8 +141,8 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
   plan.Texts = EntryTemplates(*project, options);
   plan.Overwrite = options.Overwrite;
   plan.FromTable = !options.DataPath.isEmpty();
-  plan.Output = plan.FromTable ? PlaceholderText(options.Output)
-                               : PlaceholderText::Literal(options.Output);
+  plan.Output =
+      plan.FromTable ? PlaceholderText(options.Output) : PlaceholderText::Literal(options.Output);
 
   int64_t firstRow = 0;
   int64_t lastRow = 0;
@@ -169,7 +170,8 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
   };
   BatchResult result;
   try {
-    result = RunBatch(plan, jobs, [&] { return project->NewMaker(); }, next, progress, stop);
+    result = RunBatch(
+        plan, jobs, [&] { return project->NewMaker(); }, next, progress, stop);
   } catch (const InputError& error) {
     progress.Finish();
     // The table changed while it was being read.

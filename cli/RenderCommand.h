@@ -5,9 +5,9 @@
 
 // Exit statuses of hakubeta-render.
 enum RenderStatus : int {
-  kRenderOk = 0,           // every picture was written
-  kRenderSomeFailed = 1,   // some rows failed (each one named); the others were written
-  kRenderUnusable = 2,     // a usage error, or a project or table that cannot be used
+  kRenderOk = 0,          // every picture was written
+  kRenderSomeFailed = 1,  // some rows failed (each one named); the others were written
+  kRenderUnusable = 2,    // a usage error, or a project or table that cannot be used
 };
 
 // Runs hakubeta-render with the command line (the program's name first) and returns its

@@ -10,20 +10,22 @@
 namespace {
 
 // The options that take a value, as they may be written.
-const QStringList kValueOptions = {QStringLiteral("-o"),    QStringLiteral("--output"),
+const QStringList kValueOptions = {QStringLiteral("-o"),     QStringLiteral("--output"),
                                    QStringLiteral("--text"), QStringLiteral("--data"),
-                                   QStringLiteral("-j"),    QStringLiteral("--jobs"),
+                                   QStringLiteral("-j"),     QStringLiteral("--jobs"),
                                    QStringLiteral("--rows")};
 
 [[noreturn]] void Usage(const QString& message) {
-  throw InputError(message + QStringLiteral("\n（「hakubeta-render --help」で使い方を表示します）"));
+  throw InputError(message +
+                   QStringLiteral("\n（「hakubeta-render --help」で使い方を表示します）"));
 }
 
 int64_t ReadRowNumber(const QString& text, const QString& whole) {
   bool ok = false;
   const qlonglong value = text.toLongLong(&ok);
   if (!ok || value < 1 || text.startsWith(QLatin1Char('+'))) {
-    Usage(QStringLiteral("--rows の行番号が正しくありません: %1（1 以上の整数で「A-B」「A-」「A」と書きます）")
+    Usage(QStringLiteral(
+              "--rows の行番号が正しくありません: %1（1 以上の整数で「A-B」「A-」「A」と書きます）")
               .arg(whole));
   }
   return value;
@@ -70,7 +72,8 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
   if (options.Help || options.Version) return options;
 
   const QStringList positional = parser.positionalArguments();
-  if (positional.isEmpty()) Usage(QStringLiteral("プロジェクトファイル (.hbproj) を指定してください"));
+  if (positional.isEmpty())
+    Usage(QStringLiteral("プロジェクトファイル (.hbproj) を指定してください"));
   if (positional.size() > 1) {
     Usage(QStringLiteral("プロジェクトファイルは一つだけ指定できます（余分な引数: %1）")
               .arg(positional.mid(1).join(QLatin1Char(' '))));
@@ -141,10 +144,13 @@ QString RenderHelpText(int defaultJobs) {
              "使い方:\n"
              "  hakubeta-render PROJECT.hbproj -o OUT.jpg\n"
              "  hakubeta-render PROJECT.hbproj --text 2='新しい見出し' -o OUT.png\n"
-             "  hakubeta-render PROJECT.hbproj --data titles.csv -o 'out/{row}.jpg' [-j N] [--rows A-B]\n"
+             "  hakubeta-render PROJECT.hbproj --data titles.csv -o 'out/{row}.jpg' [-j N] [--rows "
+             "A-B]\n"
              "\n"
-             "プロジェクト (.hbproj) の元の画像に項目の文字を合成した画像を、ウィンドウなしで書き出します\n"
-             "（画面も X サーバーも要りません）。同じプロジェクトからは、メインウィンドウの画像の保存と\n"
+             "プロジェクト (.hbproj) "
+             "の元の画像に項目の文字を合成した画像を、ウィンドウなしで書き出します\n"
+             "（画面も X "
+             "サーバーも要りません）。同じプロジェクトからは、メインウィンドウの画像の保存と\n"
              "同じバイト列の画像になります。\n"
              "\n"
              "画像の形式は出力ファイルの拡張子で決まります（大文字小文字は区別しません）:\n"
@@ -154,40 +160,57 @@ QString RenderHelpText(int defaultJobs) {
              "\n"
              "オプション:\n"
              "  -o, --output FILE   書き出す画像のファイル名。--data のときはファイル名の型で、\n"
-             "                      {row} は行番号（1 から。最後の行の番号の桁数まで 0 を詰めます）、\n"
-             "                      {列名} はその行の列の値になります。値はファイル名に使えるように、\n"
-             "                      「/」、NUL などの制御文字と先頭の「.」が「_」に、空の値が「_」になります。\n"
+             "                      {row} は行番号（1 から。最後の行の番号の桁数まで 0 "
+             "を詰めます）、\n"
+             "                      {列名} "
+             "はその行の列の値になります。値はファイル名に使えるように、\n"
+             "                      「/」、NUL "
+             "などの制御文字と先頭の「.」が「_」に、空の値が「_」になります。\n"
              "  --text N=TEXT       N 番目（一覧の順で 1 から）の項目の文字列を TEXT にします。\n"
-             "                      TEXT の中の「\\n」の 2 文字は改行になります。何度でも指定できます。\n"
-             "  --data FILE.csv     表の 1 行ごとに画像を 1 枚書き出します。表は CSV（RFC 4180: カンマ区切り、\n"
-             "                      「\"」で囲んだ値にはカンマ・改行・「\"\"」（「\"」一つ）を書けます）、\n"
+             "                      TEXT の中の「\\n」の 2 "
+             "文字は改行になります。何度でも指定できます。\n"
+             "  --data FILE.csv     表の 1 行ごとに画像を 1 枚書き出します。表は CSV（RFC 4180: "
+             "カンマ区切り、\n"
+             "                      "
+             "「\"」で囲んだ値にはカンマ・改行・「\"\"」（「\"」一つ）を書けます）、\n"
              "                      文字コードは UTF-8、1 行目は列名です。空の行は飛ばします。\n"
              "                      項目の文字列の中の {列名} は、行ごとにその行の値になります\n"
-             "                      （値の中の改行は改行になります）。--data がなければ { } はただの文字です。\n"
+             "                      （値の中の改行は改行になります）。--data がなければ { } "
+             "はただの文字です。\n"
              "  -j, --jobs N        同時に描く行の数（既定はプロセッサーの数: %1）。\n"
              "                      いくつにしても、書き出す画像のバイト列は同じです。\n"
-             "  --rows A-B          表の A 行目から B 行目までだけを書き出します（行番号は列名の行を\n"
-             "                      数えず 1 から）。「A-」は A 行目から最後まで、「A」は A 行目だけです。\n"
+             "  --rows A-B          表の A 行目から B "
+             "行目までだけを書き出します（行番号は列名の行を\n"
+             "                      数えず 1 から）。「A-」は A 行目から最後まで、「A」は A "
+             "行目だけです。\n"
              "                      長い表を何台かのマシンで分けて書き出すときに使います。\n"
-             "  --overwrite         すでにあるファイルを上書きします。指定しないと、すでにあるファイルは\n"
+             "  --overwrite         "
+             "すでにあるファイルを上書きします。指定しないと、すでにあるファイルは\n"
              "                      そのままにして、その画像を失敗とします。\n"
              "  --quiet             進み具合を表示しません。\n"
              "  -h, --help          この説明を表示します。\n"
              "  --version           版を表示します。\n"
              "\n"
              "書き出し:\n"
-             "  出力先のフォルダーがなければ作ります。画像は同じフォルダーの一時ファイルに書いてから\n"
+             "  "
+             "出力先のフォルダーがなければ作ります。画像は同じフォルダーの一時ファイルに書いてから"
+             "\n"
              "  名前を付けるので、途中で失敗しても中断しても、書きかけのファイルは残りません。\n"
-             "  端末では、標準エラー出力に進み具合（済んだ行数/全行数、速さ、残り時間）を表示します。\n"
+             "  "
+             "端末では、標準エラー出力に進み具合（済んだ行数/"
+             "全行数、速さ、残り時間）を表示します。\n"
              "  シフト JIS（コードページ 932）で表せない文字は、ウィンドウと同じく「?」で描き、\n"
              "  その文字を警告に示します。\n"
              "\n"
              "次のときは何も書き出さずに終わります（終了ステータス 2）:\n"
              "  コマンドラインの誤り、プロジェクトがない・読めない、元の画像がない・読めない、\n"
-             "  表が読めない・UTF-8 でない・引用符が正しくない・行がない、--rows の始めの行が表にない、\n"
+             "  表が読めない・UTF-8 でない・引用符が正しくない・行がない、--rows "
+             "の始めの行が表にない、\n"
              "  表にない列名を {列名} に使っている、--text の番号の項目がない。\n"
              "次のときはその行だけを失敗とし、行番号と理由を示して、ほかの行は書き出します:\n"
-             "  値の数が列の数より少ない・多い行、書き出せない画像、すでにあるファイル（--overwrite なし）、\n"
+             "  "
+             "値の数が列の数より少ない・多い行、書き出せない画像、すでにあるファイル（--overwrite "
+             "なし）、\n"
              "  前の行と同じ出力ファイル名。\n"
              "\n"
              "終了ステータス:\n"

@@ -1,8 +1,7 @@
 // hakubeta-render: the pictures of a caption project without a window.
-#include <csignal>
-
 #include <QGuiApplication>
 #include <atomic>
+#include <csignal>
 
 #include "cli/RenderCommand.h"
 #include "platform/QtTextRasterizer.h"

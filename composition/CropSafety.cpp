@@ -47,11 +47,11 @@ PixelBox CentreCrop(int pictureWidth, int pictureHeight, const CropRatio& ratio)
   int width = pictureWidth;
   int height = pictureHeight;
   if (actual > wanted) {
-    width = static_cast<int>(std::clamp<long long>(std::llround(pictureHeight * wanted), 1,
-                                                   pictureWidth));
+    width = static_cast<int>(
+        std::clamp<long long>(std::llround(pictureHeight * wanted), 1, pictureWidth));
   } else {
-    height = static_cast<int>(std::clamp<long long>(std::llround(pictureWidth / wanted), 1,
-                                                    pictureHeight));
+    height = static_cast<int>(
+        std::clamp<long long>(std::llround(pictureWidth / wanted), 1, pictureHeight));
   }
   return {(pictureWidth - width) / 2, (pictureHeight - height) / 2, width, height};
 }

@@ -30,9 +30,7 @@ std::vector<Target> AxisTargets(int pictureLength, const std::vector<PixelBox>& 
 // adds a guide for every target that an anchor then lies on.
 int SnapAxis(int start, int length, const std::vector<Target>& targets, double tolerance,
              bool horizontal, std::vector<SnapGuide>& guides) {
-  auto anchors = [length](int s) {
-    return std::vector<int>{s, s + length, CentreOf(s, length)};
-  };
+  auto anchors = [length](int s) { return std::vector<int>{s, s + length, CentreOf(s, length)}; };
   long long best = -1;
   int shift = 0;
   for (const Target& target : targets) {
@@ -52,8 +50,8 @@ int SnapAxis(int start, int length, const std::vector<Target>& targets, double t
       if (anchor != target.Position) continue;
       const SnapGuide guide{horizontal, target.Position, target.Kind};
       bool known = false;
-      for (const SnapGuide& g : guides) known = known || (g.Vertical == guide.Vertical &&
-                                                          g.Position == guide.Position);
+      for (const SnapGuide& g : guides)
+        known = known || (g.Vertical == guide.Vertical && g.Position == guide.Position);
       if (!known) guides.push_back(guide);
     }
   }

@@ -39,6 +39,4 @@ SnapResult SnapBox(const PixelBox& moving, int pictureWidth, int pictureHeight,
                    const std::vector<PixelBox>& others, double tolerance);
 
 // The left (or top) that centres a box of the given length on a picture side.
-inline int CentredStart(int pictureLength, int length) {
-  return pictureLength / 2 - length / 2;
-}
+inline int CentredStart(int pictureLength, int length) { return pictureLength / 2 - length / 2; }

@@ -69,12 +69,12 @@ std::vector<StylePreset> StylePresets::BuiltIns() {
   // glyphs lie BlurLevel pixels right of and below the offset, so an offset of minus the
   // level centres the glow on the text.
   return {
-      {"白文字・黒縁取り", ToLine(BuiltInStyle("clWhite", false, "clBlack", 1, 2, 0, true, "clBlack")),
-       true},
-      {"黒文字・白グロー", ToLine(BuiltInStyle("clBlack", true, "clBlack", -4, 4, 1, false, "clWhite")),
-       true},
-      {"白文字・ソフトな影", ToLine(BuiltInStyle("clWhite", true, "clBlack", -2, 5, 0, false, "clBlack")),
-       true},
+      {"白文字・黒縁取り",
+       ToLine(BuiltInStyle("clWhite", false, "clBlack", 1, 2, 0, true, "clBlack")), true},
+      {"黒文字・白グロー",
+       ToLine(BuiltInStyle("clBlack", true, "clBlack", -4, 4, 1, false, "clWhite")), true},
+      {"白文字・ソフトな影",
+       ToLine(BuiltInStyle("clWhite", true, "clBlack", -2, 5, 0, false, "clBlack")), true},
   };
 }
 

@@ -39,10 +39,10 @@ class EntryList {
   void Clear();
   void SetBase(const Surface& picture);
   int Add(std::unique_ptr<TextLayer> layer);
-  void Delete(int index);                                  // an invalid index is ignored
+  void Delete(int index);  // an invalid index is ignored
   // An invalid index is ignored; a caption that cannot be drawn throws and changes nothing.
   void Change(int index, TextLayer& layer, int x, int y);
-  void Draw(IPictureTarget* target);                       // target may be null
+  void Draw(IPictureTarget* target);  // target may be null
   void PickAt(int x, int y);
   TextLayer& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
   void RebuildLines();

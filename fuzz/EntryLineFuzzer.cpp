@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // of a few megabytes so that the fuzzer spends its time on the line.
   EntryRecord fields;
   FromLine(fields, line);
-  const int64_t lineCount = 1 + static_cast<int64_t>(std::count(fields.Text.begin(), fields.Text.end(), '\r'));
+  const int64_t lineCount =
+      1 + static_cast<int64_t>(std::count(fields.Text.begin(), fields.Text.end(), '\r'));
   if (std::abs(int64_t{StrToIntDef(fields.LineSpacing, 0)}) * lineCount > (1 << 16)) return 0;
 
   LightStrings lines("=");

@@ -20,8 +20,8 @@ inline std::string InputText(const uint8_t* data, size_t size) {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition)                            \
-  do {                                                   \
+#define FUZZ_CHECK(condition)                                   \
+  do {                                                          \
     if (!(condition)) FuzzFailure("check failed: " #condition); \
   } while (false)
 

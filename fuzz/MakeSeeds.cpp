@@ -3,14 +3,12 @@
 //
 //   hb_fuzz_seeds <folder>    writes <folder>/<target>/seed-<n>
 
-#include <cstddef>
-#include <cstdio>
-
 #include <jpeglib.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,8 +61,9 @@ QImage GradientImage(int width, int height, QImage::Format format) {
   QImage image(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.setPixel(x, y, qRgba(x * 255 / std::max(width - 1, 1), y * 40 % 256, (x + y) * 9 % 256,
-                                 (x * 31 + 64) % 256));
+      image.setPixel(x, y,
+                     qRgba(x * 255 / std::max(width - 1, 1), y * 40 % 256, (x + y) * 9 % 256,
+                           (x * 31 + 64) % 256));
     }
   }
   return image.convertToFormat(format);
@@ -170,7 +169,8 @@ void SettingsSeeds(SeedFolder seeds) {
   seeds.Add("Form1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" + markers +
             "\r\n");
   seeds.Add("a=1\r\nform1.pos=1\t2" + std::string("\t#_ZQDivKeyValues_#\t") +
-            "<!--frmFontSetting.Pos\t_ZQTags_\t-->\r\n1\t2\t3\t4\r\n<!--/frmFontSetting.Pos\t_ZQTags_\t-->" +
+            "<!--frmFontSetting.Pos\t_ZQTags_\t-->\r\n1\t2\t3\t4\r\n<!--/"
+            "frmFontSetting.Pos\t_ZQTags_\t-->" +
             "\t#_ZQDivMultiLine_#\tjunk\t#_ZQDivComponent_#\t\r\n");
   seeds.Add("k=" + kHyo + "\x81" + markers + "\r\n");
   seeds.Add("only text\r\nno markers\n");

@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString name = QStringLiteral("fuzz.hbproj");
   CaptionProject project;
   try {
-    project = ParseProject(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                           folder, name);
+    project =
+        ParseProject(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
+                     folder, name);
   } catch (const EPlatformError&) {
     return 0;
   }

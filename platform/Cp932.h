@@ -9,8 +9,8 @@
 
 // A character of a QString that code page 932 cannot hold.
 struct UnmappableChar {
-  int Index = 0;         // position in the QString (UTF-16 code units)
-  char32_t Code = 0;     // the character
+  int Index = 0;      // position in the QString (UTF-16 code units)
+  char32_t Code = 0;  // the character
 };
 
 // Converts text to code page 932. A character that code page 932 cannot hold becomes "?"

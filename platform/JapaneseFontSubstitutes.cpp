@@ -13,8 +13,10 @@ const QStringList kProportionalGothic = {
     QStringLiteral("IPAPGothic"),       QStringLiteral("IPAPゴシック"),
     QStringLiteral("VL PGothic"),       QStringLiteral("TakaoPGothic"),
     QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
-const QStringList kGothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                             QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic"),
+const QStringList kGothic = {QStringLiteral("IPAGothic"),
+                             QStringLiteral("IPAゴシック"),
+                             QStringLiteral("VL Gothic"),
+                             QStringLiteral("TakaoGothic"),
                              QStringLiteral("Noto Sans Mono CJK JP"),
                              QStringLiteral("IPAPGothic")};
 const QStringList kMincho = {QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝"),
@@ -26,8 +28,8 @@ const QStringList kProportionalMincho = {
 // Meiryo and Yu Gothic are modern proportional sans faces: the closest installed ones.
 const QStringList kModernSans = {
     QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
-    QStringLiteral("IPAexGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
-    QStringLiteral("TakaoPGothic")};
+    QStringLiteral("IPAexGothic"),      QStringLiteral("IPAPGothic"),
+    QStringLiteral("VL PGothic"),       QStringLiteral("TakaoPGothic")};
 const QStringList kModernSerif = {
     QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Source Han Serif JP"),
     QStringLiteral("IPAexMincho"), QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho")};

@@ -12,8 +12,8 @@
 // the name it carries, so a caption goes back to Windows unchanged.
 
 struct JapaneseFontSubstitute {
-  QString WindowsName;    // as a Japanese Windows lists it (and its Latin spelling, a row each)
-  QStringList StandIns;   // the installed families to draw with, best first
+  QString WindowsName;   // as a Japanese Windows lists it (and its Latin spelling, a row each)
+  QStringList StandIns;  // the installed families to draw with, best first
 };
 
 // The table, Japanese and Latin spellings of every Windows font a caption is likely to name.

@@ -40,5 +40,4 @@ std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& optio
 
 // Encodes as EncodeJpeg does, straight into the file's replacement (see FileReplacer in
 // support/TextFiles.h: atomic, flushed, no temporary file left on failure).
-void SaveJpegFile(const Surface& picture, const QString& path,
-                  const JpegOptions& options = {});
+void SaveJpegFile(const Surface& picture, const QString& path, const JpegOptions& options = {});

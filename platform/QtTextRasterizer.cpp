@@ -87,8 +87,8 @@ void QtTextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
   painter.drawText(QPoint(0, cached.Metrics.ascent()), line);
 }
 
-bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
-                                  const QString& text, int originX, int originY) {
+bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached, const QString& text,
+                                  int originX, int originY) {
   if (cached.Font.pixelSize() <= kToolkitCachedGlyphPixels ||
       cached.Font.pixelSize() > kMaxCachedGlyphPixels || cached.Font.underline() ||
       cached.Font.strikeOut()) {
@@ -152,8 +152,8 @@ bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached,
 }
 
 uint32_t QtTextRasterizer::FontId(const QRawFont& raw) {
-  const QString name = raw.familyName() + QLatin1Char('\t') + raw.styleName() +
-                       QLatin1Char('\t') + QString::number(raw.pixelSize()) + QLatin1Char('\t') +
+  const QString name = raw.familyName() + QLatin1Char('\t') + raw.styleName() + QLatin1Char('\t') +
+                       QString::number(raw.pixelSize()) + QLatin1Char('\t') +
                        QString::number(raw.weight()) + QLatin1Char('\t') +
                        QString::number(static_cast<int>(raw.style()));
   const auto found = fontIds_.constFind(name);

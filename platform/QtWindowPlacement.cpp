@@ -173,8 +173,10 @@ QRect PlaceBeside(const QRect& anchor, const QSize& client, const QMargins& fram
     }
     QRect placed(side.corner, outer.boundedTo(side.room.size()));
     // Moved into the room, the anchor side first.
-    placed.moveLeft(std::clamp(placed.left(), side.room.left(), side.room.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), side.room.top(), side.room.bottom() - placed.height() + 1));
+    placed.moveLeft(
+        std::clamp(placed.left(), side.room.left(), side.room.right() - placed.width() + 1));
+    placed.moveTop(
+        std::clamp(placed.top(), side.room.top(), side.room.bottom() - placed.height() + 1));
     if (placed.size() == outer) return placed.marginsRemoved(frame);
     const std::int64_t size = std::int64_t{placed.width()} * placed.height();
     if (size > bestArea) {

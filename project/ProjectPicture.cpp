@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "platform/DefaultPicture.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
+#include "platform/DefaultPicture.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "support/AppError.h"
@@ -52,7 +52,8 @@ Surface LoadProjectBase(const QString& path, QString* message) {
                 QString::fromUtf8(error.what());
     }
   }
-  if (message != nullptr) *message = problem + QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]");
+  if (message != nullptr)
+    *message = problem + QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]");
   return DefaultBasePicture();
 }
 

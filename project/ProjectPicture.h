@@ -36,5 +36,4 @@ Surface ComposePicture(const Surface& base, const std::vector<std::string>& entr
 // Saves a composed picture in the format its extension names, without regard to case:
 // ".jpg" and ".jpeg" JPEG (with the options), ".png" PNG, anything else (or none) a 24-bit
 // BMP. Atomic; EPlatformError naming the file on failure.
-void SaveComposedPicture(const Surface& picture, const QString& path,
-                         const JpegOptions& jpeg = {});
+void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg = {});

@@ -398,7 +398,6 @@ class NarrowBlur {
   const Pixel* entering_ = nullptr;
 };
 
-
 // Up to this radius every window sum fits 16 bits: 255 (2 r + 1)^2 = 57375 at radius 7.
 constexpr int kPairMaxRadius = 7;
 
@@ -591,8 +590,7 @@ class PairBlur {
       __m128i lo;
       if (finish_) {
         const __m128i blurredLo = _mm_unpacklo_epi64(blurred_[at], blurred_[at + 1]);
-        const __m128i blurredHi =
-            _mm_unpackhi_epi64(blurred_[at + lag_], blurred_[at + 1 + lag_]);
+        const __m128i blurredHi = _mm_unpackhi_epi64(blurred_[at + lag_], blurred_[at + 1 + lag_]);
         const __m128i packed = _mm_packus_epi16(blurredLo, blurredHi);
         if (count == 2) {
           _mm_storel_epi64(reinterpret_cast<__m128i*>(doneLo_ + at), packed);
@@ -609,10 +607,10 @@ class PairBlur {
         }
         if (!prepare_) return;
         lo = Widen(rowLo_, at, count);
-        const __m128i x = _mm_add_epi16(
-            _mm_add_epi16(Load(ys_, at), _mm_add_epi16(blurredLo, blurredHi)),
-            _mm_sub_epi16(Widen(cameIn_, at, count),
-                          _mm_add_epi16(Widen(leftBlurred_, at, count), lo)));
+        const __m128i x =
+            _mm_add_epi16(_mm_add_epi16(Load(ys_, at), _mm_add_epi16(blurredLo, blurredHi)),
+                          _mm_sub_epi16(Widen(cameIn_, at, count),
+                                        _mm_add_epi16(Widen(leftBlurred_, at, count), lo)));
         Store(xs_, at, count, x);
       } else {
         lo = Widen(rowLo_, at, count);
@@ -678,9 +676,7 @@ class PairBlur {
   int FirstStep() const { return -(radius_ + 1); }
   int LastStep() const { return width_ - 1 + lag_; }
 
-  __m128i& Blurred(int t) {
-    return reinterpret_cast<__m128i*>(blurred_.data())[kPad + t];
-  }
+  __m128i& Blurred(int t) { return reinterpret_cast<__m128i*>(blurred_.data())[kPad + t]; }
 
   // The fixed and the produced parts of the change from step t to t + 1.
   __m128i Change(int t) {

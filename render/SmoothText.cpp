@@ -106,8 +106,8 @@ TextRaster MeasureTextRaster(const FontSpec& font, const std::string& text) {
   return raster;
 }
 
-TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0,
-                              int64_t y0, int64_t x1, int64_t y1) {
+TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0, int64_t y0,
+                              int64_t x1, int64_t y1) {
   ITextRasterizer& rasterizer = TextRasterizer();
   const FontSpec doubled = Doubled(font);
   TextRaster raster = MeasureTextRaster(font, text);

@@ -58,8 +58,8 @@ TextRaster MakeTextRaster(const FontSpec& font, const std::string& text);
 TextRaster MeasureTextRaster(const FontSpec& font, const std::string& text);
 // The pixels [x0, x1) x [y0, y1) of the line's raster (clipped to it), the same bytes as those
 // of MakeTextRaster, with the work and memory of that part only.
-TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0,
-                              int64_t y0, int64_t x1, int64_t y1);
+TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0, int64_t y0,
+                              int64_t x1, int64_t y1);
 
 // Sets InkRows from Ink.
 void FindInkRows(TextRaster& raster);

@@ -112,8 +112,8 @@ bool MeasuredOnly(const TextRaster& raster) {
 
 // Blends a line with its top-left at (x, y); a line kept by its size alone is rasterised for
 // the part that lands on the destination.
-void BlendLine(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
-               const FontSpec& font, const std::string& text, ColorValue color) {
+void BlendLine(Surface& dest, int64_t x, int64_t y, const TextRaster& raster, const FontSpec& font,
+               const std::string& text, ColorValue color) {
   if (!MeasuredOnly(raster)) {
     BlendTextRaster(dest, x, y, raster, color);
     return;
@@ -236,8 +236,7 @@ bool ColumnsSettled(const Surface& mask, int y, int level) {
 // pixel's window holds the same values as before. The same holds for rows around AtY. So the
 // mask is blurred with a margin past the ink on each side of AtX and AtY, and kept short
 // when the check holds; the margin grows until it does.
-TextLayer::RenderedMask TextLayer::RenderStretched(Surface ink, int width, int height,
-                                                   int level) {
+TextLayer::RenderedMask TextLayer::RenderStretched(Surface ink, int width, int height, int level) {
   const int inkWidth = ink.Width();
   const int inkHeight = ink.Height();
   for (int margin = 64;; margin *= 2) {
@@ -346,8 +345,8 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     NextLine(rest, text);
     for (const FrameCopy& frame : Frames) {
       if (frame.Enabled) {
-        BlendLine(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster, font,
-                  text, frame.Color);
+        BlendLine(destination, int64_t{x} + frame.OffsetX, top + frame.OffsetY, raster, font, text,
+                  frame.Color);
       }
     }
     BlendLine(destination, x, top, raster, font, text, Font.Color);

@@ -47,8 +47,8 @@ ITextRasterizer* InstallThreadTextRasterizer(ITextRasterizer* rasterizer) {
 
 uint64_t TextRasterizerGeneration() { return generation.load(); }
 
-void ITextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
-                                   const std::string& text, int left, int top) {
+void ITextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font, const std::string& text,
+                                    int left, int top) {
   if (left == 0 && top == 0) {
     DrawBlack(surface, font, text);
     return;

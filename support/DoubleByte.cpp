@@ -39,9 +39,8 @@ bool IsSecondByte(char byte) {
 }
 
 std::size_t CharBytesAt(const std::string& text, std::size_t offset) {
-  return IsLeadByte(text[offset]) && offset + 1 < text.size() && IsSecondByte(text[offset + 1])
-             ? 2
-             : 1;
+  return IsLeadByte(text[offset]) && offset + 1 < text.size() && IsSecondByte(text[offset + 1]) ? 2
+                                                                                                : 1;
 }
 
 bool IsTrailByteAt(const std::string& text, int position) {

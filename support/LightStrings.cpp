@@ -182,8 +182,7 @@ int LightStrings::IndexOf(const std::string& text) const {
 std::size_t LightStrings::SeparatorOffset(const std::string& element) const {
   const std::size_t length = FSeparator.size();
   if (length == 0 || length > element.size()) return std::string::npos;
-  for (std::size_t p = 0; p + length <= element.size();
-       p += CharBytesAt(element, p)) {
+  for (std::size_t p = 0; p + length <= element.size(); p += CharBytesAt(element, p)) {
     if (element.compare(p, length, FSeparator) == 0) return p;
   }
   return std::string::npos;

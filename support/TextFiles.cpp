@@ -221,8 +221,8 @@ bool FileReplacer::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
-  const int named = replace_ ? ::rename(temp_.c_str(), target_.c_str())
-                            : RenameNoReplace(temp_, target_);
+  const int named =
+      replace_ ? ::rename(temp_.c_str(), target_.c_str()) : RenameNoReplace(temp_, target_);
   if (named != 0) return Fail(errno);
   temp_.clear();
   SyncFolder(folder_);

@@ -47,11 +47,11 @@ class TestDialogs : public IUserDialogs {
   std::vector<Question> Questions;
   std::vector<Info> Infos;
   std::vector<ColorValue> ColorRequests;  // the colour preselected in each colour dialog
-  QStringList OpenRequests;           // the last name each open dialog started at
+  QStringList OpenRequests;               // the last name each open dialog started at
   int SaveRequests = 0;
   std::vector<SaveRequest> SaveRequestsMade;  // what each save dialog started with
-  QStringList OpenProjectRequests;  // the last name each open-project dialog started at
-  QStringList SaveProjectRequests;  // the name each save-project dialog started at
+  QStringList OpenProjectRequests;            // the last name each open-project dialog started at
+  QStringList SaveProjectRequests;            // the name each save-project dialog started at
   QStringList Unscripted;
 
   void ErrorBox(const QString& message) override { Errors << message; }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "app/ColorPanel.h"
@@ -17,11 +18,10 @@
 #include "app/ImageView.h"
 #include "app/PreviewZoom.h"
 #include "app/SpinEdit.h"
+#include "app/WorkHistory.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
-#include "app/WorkHistory.h"
-#include <QUndoStack>
 #include "composition/EntryBoxes.h"
 #include "composition/Snapping.h"
 #include "composition/StylePresets.h"
@@ -81,8 +81,7 @@ class CompositionTest : public QObject {
   }
   // Drags the entry by (dx, dy) in one move, holding the modifiers; stops before the release
   // when release is false.
-  void Drag(int index, int dx, int dy, Qt::KeyboardModifiers modifiers = {},
-            bool release = true) {
+  void Drag(int index, int dx, int dy, Qt::KeyboardModifiers modifiers = {}, bool release = true) {
     const PixelBox box = TextBox(Entry(index));
     const QPoint from(box.Left + box.Width / 2, box.Top + box.Height / 2);
     const QPoint to = from + QPoint(dx, dy);
@@ -233,7 +232,8 @@ class CompositionTest : public QObject {
     } else {
       QCOMPARE(Entry(0).PosX, wanted);
       bool shown = false;
-      for (const SnapGuide& g : Tools().Guides()) shown = shown || (g.Vertical && g.Position == guide);
+      for (const SnapGuide& g : Tools().Guides())
+        shown = shown || (g.Vertical && g.Position == guide);
       QVERIFY(shown);
     }
     const QPoint end = QPoint(moving.Left + moving.Width / 2 + dx, moving.Top + moving.Height / 2);

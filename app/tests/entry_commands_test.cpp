@@ -56,7 +56,8 @@ class EntryCommandsTest : public QObject {
     // 10 more than the largest integer stays the largest integer.
     QTest::newRow("near the integer limit")
         << INT_MAX << INT_MAX - 4 << INT_MAX << INT_MAX << false;
-    QTest::newRow("smallest integer") << INT_MIN << INT_MIN << INT_MIN + 10 << INT_MIN + 10 << false;
+    QTest::newRow("smallest integer")
+        << INT_MIN << INT_MIN << INT_MIN + 10 << INT_MIN + 10 << false;
   }
   void registerPlacesTheEntryTenPixelsInFromTheDisplayPosition() {
     QFETCH(int, x);

@@ -80,9 +80,11 @@ class PictureDialogsTest : public QObject {
     QCOMPARE(preview.ShownFile(), photo);
     // Scaled to the box, the aspect kept.
     const QSize shown = preview.pixmap().deviceIndependentSize().toSize();
-    QVERIFY(shown.width() <= PicturePreview::kWidth && shown.width() >= PicturePreview::kWidth - 10);
+    QVERIFY(shown.width() <= PicturePreview::kWidth &&
+            shown.width() >= PicturePreview::kWidth - 10);
     QVERIFY(qAbs(shown.height() - shown.width() * 400 / 1920) <= 2);
-    for (const QString& other : {text, folder.path(), folder.filePath(QStringLiteral("gone.jpg"))}) {
+    for (const QString& other :
+         {text, folder.path(), folder.filePath(QStringLiteral("gone.jpg"))}) {
       preview.ShowFile(other);
       QVERIFY(preview.ShownFile().isEmpty());
       QVERIFY(preview.pixmap().isNull());
@@ -121,9 +123,15 @@ class PictureDialogsTest : public QObject {
     QTest::addColumn<QString>("lastSaved");
     QTest::addColumn<QString>("lastOpened");
     QTest::addColumn<QString>("suggested");
-    QTest::newRow("nothing yet") << "" << "" << "";
-    QTest::newRow("opened") << "" << "/pics/banner.png" << "/pics/banner_文字入れ.jpg";
-    QTest::newRow("saved") << "/out/top.bmp" << "/pics/banner.png" << "/out/top.bmp";
+    QTest::newRow("nothing yet") << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("opened") << ""
+                            << "/pics/banner.png"
+                            << "/pics/banner_文字入れ.jpg";
+    QTest::newRow("saved") << "/out/top.bmp"
+                           << "/pics/banner.png"
+                           << "/out/top.bmp";
   }
   void suggestedNames() {
     QFETCH(QString, lastSaved);

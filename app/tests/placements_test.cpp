@@ -93,8 +93,8 @@ class PlacementsTest : public QObject {
     AppWindows app(SettingsPath());
     app.Main->tbDisplayPreviewClick();
     QApplication::processEvents();
-    for (QWidget* window : {static_cast<QWidget*>(app.Main.get()),
-                            static_cast<QWidget*>(app.Preview.get())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(app.Main.get()), static_cast<QWidget*>(app.Preview.get())}) {
       QVERIFY(Area().contains(window->frameGeometry()));
       // Moved in as little as a frame's title bar.
       QVERIFY(window->frameGeometry().top() <= Area().top() + 40);

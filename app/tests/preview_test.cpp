@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QFocusEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>

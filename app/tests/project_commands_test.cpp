@@ -18,7 +18,8 @@ Surface Gradient(int width, int height) {
   picture.SetSize32(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.ScanLine(y)[x] = static_cast<Pixel>((x * 3) & 0xFF) | static_cast<Pixel>(y & 0xFF) << 8;
+      picture.ScanLine(y)[x] = static_cast<Pixel>((x * 3) & 0xFF) | static_cast<Pixel>(y & 0xFF)
+                                                                        << 8;
     }
   }
   return picture;
@@ -67,11 +68,11 @@ class ProjectCommandsTest : public QObject {
       // A button placed as a widget (the design aids' menu button) carries the name itself.
       QWidget* widget = Main().ToolBar1->widgetForAction(action);
       names << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName()
-                                                                     : action->objectName());
+                                                                    : action->objectName());
     }
     QCOMPARE(names, QStringList({"tbNewFile", "tbOpenImage", "tbSaveImage", "tbDisplayPreview",
-                                 "ToolButton5", "tbOpenProject", "tbSaveProject",
-                                 "tbSaveProjectAs", "tbUndo", "tbRedo", "tbComposition"}));
+                                 "ToolButton5", "tbOpenProject", "tbSaveProject", "tbSaveProjectAs",
+                                 "tbUndo", "tbRedo", "tbComposition"}));
     QCOMPARE(Projects().tbOpenProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     QCOMPARE(Projects().tbSaveProject->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QCOMPARE(Projects().tbSaveProjectAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
@@ -135,10 +136,10 @@ class ProjectCommandsTest : public QObject {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("goesOn");
     QTest::addColumn<bool>("saved");
-    for (const QString& command : {QStringLiteral("new"), QStringLiteral("open project"),
-                                  QStringLiteral("close")}) {
-      QTest::newRow(qPrintable(command + " / save")) << command << int(SaveChangesAnswer::Save)
-                                                     << true << true;
+    for (const QString& command :
+         {QStringLiteral("new"), QStringLiteral("open project"), QStringLiteral("close")}) {
+      QTest::newRow(qPrintable(command + " / save"))
+          << command << int(SaveChangesAnswer::Save) << true << true;
       QTest::newRow(qPrintable(command + " / discard"))
           << command << int(SaveChangesAnswer::Discard) << true << false;
       QTest::newRow(qPrintable(command + " / cancel"))
@@ -202,13 +203,15 @@ class ProjectCommandsTest : public QObject {
   void aBadFileIsReportedAndTheWorkStaysAsItWas_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a project") << QByteArray("BM....") << QStringLiteral("プロジェクトファイルではありません");
+    QTest::newRow("not a project")
+        << QByteArray("BM....") << QStringLiteral("プロジェクトファイルではありません");
     QTest::newRow("newer") << QByteArray("HakubetaProject\t2\n")
                            << QStringLiteral("このプロジェクトファイルは新しい版 (2)");
     QTest::newRow("no tab") << QByteArray("HakubetaProject\t1\nEntry\n")
                             << QStringLiteral("2 行目にタブがありません");
-    QTest::newRow("bad entry") << QByteArray("HakubetaProject\t1\nEntry\tx\tclNope\n")
-                               << QStringLiteral("2 行目の文字列設定が読めません: 'clNope' は整数ではありません");
+    QTest::newRow("bad entry")
+        << QByteArray("HakubetaProject\t1\nEntry\tx\tclNope\n")
+        << QStringLiteral("2 行目の文字列設定が読めません: 'clNope' は整数ではありません");
     QTest::newRow("not UTF-8") << QByteArray("HakubetaProject\t1\nEntry\t\x82\xA0\n")
                                << QStringLiteral("2 行目に UTF-8 ではないバイトがあります");
     QTest::newRow("unmappable") << (QByteArray("HakubetaProject\t1\nEntry\t") +
@@ -288,7 +291,8 @@ class ProjectCommandsTest : public QObject {
       QCOMPARE(next.Main->Projects->RecentProjects().size(), 7);
       next.Main->Projects->RecentMenu->actions()[2]->trigger();
       QCOMPARE(next.Main->Projects->FileName(), Path(QStringLiteral("最近 6.hbproj")));
-      QCOMPARE(next.Main->Projects->RecentProjects().front(), Path(QStringLiteral("最近 6.hbproj")));
+      QCOMPARE(next.Main->Projects->RecentProjects().front(),
+               Path(QStringLiteral("最近 6.hbproj")));
     }
   }
 

@@ -22,9 +22,7 @@ class RecoveryTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    QDir(ProjectCommands::RecoveryFolder()).removeRecursively();
-  }
+  void init() { QDir(ProjectCommands::RecoveryFolder()).removeRecursively(); }
 
   void theStateFolderIsTheTestsOwn() {
     QVERIFY(ProjectCommands::RecoveryFolder().startsWith(qEnvironmentVariable("XDG_STATE_HOME")));

@@ -39,10 +39,14 @@ class ShortcutsTest : public QObject {
   void toolTipsNameTheKeys_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("new") << "tbNewFile" << "新規作成 (Ctrl+N)";
-    QTest::newRow("open") << "tbOpenImage" << "画像を開く (Ctrl+O)";
-    QTest::newRow("save") << "tbSaveImage" << "画像を保存 (Ctrl+E)";
-    QTest::newRow("preview") << "tbDisplayPreview" << "プレビュー画面を表示 (F5)";
+    QTest::newRow("new") << "tbNewFile"
+                         << "新規作成 (Ctrl+N)";
+    QTest::newRow("open") << "tbOpenImage"
+                          << "画像を開く (Ctrl+O)";
+    QTest::newRow("save") << "tbSaveImage"
+                          << "画像を保存 (Ctrl+E)";
+    QTest::newRow("preview") << "tbDisplayPreview"
+                             << "プレビュー画面を表示 (F5)";
   }
   void toolTipsNameTheKeys() {
     QFETCH(QString, action);
@@ -61,8 +65,8 @@ class ShortcutsTest : public QObject {
   void keysRunTheToolBarCommands() {
     QFETCH(bool, fromPreview);
     Main().tbDisplayPreviewClick();
-    QWidget* target = fromPreview ? static_cast<QWidget*>(Preview().Frame)
-                                    : static_cast<QWidget*>(Main().edStr);
+    QWidget* target =
+        fromPreview ? static_cast<QWidget*>(Preview().Frame) : static_cast<QWidget*>(Main().edStr);
     Focus(target);
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
@@ -101,7 +105,8 @@ class ShortcutsTest : public QObject {
     app->Dialogs.YesNoAnswers = {ModalAnswer::No, ModalAnswer::Yes};
     QTest::keyClick(List(), Qt::Key_Delete);
     QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
-    QVERIFY(app->Dialogs.Questions[0].Message.startsWith(QStringLiteral("登録した文字列を削除します")));
+    QVERIFY(
+        app->Dialogs.Questions[0].Message.startsWith(QStringLiteral("登録した文字列を削除します")));
     QCOMPARE(app->Rows(), 2);
     QTest::keyClick(List(), Qt::Key_Delete);
     QCOMPARE(app->Rows(), 1);

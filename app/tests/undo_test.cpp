@@ -36,7 +36,7 @@ class UndoTest : public QObject {
   struct Snapshot {
     QString Step;
     std::vector<std::string> Lines;
-    int Selection;      // the selection the command left
+    int Selection;  // the selection the command left
     int BaseWidth;
     Surface Shown;
   };

@@ -31,16 +31,14 @@ class ZoomTest : public QObject {
   void Press(QPoint p) {
     SendMouse(Picture(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
   }
-  void Move(QPoint p) {
-    SendMouse(Picture(), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
-  }
+  void Move(QPoint p) { SendMouse(Picture(), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
   void Release(QPoint p) {
     SendMouse(Picture(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
   void Wheel(int delta, Qt::KeyboardModifiers modifiers, QPoint at = QPoint(100, 50)) {
     QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
-    QWheelEvent event(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &event);
   }
   QString OpenPicture(int width, int height) {
@@ -126,8 +124,10 @@ class ZoomTest : public QObject {
     }
     Release(QPoint(0, 0));
     const int coarse = std::max(1, 100 / percent);
-    QVERIFY2(Entry(0).PosX >= 3 && Entry(0).PosX < 3 + coarse, qPrintable(QString::number(Entry(0).PosX)));
-    QVERIFY2(Entry(0).PosY >= 3 && Entry(0).PosY < 3 + coarse, qPrintable(QString::number(Entry(0).PosY)));
+    QVERIFY2(Entry(0).PosX >= 3 && Entry(0).PosX < 3 + coarse,
+             qPrintable(QString::number(Entry(0).PosX)));
+    QVERIFY2(Entry(0).PosY >= 3 && Entry(0).PosY < 3 + coarse,
+             qPrintable(QString::number(Entry(0).PosY)));
   }
 
   void dragRulesAtEveryZoom_data() {
@@ -179,8 +179,8 @@ class ZoomTest : public QObject {
     }
     QVERIFY(!Main().Entries->Dragging);
     QCOMPARE(Main().Entries->Selected, -1);
-    const QPoint place = how == QLatin1String("escape") ? QPoint(60, 30)
-                                                        : QPoint(60 + step, 30 + step);
+    const QPoint place =
+        how == QLatin1String("escape") ? QPoint(60, 30) : QPoint(60 + step, 30 + step);
     QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), place);
     QCOMPARE(app->Cell(0, 2), QString::number(place.x()));
     // Later moves with the button held change nothing.
@@ -240,8 +240,11 @@ class ZoomTest : public QObject {
     QVERIFY(Picture()->height() <= room.height());
     // The window holds the fitted picture with no empty band beside or below it.
     QVERIFY2(room.width() - Picture()->width() <= 1 && room.height() - Picture()->height() <= 1,
-             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(Picture()->width())
-                            .arg(Picture()->height()).arg(room.width()).arg(room.height())));
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(Picture()->width())
+                            .arg(Picture()->height())
+                            .arg(room.width())
+                            .arg(room.height())));
     QVERIFY(Preview().frameGeometry().width() <= 1280);
     OpenPicture(850, 150);
     QVERIFY(!Zoom().Fitting());

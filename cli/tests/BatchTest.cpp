@@ -1,5 +1,3 @@
-#include "cli/Batch.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Batch.h"
 #include "platform/PictureFiles.h"
 
 namespace {
@@ -27,7 +26,8 @@ class TextPainter final : public PictureMaker {
       for (unsigned char c : texts[i]) hash = (hash ^ c) * 16777619u;
       for (int x = 0; x < 16; ++x) picture_.ScanLine(static_cast<int>(i))[x] = hash >> (x % 24);
     }
-    if (!texts.empty() && texts[0].find("boom") != std::string::npos) throw std::runtime_error("描けません");
+    if (!texts.empty() && texts[0].find("boom") != std::string::npos)
+      throw std::runtime_error("描けません");
     return picture_;
   }
 
@@ -44,7 +44,7 @@ class BatchTest : public ::testing::Test {
  protected:
   // Runs the rows with one entry "{t}" and the output pattern.
   BatchRun RunRows(const std::vector<std::vector<std::string>>& rows, const QString& pattern,
-              int jobs, bool overwrite = false) {
+                   int jobs, bool overwrite = false) {
     BatchPlan plan;
     plan.FromTable = true;
     plan.Texts.emplace_back(QStringLiteral("<{t}>"));
@@ -122,8 +122,8 @@ TEST_F(BatchTest, ParallelRowsGiveTheBytesOfOneAtATime) {
 }
 
 TEST_F(BatchTest, FailedRowsAreNamedAndTheOthersWritten) {
-  const std::vector<std::vector<std::string>> rows = {
-      {"a", "x"}, {"b"}, {"boom", "y"}, {"c", "x"}, {"d", "e", "f"}, {"g", "z"}};
+  const std::vector<std::vector<std::string>> rows = {{"a", "x"}, {"b"},           {"boom", "y"},
+                                                      {"c", "x"}, {"d", "e", "f"}, {"g", "z"}};
   const BatchRun run = RunRows(rows, QStringLiteral("out/{name}.png"), 3);
   EXPECT_EQ(run.Result.Written, 2);
   EXPECT_EQ(run.Result.Failed, 4);
@@ -138,14 +138,16 @@ TEST_F(BatchTest, FailedRowsAreNamedAndTheOthersWritten) {
   EXPECT_EQ(Files(), (QStringList{QStringLiteral("x.png"), QStringLiteral("z.png")}));
   // The first row with the name wrote it, whatever the order the workers finished in.
   TextPainter painter;
-  EXPECT_EQ(Read(QStringLiteral("out/x.png")), EncodePicture(painter.Make({"<a>"}), PictureFormat::Png));
+  EXPECT_EQ(Read(QStringLiteral("out/x.png")),
+            EncodePicture(painter.Make({"<a>"}), PictureFormat::Png));
 }
 
 TEST_F(BatchTest, ExistingFilesAreKeptWithoutOverwrite) {
   const std::vector<std::vector<std::string>> rows = {{"a", "1"}, {"b", "2"}};
   ASSERT_EQ(RunRows(rows, QStringLiteral("out/{name}.jpg"), 2).Result.Written, 2);
   const QByteArray first = Read(QStringLiteral("out/1.jpg"));
-  const BatchRun again = RunRows({{"changed", "1"}, {"b", "2"}}, QStringLiteral("out/{name}.jpg"), 2);
+  const BatchRun again =
+      RunRows({{"changed", "1"}, {"b", "2"}}, QStringLiteral("out/{name}.jpg"), 2);
   EXPECT_EQ(again.Result.Written, 0);
   EXPECT_EQ(again.Result.Failed, 2);
   ASSERT_EQ(again.Messages.size(), 2u);
@@ -166,8 +168,7 @@ TEST(BatchPlanTest, UnmappableCharactersAreDrawnAsQuestionMarksWithAWarning) {
   plan.Texts.back().Bind({"t"});
   plan.Texts.emplace_back(QStringLiteral("固定"));
   QString warning;
-  const std::vector<std::string> texts =
-      plan.EntryTexts(BatchRow{3, {"a😀b\nc"}}, &warning);
+  const std::vector<std::string> texts = plan.EntryTexts(BatchRow{3, {"a😀b\nc"}}, &warning);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "a?b\r\nc");
   EXPECT_EQ(warning, QStringLiteral("項目 1 に使えない文字があります（「?」で描かれます）: 😀"));

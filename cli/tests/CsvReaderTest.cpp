@@ -1,5 +1,3 @@
-#include "cli/CsvReader.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CsvReader.h"
 #include "cli/InputError.h"
 
 namespace {
@@ -69,17 +68,27 @@ const CsvCase kCases[] = {
      {"t", "u"},
      {{"a,b", "say \"hi\""}, {"two\r\nlines", "x"}}},
     {"BlanksAreKept", " t , u \n a ,\t b\n", {" t ", " u "}, {{" a ", "\t b"}}},
-    {"EmptyFieldsAndBlankLines", "a,b,c\n\n,,\n\nx,,z\n", {"a", "b", "c"},
+    {"EmptyFieldsAndBlankLines",
+     "a,b,c\n\n,,\n\nx,,z\n",
+     {"a", "b", "c"},
      {{"", "", ""}, {"x", "", "z"}}},
     {"ByteOrderMarkSkipped", "\xEF\xBB\xBFtitle\n見出し\n", {"title"}, {{"見出し"}}},
-    {"ShortAndLongRowsAreTheCallersToCheck", "a,b\n1\n1,2,3\n", {"a", "b"},
+    {"ShortAndLongRowsAreTheCallersToCheck",
+     "a,b\n1\n1,2,3\n",
+     {"a", "b"},
      {{"1"}, {"1", "2", "3"}}},
-    {"JapaneseAndEmoji", "見出し,記号\n新しい見出し,😀\n", {"見出し", "記号"},
+    {"JapaneseAndEmoji",
+     "見出し,記号\n新しい見出し,😀\n",
+     {"見出し", "記号"},
      {{"新しい見出し", "😀"}}},
     {"HeaderOnly", "title\n", {"title"}, {}},
     {"Empty", "", {}, {}, "列名の行がありません"},
     {"OnlyBlankLines", "\n\r\n", {}, {}, "列名の行がありません"},
-    {"ShiftJisRow", "title\n\x8C\xA9\x8F\x6F\x82\xB5\n", {}, {}, "行 1: UTF-8 ではない文字があります"},
+    {"ShiftJisRow",
+     "title\n\x8C\xA9\x8F\x6F\x82\xB5\n",
+     {},
+     {},
+     "行 1: UTF-8 ではない文字があります"},
     {"ShiftJisHeader", "\x8C\xA9\n", {}, {}, "列名の行: UTF-8 ではない文字があります"},
     {"OverlongUtf8", "t\nok\n\xC0\xAF\n", {}, {}, "行 2: UTF-8 ではない文字があります"},
     {"Utf8Surrogate", "t\n\xED\xA0\x80\n", {}, {}, "行 1: UTF-8"},
@@ -94,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, CsvReaderTest, ::testing::ValuesIn(kCases),
 TEST(CsvReaderTest, LongTableReadsAcrossChunks) {
   // Records and a multi-byte character cut by the 64 KiB chunks of the reader.
   std::string bytes = "n,text\n";
-  for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + ",\"見出し\n" + std::to_string(i) + "\"\n";
+  for (int i = 1; i <= 20000; ++i)
+    bytes += std::to_string(i) + ",\"見出し\n" + std::to_string(i) + "\"\n";
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("long.csv"));
   QFile file(path);

@@ -1,5 +1,3 @@
-#include "cli/OutputFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "cli/OutputFile.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST(OutputFileTest, WritesAndCreatesFolders) {
   const QString path = folder.filePath(QStringLiteral("a/b/見出し.jpg"));
   WriteWholeFile(path, "bytes", false);
   EXPECT_EQ(ReadFile(path), QByteArray("bytes"));
-  EXPECT_EQ(Everything(folder.filePath(QStringLiteral("a/b"))), QStringList{QStringLiteral("見出し.jpg")});
+  EXPECT_EQ(Everything(folder.filePath(QStringLiteral("a/b"))),
+            QStringList{QStringLiteral("見出し.jpg")});
   // The file gets the permissions every new file gets, not those of a private temporary.
   struct stat info {};
   ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
@@ -111,8 +112,9 @@ TEST(OutputFileTest, FileSizeLimitFailsTheWriteAndLeavesNothing) {
           WriteWholeFile(target, QByteArray(5000, 'x'), overwrite);
           result |= 1;  // written past the limit
         } catch (const OutputError& error) {
-          if (error.Message() != QStringLiteral("\"%1\" を書き出せません。ファイルの大きさの上限を超えます。")
-                                     .arg(target)) {
+          if (error.Message() !=
+              QStringLiteral("\"%1\" を書き出せません。ファイルの大きさの上限を超えます。")
+                  .arg(target)) {
             result |= 2;
           }
         }
@@ -137,8 +139,9 @@ TEST(OutputFileTest, ReasonsAreJapanese) {
     WriteWholeFile(link, "bytes", true);
     FAIL() << "written";
   } catch (const OutputError& error) {
-    EXPECT_EQ(error.Message(), QStringLiteral("\"%1\" を書き出せません。ファイルまたはフォルダーがありません。")
-                                   .arg(link));
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("\"%1\" を書き出せません。ファイルまたはフォルダーがありません。")
+                  .arg(link));
   }
   try {
     WriteWholeFile(link, "bytes", false);
@@ -157,7 +160,8 @@ TEST(OutputFileTest, UnwritableFolderLeavesNothing) {
   QDir(folder.path()).mkdir(QStringLiteral("locked"));
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   EXPECT_THROW(WriteWholeFile(locked + QStringLiteral("/x.bmp"), "b", false), OutputError);
-  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_TRUE(Everything(locked).isEmpty());
 }
 

@@ -1,9 +1,9 @@
-#include "cli/Placeholders.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "cli/Placeholders.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const std::vector<std::string> kFields = {"Hello", "a/b", "新しい", "R"};
 struct FillCase {
   const char* Name;
   const char* Text;
-  const char* Filled;            // with kFields
+  const char* Filled;                // with kFields
   std::vector<const char*> Missing;  // names that are no column
 };
 
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, PlaceholderFillTest, ::testing::ValuesIn(kFillCa
 TEST(PlaceholderTextTest, SpecialNamesStayUnboundForTheCaller) {
   PlaceholderText pattern(QStringLiteral("out/{row}-{title}.jpg"));
   EXPECT_TRUE(pattern.Bind({"title"}, {QStringLiteral("row")}).isEmpty());
-  const QString name = pattern.Fill({"A/B"}, SafeFileNamePart,
-                                    [](const QString&) { return QStringLiteral("007"); });
+  const QString name =
+      pattern.Fill({"A/B"}, SafeFileNamePart, [](const QString&) { return QStringLiteral("007"); });
   EXPECT_EQ(name, QStringLiteral("out/007-A_B.jpg"));
 }
 
@@ -100,7 +100,8 @@ TEST(PlaceholderTextTest, RowNumbersArePaddedToTheLastRow) {
 TEST(PlaceholderTextTest, LineBreaks) {
   EXPECT_EQ(ExpandLineBreaks(QStringLiteral("a\\nb\\n")), QStringLiteral("a\r\nb\r\n"));
   EXPECT_EQ(ExpandLineBreaks(QStringLiteral("a\\tb")), QStringLiteral("a\\tb"));
-  EXPECT_EQ(NormalizeLineBreaks(QStringLiteral("a\nb\r\nc\rd")), QStringLiteral("a\r\nb\r\nc\r\nd"));
+  EXPECT_EQ(NormalizeLineBreaks(QStringLiteral("a\nb\r\nc\rd")),
+            QStringLiteral("a\r\nb\r\nc\r\nd"));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "cli/Progress.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "cli/Progress.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "cli/RenderOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/InputError.h"
+#include "cli/RenderOptions.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ TEST(RenderOptionsTest, SinglePictureWithTexts) {
 
 TEST(RenderOptionsTest, BatchWithEveryOption) {
   const RenderOptions o =
-      ParseRenderOptions(Args({"--data", "t.csv", "p.hbproj", "--output=out/{row}.jpg", "-j",
-                               "3", "--rows", "5-12", "--overwrite", "--quiet", "--text=1="}),
+      ParseRenderOptions(Args({"--data", "t.csv", "p.hbproj", "--output=out/{row}.jpg", "-j", "3",
+                               "--rows", "5-12", "--overwrite", "--quiet", "--text=1="}),
                          2);
   EXPECT_EQ(o.DataPath, QStringLiteral("t.csv"));
   EXPECT_EQ(o.Output, QStringLiteral("out/{row}.jpg"));
@@ -61,10 +60,13 @@ TEST(RenderOptionsTest, HelpSaysEverything) {
   EXPECT_TRUE(ParseRenderOptions(Args({"--help"}), 2).Help);
   EXPECT_TRUE(ParseRenderOptions(Args({"-h"}), 2).Help);
   const std::string help = RenderHelpText(2).toStdString();
-  for (const char* part : {"--text N=TEXT", "--data FILE.csv", "-j, --jobs N", "--rows A-B",
-                           "--overwrite", "--quiet", "{row}", "{列名}", "\\n", ".jpg .jpeg",
-                           ".png", "BMP", "UTF-8", "RFC 4180", "終了ステータス", "  0  ", "  1  ",
-                           "  2  ", "「?」", "フォルダーがなければ作ります", "進み具合"}) {
+  for (const char* part :
+       {"--text N=TEXT", "--data FILE.csv", "-j, --jobs N",   "--rows A-B",
+        "--overwrite",   "--quiet",         "{row}",          "{列名}",
+        "\\n",           ".jpg .jpeg",      ".png",           "BMP",
+        "UTF-8",         "RFC 4180",        "終了ステータス", "  0  ",
+        "  1  ",         "  2  ",           "「?」",          "フォルダーがなければ作ります",
+        "進み具合"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }
@@ -102,8 +104,12 @@ const UsageCase kUsageCases[] = {
     {"JobsWord", {"p", "-o", "x", "-j", "many"}, "-j の値が正しくありません: many"},
     {"RowsWithoutData", {"p", "-o", "x", "--rows", "1-2"}, "--rows は --data と一緒に使います"},
     {"RowsBackwards", {"p", "-o", "x", "--data", "t", "--rows", "5-2"}, "--rows の範囲が逆です"},
-    {"RowsZero", {"p", "-o", "x", "--data", "t", "--rows", "0-2"}, "--rows の行番号が正しくありません"},
-    {"RowsWord", {"p", "-o", "x", "--data", "t", "--rows", "a-b"}, "--rows の行番号が正しくありません"},
+    {"RowsZero",
+     {"p", "-o", "x", "--data", "t", "--rows", "0-2"},
+     "--rows の行番号が正しくありません"},
+    {"RowsWord",
+     {"p", "-o", "x", "--data", "t", "--rows", "a-b"},
+     "--rows の行番号が正しくありません"},
     {"OutputTwice", {"p", "-o", "x", "-o", "y"}, "オプション --output は一度だけ指定できます"},
 };
 

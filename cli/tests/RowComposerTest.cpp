@@ -1,5 +1,3 @@
-#include "cli/RowComposer.h"
-
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/RowComposer.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
@@ -53,7 +52,8 @@ Surface FreshComposite(const Surface& base, const std::vector<std::string>& line
 }
 
 // The lines with the texts replaced the way the window stores them.
-std::vector<std::string> WithTexts(std::vector<std::string> lines, const std::vector<std::string>& texts) {
+std::vector<std::string> WithTexts(std::vector<std::string> lines,
+                                   const std::vector<std::string>& texts) {
   for (size_t i = 0; i < lines.size(); ++i) {
     EntryRecord rec;
     FromLine(rec, lines[i]);
@@ -80,18 +80,21 @@ TEST(RowComposerTest, EveryRowEqualsAFreshComposition) {
   ITextRasterizer* previous = InstallTextRasterizer(&rasterizer);
   Surface base(300, 90);
   for (int y = 0; y < base.Height(); ++y) {
-    for (int x = 0; x < base.Width(); ++x) base.ScanLine(y)[x] = static_cast<Pixel>(x * 0x010203 + y * 0x030100);
+    for (int x = 0; x < base.Width(); ++x)
+      base.ScanLine(y)[x] = static_cast<Pixel>(x * 0x010203 + y * 0x030100);
   }
   const std::vector<std::string> lines = {Line(QStringLiteral("固定"), 4, 2, 0, 2),
                                           Line(QStringLiteral("{title}"), 20, 30, 1, 5),
                                           Line(QStringLiteral("x"), 200, 60, 0, 0)};
   RowComposer composer(base, lines);
   const std::vector<std::vector<std::string>> rows = {
-      {ToCp932(QStringLiteral("固定")), ToCp932(QStringLiteral("長い見出しの一行目\r\n二行目")), "x"},
+      {ToCp932(QStringLiteral("固定")), ToCp932(QStringLiteral("長い見出しの一行目\r\n二行目")),
+       "x"},
       {ToCp932(QStringLiteral("固定")), "A", "y"},
       // Line breaks at either end are dropped and escapes resolved, as in an entry line.
       {ToCp932(QStringLiteral("固定")), "\r\nB##CRLF##C\tD\r\n", ""},
-      {ToCp932(QStringLiteral("固定")), ToCp932(QStringLiteral("長い見出しの一行目\r\n二行目")), "x"},
+      {ToCp932(QStringLiteral("固定")), ToCp932(QStringLiteral("長い見出しの一行目\r\n二行目")),
+       "x"},
   };
   for (size_t r = 0; r < rows.size(); ++r) {
     const Surface& made = composer.Compose(rows[r]);

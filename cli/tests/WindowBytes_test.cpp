@@ -76,7 +76,8 @@ QString WriteBase(const QString& folder, Base base) {
     }
   }
   const char* names[] = {"", "base.jpg", "base.bmp", "base.png"};
-  const QString path = folder + QLatin1Char('/') + QString::fromLatin1(names[static_cast<int>(base)]);
+  const QString path =
+      folder + QLatin1Char('/') + QString::fromLatin1(names[static_cast<int>(base)]);
   SavePicture(picture, path);
   return path;
 }
@@ -97,7 +98,8 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
   app.Main().tbSaveImageClick();
   if (QFileInfo(savePath).suffix().isEmpty()) {
-    return ReadBytes(savePath + (filterIndex == 2 ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
+    return ReadBytes(savePath +
+                     (filterIndex == 2 ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
   }
   return ReadBytes(savePath);
 }
@@ -131,8 +133,8 @@ TEST_P(WindowBytesTest, RendererWritesTheWindowsBytes) {
   const QString project =
       WriteProject(folder.filePath(QStringLiteral("見出し 1.hbproj")), basePath, lines);
 
-  const QByteArray window =
-      SavedByWindow(basePath, lines, folder.filePath(QString::fromUtf8(c.WindowSave)), c.FilterIndex);
+  const QByteArray window = SavedByWindow(
+      basePath, lines, folder.filePath(QString::fromUtf8(c.WindowSave)), c.FilterIndex);
   ASSERT_FALSE(window.isEmpty());
 
   const QString output = folder.filePath(QStringLiteral("out/") + QString::fromUtf8(c.Output));
@@ -159,7 +161,8 @@ const WindowCase kWindowCases[] = {
      "w.png"},
     {"PngBaseNoShadowNoOutlineToBmp",
      Base::Png,
-     {{QStringLiteral("影なし"), 30, 30, 30, false, false}, {QStringLiteral("縁だけ"), 200, 40, 24, true, false}},
+     {{QStringLiteral("影なし"), 30, 30, 30, false, false},
+      {QStringLiteral("縁だけ"), 200, 40, 24, true, false}},
      "a.bmp",
      "w.bmp"},
     {"SharpShadowOffPictureUpperCaseJpg",
@@ -170,7 +173,8 @@ const WindowCase kWindowCases[] = {
      "w.JPG"},
     {"VerticalEntriesToPng",
      Base::Default,
-     {{QStringLiteral("縦書き「見出し」。\r\nHakubeta 12号"), 760, 4, 18, true, true, 3, 0, 3, 3, true},
+     {{QStringLiteral("縦書き「見出し」。\r\nHakubeta 12号"), 760, 4, 18, true, true, 3, 0, 3, 3,
+       true},
       {QStringLiteral("横書き"), 20, 20, 24, true, true, 2, 1, 2, 2, false}},
      "v.png",
      "w.png"},
@@ -215,9 +219,10 @@ class RendererTest : public ::testing::Test {
 };
 
 TEST_F(RendererTest, TextOptionsReplaceEntriesWithLineBreaks) {
-  const ProgramRun run = RunRenderProgram(
-      {project_, QStringLiteral("--text"), QStringLiteral("2=新しい\\n見出し"),
-       QStringLiteral("--text"), QStringLiteral("3=第1回"), QStringLiteral("-o"), Path("out/t.png")});
+  const ProgramRun run =
+      RunRenderProgram({project_, QStringLiteral("--text"), QStringLiteral("2=新しい\\n見出し"),
+                        QStringLiteral("--text"), QStringLiteral("3=第1回"), QStringLiteral("-o"),
+                        Path("out/t.png")});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
   const QByteArray window = SavedByWindow(
       basePath_, WithTexts({{2, QStringLiteral("新しい\r\n見出し")}, {3, QStringLiteral("第1回")}}),
@@ -261,22 +266,26 @@ TEST_F(RendererTest, BatchWritesOnePicturePerRowNamedByThePattern) {
 
 TEST_F(RendererTest, RowNumbersArePaddedAndRangesSelectRows) {
   QByteArray table = "title,no\n";
-  for (int i = 1; i <= 12; ++i) table += "t" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
+  for (int i = 1; i <= 12; ++i)
+    table += "t" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
   WriteTable("twelve.csv", table);
   const ProgramRun run = RunRenderProgram({project_, QStringLiteral("--data"), Path("twelve.csv"),
                                            QStringLiteral("-o"), Path("out/{row}.bmp"),
                                            QStringLiteral("--rows"), QStringLiteral("8-10")});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  EXPECT_EQ(EverythingUnder(Path("out")),
-            (QStringList{QStringLiteral("08.bmp"), QStringLiteral("09.bmp"), QStringLiteral("10.bmp")}));
+  EXPECT_EQ(
+      EverythingUnder(Path("out")),
+      (QStringList{QStringLiteral("08.bmp"), QStringLiteral("09.bmp"), QStringLiteral("10.bmp")}));
 }
 
 TEST_F(RendererTest, UnmappableCharactersWarnAndDrawAsTheWindowDoes) {
-  const ProgramRun run = RunRenderProgram({project_, QStringLiteral("--text"),
-                                           QStringLiteral("2=Café 😀 ☃"), QStringLiteral("-o"),
-                                           Path("out/u.bmp")});
+  const ProgramRun run =
+      RunRenderProgram({project_, QStringLiteral("--text"), QStringLiteral("2=Café 😀 ☃"),
+                        QStringLiteral("-o"), Path("out/u.bmp")});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  EXPECT_NE(run.Err.indexOf(QStringLiteral("警告: 項目 2 に使えない文字があります（「?」で描かれます）: é 😀 ☃")), -1)
+  EXPECT_NE(run.Err.indexOf(QStringLiteral(
+                "警告: 項目 2 に使えない文字があります（「?」で描かれます）: é 😀 ☃")),
+            -1)
       << run.Err.toStdString();
   const QByteArray window =
       SavedByWindow(basePath_, WithTexts({{2, QStringLiteral("Caf? ? ?")}}), Path("w.bmp"));
@@ -288,11 +297,14 @@ TEST_F(RendererTest, FailedRowsAreNamedTheOthersWrittenStatusOne) {
   const ProgramRun run = RunRenderProgram({project_, QStringLiteral("--data"), Path("short.csv"),
                                            QStringLiteral("-o"), Path("out/{row}.jpg")});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err.indexOf(QStringLiteral("hakubeta-render: 行 2: 値が 1 個しかありません（列は 2 個）")), -1)
+  EXPECT_NE(run.Err.indexOf(
+                QStringLiteral("hakubeta-render: 行 2: 値が 1 個しかありません（列は 2 個）")),
+            -1)
       << run.Err.toStdString();
   EXPECT_NE(run.Err.indexOf(QStringLiteral("3 行のうち 1 行を書き出せませんでした")), -1)
       << run.Err.toStdString();
-  EXPECT_EQ(EverythingUnder(Path("out")), (QStringList{QStringLiteral("1.jpg"), QStringLiteral("3.jpg")}));
+  EXPECT_EQ(EverythingUnder(Path("out")),
+            (QStringList{QStringLiteral("1.jpg"), QStringLiteral("3.jpg")}));
 }
 
 TEST_F(RendererTest, ExistingFileIsKeptWithoutOverwrite) {
@@ -300,9 +312,11 @@ TEST_F(RendererTest, ExistingFileIsKeptWithoutOverwrite) {
   WriteTable("out/x.jpg", "mine");
   ProgramRun run = RunRenderProgram({project_, QStringLiteral("-o"), Path("out/x.jpg")});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err.indexOf(QStringLiteral("同じ名前のファイルがすでにあります")), -1) << run.Err.toStdString();
+  EXPECT_NE(run.Err.indexOf(QStringLiteral("同じ名前のファイルがすでにあります")), -1)
+      << run.Err.toStdString();
   EXPECT_EQ(ReadBytes(Path("out/x.jpg")), QByteArray("mine"));
-  run = RunRenderProgram({project_, QStringLiteral("-o"), Path("out/x.jpg"), QStringLiteral("--overwrite")});
+  run = RunRenderProgram(
+      {project_, QStringLiteral("-o"), Path("out/x.jpg"), QStringLiteral("--overwrite")});
   EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
   EXPECT_EQ(ReadBytes(Path("out/x.jpg")), SavedByWindow(basePath_, lines_, Path("w.jpg")));
   EXPECT_EQ(EverythingUnder(Path("out")), QStringList{QStringLiteral("x.jpg")});

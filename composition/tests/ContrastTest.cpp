@@ -91,8 +91,8 @@ struct WorstCase {
 };
 
 // Rank ceil(40 / 10) = 4: three bad pixels are outvoted, the fourth decides.
-const WorstCase kWorst[] = {{"none", 0, 21.0}, {"three", 3, 21.0}, {"four", 4, 1.0},
-                            {"all", 40, 1.0}};
+const WorstCase kWorst[] = {
+    {"none", 0, 21.0}, {"three", 3, 21.0}, {"four", 4, 1.0}, {"all", 40, 1.0}};
 
 class WorstTenthTest : public ::testing::TestWithParam<WorstCase> {};
 

@@ -52,15 +52,14 @@ TEST_P(JapaneseFontSubstitutesTest, WindowsNameDrawsWithItsStandIn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IpaFonts, JapaneseFontSubstitutesTest,
-    ::testing::Values(StandInCase{"ＭＳ Ｐゴシック", "IPAPGothic"},
-                      StandInCase{"MS PGothic", "IPAPGothic"},
-                      StandInCase{"ＭＳ ゴシック", "IPAGothic"},
-                      StandInCase{"MS Gothic", "IPAGothic"},
-                      StandInCase{"ＭＳ 明朝", "IPAMincho"},
-                      StandInCase{"ＭＳ Ｐ明朝", "IPAPMincho"},
-                      StandInCase{"MS UI Gothic", "IPAPGothic"}));
+INSTANTIATE_TEST_SUITE_P(IpaFonts, JapaneseFontSubstitutesTest,
+                         ::testing::Values(StandInCase{"ＭＳ Ｐゴシック", "IPAPGothic"},
+                                           StandInCase{"MS PGothic", "IPAPGothic"},
+                                           StandInCase{"ＭＳ ゴシック", "IPAGothic"},
+                                           StandInCase{"MS Gothic", "IPAGothic"},
+                                           StandInCase{"ＭＳ 明朝", "IPAMincho"},
+                                           StandInCase{"ＭＳ Ｐ明朝", "IPAPMincho"},
+                                           StandInCase{"MS UI Gothic", "IPAPGothic"}));
 
 TEST(JapaneseFontStandIn, AnInstalledOrUnknownNameHasNone) {
   QtTextRasterizer rasterizer;

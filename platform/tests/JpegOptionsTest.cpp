@@ -97,14 +97,14 @@ TEST_P(JpegOptionsTest, SamplingFactorsAndQuantisationTables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, JpegOptionsTest,
-    ::testing::Values(
-        OptionsCase{"defaults", JpegOptions{}, 2, 100},
-        OptionsCase{"full_colour", {100, JpegOptions::Sampling::Yuv444}, 1, 100},
-        OptionsCase{"quality_90_420", {90, JpegOptions::Sampling::Yuv420}, 2, 90},
-        OptionsCase{"quality_75_444", {75, JpegOptions::Sampling::Yuv444}, 1, 75},
-        OptionsCase{"quality_1", {1, JpegOptions::Sampling::Yuv420}, 2, 1},
-        OptionsCase{"quality_above_range", {150, JpegOptions::Sampling::Yuv420}, 2, 100},
-        OptionsCase{"quality_below_range", {0, JpegOptions::Sampling::Yuv444}, 1, 1}),
+    ::testing::Values(OptionsCase{"defaults", JpegOptions{}, 2, 100},
+                      OptionsCase{"full_colour", {100, JpegOptions::Sampling::Yuv444}, 1, 100},
+                      OptionsCase{"quality_90_420", {90, JpegOptions::Sampling::Yuv420}, 2, 90},
+                      OptionsCase{"quality_75_444", {75, JpegOptions::Sampling::Yuv444}, 1, 75},
+                      OptionsCase{"quality_1", {1, JpegOptions::Sampling::Yuv420}, 2, 1},
+                      OptionsCase{
+                          "quality_above_range", {150, JpegOptions::Sampling::Yuv420}, 2, 100},
+                      OptionsCase{"quality_below_range", {0, JpegOptions::Sampling::Yuv444}, 1, 1}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return info.param.name; });
 
 TEST(JpegOptions, DefaultsGiveTheClassicBytes) {

@@ -176,10 +176,11 @@ TEST_F(QtFormPlacementTest, PlacementOffEveryScreenIsNotApplied) {
       case Fitted: {
         const QRect placed = window.geometry();
         const QRect outer = placed.marginsAdded(frame);
-        EXPECT_TRUE(Area.contains(outer)) << outer.x() << "," << outer.y() << " "
-                                          << outer.width() << "x" << outer.height();
+        EXPECT_TRUE(Area.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_EQ(placed.width(), std::min(c.Width, Area.width() - frame.left() - frame.right()));
-        EXPECT_EQ(placed.height(), std::min(c.Height, Area.height() - frame.top() - frame.bottom()));
+        EXPECT_EQ(placed.height(),
+                  std::min(c.Height, Area.height() - frame.top() - frame.bottom()));
         break;
       }
     }
@@ -235,7 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"bottom edge", {10, 900, 640, 150}, kFrame, kArea, {10, 847, 640, 150}},
         FitCase{"wider than the screen", {0, 100, 1924, 404}, kFrame, kArea, {3, 100, 1274, 404}},
         FitCase{"larger both ways", {-50, -50, 3000, 2000}, kFrame, kArea, {3, 52, 1274, 945}},
-        FitCase{"second screen", {1500, 100, 400, 300}, kFrame, QRect(1280, 0, 1024, 768),
+        FitCase{"second screen",
+                {1500, 100, 400, 300},
+                kFrame,
+                QRect(1280, 0, 1024, 768),
                 {1500, 100, 400, 300}},
         FitCase{"no frame", {-10, -10, 100, 100}, QMargins(), kArea, {0, 24, 100, 100}}),
     [](const ::testing::TestParamInfo<FitCase>& info) {
@@ -274,11 +278,20 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, PlaceBesideTest,
     ::testing::Values(
         BesideCase{"below", kMainFrame, {650, 153}, kArea, {3, 24 + 481 + 28, 650, 153}},
-        BesideCase{"beside, when below is too low", kMainFrame, {650, 600}, kArea,
+        BesideCase{"beside, when below is too low",
+                   kMainFrame,
+                   {650, 600},
+                   kArea,
                    {560 + 3, 24 + 28, 650, 600}},
-        BesideCase{"smaller, when neither has room", kMainFrame, {1000, 700}, kArea,
+        BesideCase{"smaller, when neither has room",
+                   kMainFrame,
+                   {1000, 700},
+                   kArea,
                    {560 + 3, 24 + 28, 1280 - 560 - 6, 700}},
-        BesideCase{"small screen", QRect(0, 0, 560, 481), {650, 153}, QRect(0, 0, 1024, 600),
+        BesideCase{"small screen",
+                   QRect(0, 0, 560, 481),
+                   {650, 153},
+                   QRect(0, 0, 1024, 600),
                    {560 + 3, 28, 1024 - 560 - 6, 153}}),
     [](const ::testing::TestParamInfo<BesideCase>& info) {
       std::string name = info.param.name;

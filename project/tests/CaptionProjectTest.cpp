@@ -1,5 +1,3 @@
-#include "project/CaptionProject.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Cp932.h"
+#include "project/CaptionProject.h"
 #include "project/tests/ProjectTestLines.h"
 
 namespace {
@@ -71,7 +70,8 @@ class ProjectRoundTripTest : public ProjectFileTest,
 
 TEST_P(ProjectRoundTripTest, SavedProjectReadsBackTheSameLines) {
   CaptionProject project;
-  for (const SampleEntry& entry : GetParam().Entries) project.Entries.push_back(MakeEntryLine(entry));
+  for (const SampleEntry& entry : GetParam().Entries)
+    project.Entries.push_back(MakeEntryLine(entry));
   if (GetParam().WithEditing) {
     project.Editing = MakeEntryLine({QStringLiteral("パネル\r\n二行目"), "clAqua"});
   }
@@ -94,11 +94,11 @@ TEST_F(ProjectFileTest, FileHoldsTheRecordsInUtf8) {
   project.Editing = MakeEntryLine({QStringLiteral("x")});
   const QString path = Path(QStringLiteral("p.hbproj"));
   WriteProjectFile(project, path);
-  const QByteArray expected = QByteArray("HakubetaProject\t1\n") +
-                              "Base\tpics/" + QStringLiteral("空 の").toUtf8() + ".jpg\n" +
-                              "Entry\t" + FromCp932(project.Entries[0]).toUtf8() + "\n" +
-                              "Entry\t" + QByteArray::fromStdString(project.Entries[1]) + "\n" +
-                              "Editing\t" + QByteArray::fromStdString(*project.Editing) + "\n";
+  const QByteArray expected = QByteArray("HakubetaProject\t1\n") + "Base\tpics/" +
+                              QStringLiteral("空 の").toUtf8() + ".jpg\n" + "Entry\t" +
+                              FromCp932(project.Entries[0]).toUtf8() + "\n" + "Entry\t" +
+                              QByteArray::fromStdString(project.Entries[1]) + "\n" + "Editing\t" +
+                              QByteArray::fromStdString(*project.Editing) + "\n";
   EXPECT_EQ(ReadBytes(path), expected);
   EXPECT_TRUE(ReadBytes(path).contains(QStringLiteral("文字").toUtf8()));
 }
@@ -180,7 +180,8 @@ const BadCase kBadFiles[] = {
      QStringLiteral("3 行目の文字列設定が読めません: 'clNoSuchColour' は整数ではありません")},
     {"BadFrameColour",
      "HakubetaProject\t1\nEditing\t" +
-         QByteArray::fromStdString(MakeEntryLine({QStringLiteral("x"), "clWhite", "clBlack", "red"})) +
+         QByteArray::fromStdString(
+             MakeEntryLine({QStringLiteral("x"), "clWhite", "clBlack", "red"})) +
          "\n",
      QStringLiteral("2 行目の文字列設定が読めません: 'red' は整数ではありません")},
     {"NotUtf8", "HakubetaProject\t1\nEntry\t\x95\xB6\x8E\x9A\tclWhite\n",
@@ -189,8 +190,7 @@ const BadCase kBadFiles[] = {
      QStringLiteral("2 行目に UTF-8 ではないバイトがあります")},
     {"Unmappable", "HakubetaProject\t1\nEntry\t" + QStringLiteral("絵文字😀とé😀").toUtf8() + "\n",
      QStringLiteral("2 行目に使えない文字があります: 😀 é")},
-    {"CrInsideAnEntryLine",
-     "HakubetaProject\t1\nEntry\tHakubeta##CRLF##\rclBlack\t9\n",
+    {"CrInsideAnEntryLine", "HakubetaProject\t1\nEntry\tHakubeta##CRLF##\rclBlack\t9\n",
      QStringLiteral("2 行目の途中に改行文字 (CR) があります")},
     {"CrInsideTheEditingLine", "HakubetaProject\t1\nEditing\tx\r\r\n",
      QStringLiteral("2 行目の途中に改行文字 (CR) があります")},
@@ -206,7 +206,8 @@ class ProjectBadFileTest : public ::testing::TestWithParam<BadCase> {};
 TEST_P(ProjectBadFileTest, TellsWhatIsWrongAndNamesTheFile) {
   const QString message = ParseMessage(GetParam().Bytes);
   EXPECT_TRUE(message.startsWith(GetParam().Message)) << message.toStdString();
-  EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[/work/a.hbproj]"))) << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[/work/a.hbproj]")))
+      << message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProjectBadFileTest, ::testing::ValuesIn(kBadFiles),
@@ -237,7 +238,8 @@ TEST_F(ProjectFileTest, FileErrorsSayWhatHappened) {
       {Path(QStringLiteral("無い.hbproj")),
        QStringLiteral("プロジェクトファイルを開けません: ファイルまたはフォルダーがありません。")},
       {file + QStringLiteral("/a.hbproj"),
-       QStringLiteral("プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
+       QStringLiteral(
+           "プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
       {dir_.path(), QStringLiteral("プロジェクトファイルを読めません: フォルダーです。")},
   };
   for (const FileErrorCase& c : cases) {
@@ -265,7 +267,8 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileWhole) {
     ADD_FAILURE() << "no error";
   } catch (const EPlatformError& error) {
     const QString message = QString::fromUtf8(error.what());
-    EXPECT_TRUE(message.startsWith(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません")))
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません")))
         << error.what();
     EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]")))
         << error.what();
@@ -296,8 +299,8 @@ const BaseCase kBases[] = {
     {"Above", QStringLiteral("a.bmp"), QStringLiteral("deep/er/p.hbproj"), QStringLiteral("<abs>")},
     {"NameStartsLikeTheFolder", QStringLiteral("proj2/a.jpg"), QStringLiteral("proj/p.hbproj"),
      QStringLiteral("<abs>")},
-    {"ElsewhereAbsolute", QStringLiteral("/usr/share/pictures/a b.jpg"),
-     QStringLiteral("p.hbproj"), QStringLiteral("/usr/share/pictures/a b.jpg")},
+    {"ElsewhereAbsolute", QStringLiteral("/usr/share/pictures/a b.jpg"), QStringLiteral("p.hbproj"),
+     QStringLiteral("/usr/share/pictures/a b.jpg")},
     {"DefaultPicture", QString(), QStringLiteral("p.hbproj"), QString()},
 };
 
@@ -305,7 +308,7 @@ class ProjectBaseTest : public ProjectFileTest, public ::testing::WithParamInter
 
 TEST_P(ProjectBaseTest, BaseIsRelativeOnlyInsideTheProjectFolder) {
   const BaseCase& c = GetParam();
-  const QString picture = c.Picture.isEmpty()       ? QString()
+  const QString picture = c.Picture.isEmpty()         ? QString()
                           : c.Picture.startsWith('/') ? c.Picture
                                                       : QDir::cleanPath(Path(c.Picture));
   const QString projectPath = QDir::cleanPath(Path(c.Project));

@@ -1,5 +1,3 @@
-#include "project/ProjectPicture.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +9,7 @@
 #include "platform/PictureFiles.h"
 #include "platform/QtTextRasterizer.h"
 #include "project/CaptionProject.h"
+#include "project/ProjectPicture.h"
 #include "project/tests/ProjectTestLines.h"
 #include "render/TextRasterizer.h"
 
@@ -28,8 +27,8 @@ class ProjectPictureTest : public ::testing::Test {
     picture.SetSize32(width, height);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        picture.ScanLine(y)[x] = static_cast<Pixel>((x * 7) & 0xFF) |
-                                 static_cast<Pixel>((y * 5) & 0xFF) << 8 | 0x400000;
+        picture.ScanLine(y)[x] =
+            static_cast<Pixel>((x * 7) & 0xFF) | static_cast<Pixel>((y * 5) & 0xFF) << 8 | 0x400000;
       }
     }
     return picture;
@@ -67,7 +66,8 @@ TEST_F(ProjectPictureTest, MissingOrUnreadableBaseGivesTheDefaultAndAMessage) {
     }
     QString message;
     EXPECT_EQ(LoadProjectBase(path, &message), DefaultBasePicture()) << c.Name.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + "]")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + "]"))
+        << message.toStdString();
   }
 }
 
@@ -101,11 +101,10 @@ TEST_F(ProjectPictureTest, SavedAndReopenedProjectComposesTheSameBytes) {
   SavePictureAs(base, Path(QStringLiteral("base.bmp")), PictureFormat::Bmp);
   CaptionProject project;
   project.BasePath = Path(QStringLiteral("base.bmp"));
-  project.Entries = {MakeEntryLine({QStringLiteral("見出し\r\n二行目"), "clYellow"}),
-                     MakeEntryLine({QStringLiteral("Tab\there"), "$000080FF", "clNavy", "clWhite",
-                                    "40", "60"}),
-                     MakeEntryLine({QStringLiteral("far off"), "clRed", "clBlack", "clRed",
-                                    "-5000", "9000"})};
+  project.Entries = {
+      MakeEntryLine({QStringLiteral("見出し\r\n二行目"), "clYellow"}),
+      MakeEntryLine({QStringLiteral("Tab\there"), "$000080FF", "clNavy", "clWhite", "40", "60"}),
+      MakeEntryLine({QStringLiteral("far off"), "clRed", "clBlack", "clRed", "-5000", "9000"})};
   const Surface composed = ComposePicture(base, project.Entries);
   EXPECT_NE(composed, base);  // the entries left ink
 
@@ -144,8 +143,8 @@ TEST_F(ProjectPictureTest, SavedFormatFollowsTheExtension) {
     QByteArray Magic;
   };
   const Case cases[] = {{"a.JPG", "\xFF\xD8\xFF"}, {"a.jpeg", "\xFF\xD8\xFF"},
-                        {"a.png", "\x89PNG"},       {"a.bmp", "BM"},
-                        {"a.txt", "BM"},            {"noextension", "BM"}};
+                        {"a.png", "\x89PNG"},      {"a.bmp", "BM"},
+                        {"a.txt", "BM"},           {"noextension", "BM"}};
   for (const Case& c : cases) {
     const QString path = Path(QString::fromLatin1(c.Name));
     SaveComposedPicture(picture, path);

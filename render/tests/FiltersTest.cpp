@@ -414,9 +414,13 @@ TEST(BoxBlurTest, RowPairsMatchTheDefinition) {
 TEST(BoxBlurTest, SumsJustBelowAMultipleTruncate) {
   for (int level = 1; level <= 7; ++level) {
     const int size = 2 * level + 17;
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-             {0, 0}, {level, level}, {size - 1, 0}, {0, size - 1}, {size / 2, size / 2},
-             {size - 1, size - 1}, {level - 1, size - level}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0},
+                                                               {level, level},
+                                                               {size - 1, 0},
+                                                               {0, size - 1},
+                                                               {size / 2, size / 2},
+                                                               {size - 1, size - 1},
+                                                               {level - 1, size - level}}) {
       SCOPED_TRACE("level " + std::to_string(level) + ", 254 at " + std::to_string(x) + ", " +
                    std::to_string(y));
       Surface surface = SolidSurface(size, size, 0xFFFFFFFF);

@@ -167,16 +167,16 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
       {"text past the right and bottom of the base", 25, 18, "ABCDE\r\nFGH\r\nIJ", 3, 2},
   };
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
-  for (const MaskContentCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
-    const WholeLineLimit whole(limit);
-    TextLayer layer = MakeLayer(Surface(c.baseWidth, c.baseHeight));
-    layer.ShadowColor = 0x00336699;
-    layer.BlurLevel = c.blur;
-    layer.LineSpacing = c.spacing;
-    layer.SetText(c.text);
-    EXPECT_EQ(layer.Mask, ReferenceMask(layer));
-  }
+    for (const MaskContentCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
+      const WholeLineLimit whole(limit);
+      TextLayer layer = MakeLayer(Surface(c.baseWidth, c.baseHeight));
+      layer.ShadowColor = 0x00336699;
+      layer.BlurLevel = c.blur;
+      layer.LineSpacing = c.spacing;
+      layer.SetText(c.text);
+      EXPECT_EQ(layer.Mask, ReferenceMask(layer));
+    }
 }
 
 class WholeMaskLimit {
@@ -225,8 +225,8 @@ TEST_F(LayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
         for (const int x : {5, -150, 40 - w, -w - 1}) {
           for (const int y : {4, -100, 30 - h, -h - 2}) {
             SCOPED_TRACE("level " + std::to_string(level) + ", blend " + std::to_string(blend) +
-                         ", shadow " + std::to_string(shadow) + ", at " + std::to_string(x) +
-                         ", " + std::to_string(y));
+                         ", shadow " + std::to_string(shadow) + ", at " + std::to_string(x) + ", " +
+                         std::to_string(y));
             const Surface picture = RandomSurface(70, 50, 31);
             Surface expected = picture;
             Surface drawn = picture;
@@ -274,39 +274,39 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
       {"overlapping lines", "AB\r\nCD\r\nEF", 4, 20, -10, true, Multiply, 1, 2, 2, true},
       {"blank line", "AB\r\n\r\nCD", 4, 4, 1, false, Multiply, 0, 0, 0, true},
       {"larger than the picture, past every edge",
-       "ABCDEFGHIJKL\r\nMNOPQRSTUVWX\r\nYZABCDEFGHIJ\r\nKLMNOPQRSTUV", -25, -12, 10, true,
-       Negative, 2, 2, 2, true},
+       "ABCDEFGHIJKL\r\nMNOPQRSTUVWX\r\nYZABCDEFGHIJ\r\nKLMNOPQRSTUV", -25, -12, 10, true, Negative,
+       2, 2, 2, true},
   };
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
-  for (const DrawCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
-    const WholeLineLimit whole(limit);
-    TextLayer layer = MakeLayer(Surface(90, 60));
-    layer.Font.Color = 0x0080FFFF;
-    layer.LineSpacing = c.spacing;
-    layer.ShadowVisible = c.shadow;
-    layer.ShadowColor = 0x00402010;
-    layer.ShadowOffsetX = c.shadowX;
-    layer.ShadowOffsetY = c.shadowY;
-    layer.BlendStyle = c.blend;
-    layer.BlurLevel = c.blur;
-    const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
-                               {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
-    for (int k = 0; k < 8; ++k) {
-      layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0],
-                         offsets[k][1], c.allFrames || k == RightBottom};
-    }
-    layer.SetText(c.text);
+    for (const DrawCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
+      const WholeLineLimit whole(limit);
+      TextLayer layer = MakeLayer(Surface(90, 60));
+      layer.Font.Color = 0x0080FFFF;
+      layer.LineSpacing = c.spacing;
+      layer.ShadowVisible = c.shadow;
+      layer.ShadowColor = 0x00402010;
+      layer.ShadowOffsetX = c.shadowX;
+      layer.ShadowOffsetY = c.shadowY;
+      layer.BlendStyle = c.blend;
+      layer.BlurLevel = c.blur;
+      const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
+                                 {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
+      for (int k = 0; k < 8; ++k) {
+        layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0],
+                           offsets[k][1], c.allFrames || k == RightBottom};
+      }
+      layer.SetText(c.text);
 
-    const Surface picture = RandomSurface(90, 60, 17);
-    Surface drawn = picture;
-    Surface expected = picture;
-    layer.DrawTo(drawn, c.x, c.y);
-    ReferenceDrawTo(layer, expected, c.x, c.y);
-    EXPECT_EQ(drawn, expected);
-    EXPECT_EQ(layer.PosX, c.x);
-    EXPECT_EQ(layer.PosY, c.y);
-  }
+      const Surface picture = RandomSurface(90, 60, 17);
+      Surface drawn = picture;
+      Surface expected = picture;
+      layer.DrawTo(drawn, c.x, c.y);
+      ReferenceDrawTo(layer, expected, c.x, c.y);
+      EXPECT_EQ(drawn, expected);
+      EXPECT_EQ(layer.PosX, c.x);
+      EXPECT_EQ(layer.PosY, c.y);
+    }
 }
 
 // Fields are public and change without SetText: what is drawn always follows them, never a

@@ -1,9 +1,8 @@
-#include "render/TextRasterizer.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "render/TextRasterizer.h"
 #include "render/tests/TestRasterizers.h"
 
 namespace {

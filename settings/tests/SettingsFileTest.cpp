@@ -136,10 +136,8 @@ const ResaveCase kResaveCases[] = {
      "\t#_ZQDivKeyValues_#\tk=v\r\nstray\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"},
     {"no marker at all: the old content is lost", "Form1.Pos=1\t2\t3\t4\r\nk=v\r\n", kTwoWindows},
     {"empty file", "", kTwoWindows},
-    {"key line ending in a lone lead byte before the marker",
-     "k=\x81" + kMarkers,
-     "k=\x81\r\nForm1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" +
-         kMarkers},
+    {"key line ending in a lone lead byte before the marker", "k=\x81" + kMarkers,
+     "k=\x81\r\nForm1.Pos=40\t620\t658\t187\r\nfrmFontSetting.Pos=200\t150\t560\t479" + kMarkers},
     {"a name twice: both lines give way to the one written last",
      "frmFontSetting.Pos=1\r\nForm1.Pos=2\r\nfrmFontSetting.Pos=3\rfrmFontSetting.Pos=" + kMarkers,
      kTwoWindows},
@@ -178,8 +176,7 @@ const StableCase kStableCases[] = {
     {"last key line ends in a lone lead byte", "x=1\r\nk=\x81\r\n" + kMarkers,
      "x=1\r\nk=\x81" + kMarkers},
     {"last key line is the marker without its last TAB",
-     "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers,
-     "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers},
+     "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers, "x=1\r\n\t#_ZQDivKeyValues_#\r\n" + kMarkers},
     {"last value ends like the marker", "Form1.Pos=1\t2\t#_ZQDivKeyValues_#\r\n" + kMarkers,
      "Form1.Pos=1\t2\t#_ZQDivKeyValues_#\r\n" + kMarkers},
     {"multi-line division ends like its marker",
@@ -490,7 +487,8 @@ TEST_F(SettingsFilePathTest, InstalledProgramUsesTheUserConfiguration) {
     std::filesystem::create_directories(executable.parent_path());
     TempFolder::Write(executable.string(), "");
     if (c.Entry != nullptr) {
-      std::filesystem::create_directories(std::filesystem::path(Folder.Path(c.Entry)).parent_path());
+      std::filesystem::create_directories(
+          std::filesystem::path(Folder.Path(c.Entry)).parent_path());
       TempFolder::Write(Folder.Path(c.Entry), "[Desktop Entry]\n");
     }
     std::filesystem::path beside = executable;

@@ -52,7 +52,10 @@ TEST(DoubleByteTest, IsTrailByteAt) {
       {"TAB after a lead byte", "\x81\t", 2, false},
       {"CR after a lead byte", "\x81\r\n", 2, false},
       {"LF after a lead byte", "\x81\n", 2, false},
-      {"digit after a lead byte", "\x95" "1", 2, false},
+      {"digit after a lead byte",
+       "\x95"
+       "1",
+       2, false},
       {"0xFD after a lead byte", "\x81\xFD", 2, false},
       {"0x7F after a lead byte", "\x81\x7F", 2, false},
       {"0x40 after a lead byte", "\x81\x40", 2, true},
@@ -69,8 +72,8 @@ TEST(DoubleByteTest, IsTrailByteAt) {
 // lead byte with the next byte when that can be a second byte (0x40-0x7E, 0x80-0xFC).
 TEST(DoubleByteTest, IsTrailByteAtAgreesWithForwardWalk) {
   std::mt19937 random(932);
-  const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC, 0xA0,
-                                 0x0D, 0x09, 0x0A, 0x31, 0xFD, 0x7F};
+  const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC,
+                                 0xA0, 0x0D, 0x09, 0x0A, 0x31, 0xFD, 0x7F};
   std::uniform_int_distribution<int> pick(0, sizeof bytes - 1);
   for (int round = 0; round < 500; ++round) {
     std::string text;
