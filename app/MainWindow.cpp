@@ -21,16 +21,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Editor.h"
-#include "app/FontNameBox.h"
-#include "app/ImageView.h"
-#include "app/ProjectCommands.h"
-#include "app/RadioGroup.h"
-#include "app/Shortcuts.h"
-#include "app/SpinEdit.h"
-#include "platform/EntryTableView.h"
+#include "app/MainWindowShortcuts.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/FontNameBox.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 
 namespace {
 

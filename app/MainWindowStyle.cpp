@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Dialogs.h"
-#include "app/Editor.h"
-#include "app/ImageView.h"
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
 #include "app/ProcessorTime.h"
-#include "app/RadioGroup.h"
-#include "app/SpinEdit.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 #include "platform/UnmappableText.h"
 #include "support/DoubleByte.h"
 

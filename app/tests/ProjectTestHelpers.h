@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/ProjectCommands.h"
-#include "app/WorkHistory.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
 #include "app/tests/AppWindows.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 

@@ -6,15 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
 

@@ -12,14 +12,14 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 
 class StartUpTest : public QObject {
   Q_OBJECT

@@ -15,19 +15,19 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Editor.h"
-#include "app/ImageView.h"
 #include "app/MainWindow.h"
-#include "app/RadioGroup.h"
-#include "app/SpinEdit.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 
 namespace {
 

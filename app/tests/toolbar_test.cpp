@@ -5,15 +5,15 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/ProjectTestHelpers.h"
-#include "platform/EntryTableView.h"
+#include "app/widgets/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
 namespace {

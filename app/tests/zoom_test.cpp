@@ -6,12 +6,12 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/PreviewZoom.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewZoom.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 

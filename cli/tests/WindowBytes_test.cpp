@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppWindows.h"
 #include "cli/tests/RenderProgram.h"
 #include "entries/EntryLine.h"

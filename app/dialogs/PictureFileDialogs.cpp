@@ -1,4 +1,4 @@
-#include "app/PictureFileDialogs.h"
+#include "app/dialogs/PictureFileDialogs.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/ImageView.h"
+#include "app/widgets/ImageView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/QtWindowPlacement.h"
+#include "app/placement/QtWindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/PictureFileDialogs.h"
+#include "app/dialogs/PictureFileDialogs.h"
 
 namespace {
 

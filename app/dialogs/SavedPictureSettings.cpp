@@ -1,10 +1,10 @@
-#include "app/SavedPictureSettings.h"
+#include "app/dialogs/SavedPictureSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <string>
 
-#include "app/PictureFileDialogs.h"
+#include "app/dialogs/PictureFileDialogs.h"
 #include "settings/SettingsFile.h"
 #include "support/IntegerText.h"
 

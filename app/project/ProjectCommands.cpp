@@ -1,4 +1,4 @@
-#include "app/ProjectCommands.h"
+#include "app/project/ProjectCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,12 +16,13 @@
 #include <QUrl>
 #include <cstring>
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
+#include "app/FileNames.h"
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/SpinEdit.h"
-#include "app/WorkHistory.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"

@@ -1,4 +1,4 @@
-#include "app/FontNameBox.h"
+#include "app/widgets/FontNameBox.h"
 
 #include <QFontDatabase>
 #include <QRegularExpression>

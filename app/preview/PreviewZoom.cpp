@@ -1,4 +1,4 @@
-#include "app/PreviewZoom.h"
+#include "app/preview/PreviewZoom.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "platform/QtWindowPlacement.h"
+#include "app/placement/QtWindowPlacement.h"
+#include "app/preview/ImageFrame.h"
+#include "app/widgets/ImageView.h"
 
 namespace {
 

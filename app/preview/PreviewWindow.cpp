@@ -1,4 +1,4 @@
-#include "app/PreviewWindow.h"
+#include "app/preview/PreviewWindow.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -7,15 +7,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
+#include "app/FileNames.h"
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
-#include "app/ProjectCommands.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/placement/QtWindowPlacement.h"
+#include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
-#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 
 DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/QtWindowPlacement.h"
+#include "app/placement/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 #include "support/tests/TempFolder.h"
 

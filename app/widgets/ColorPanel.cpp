@@ -1,4 +1,4 @@
-#include "app/ColorPanel.h"
+#include "app/widgets/ColorPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/ImageFrame.h"
+#include "app/preview/ImageFrame.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <string>
 
-#include "app/AppGlobals.h"
-#include "app/ImageView.h"
-#include "app/PreviewZoom.h"
+#include "app/GuardedActions.h"
 #include "app/ProcessorTime.h"
+#include "app/preview/PreviewZoom.h"
+#include "app/widgets/ImageView.h"
 
 ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("imageFrame"));

@@ -1,12 +1,12 @@
-#include "app/WindowPlacements.h"
+#include "app/placement/WindowPlacements.h"
 
 #include <QEvent>
 #include <QRect>
 #include <functional>
 
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "platform/QtWindowPlacement.h"
+#include "app/placement/QtWindowPlacement.h"
+#include "app/preview/PreviewWindow.h"
 #include "settings/SettingsFile.h"
 
 namespace {

@@ -1,15 +1,15 @@
-#include "app/WorkHistory.h"
+#include "app/document/WorkHistory.h"
 
 #include <QTableView>
 #include <QUndoCommand>
 #include <QUndoStack>
 
-#include "app/ImageFrame.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/widgets/EntryTableView.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
-#include "app/JapaneseTranslations.h"
+#include "app/JapaneseUi.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 
 bool InstallJapaneseTranslations() {
@@ -20,4 +24,18 @@ bool InstallJapaneseTranslations() {
   QCoreApplication::installTranslator(loaded);
   translator = loaded;
   return true;
+}
+
+void UseJapaneseApplicationFont() {
+  static const char* const kFamilies[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP",
+                                          "VL PGothic", "TakaoPGothic"};
+  const QStringList installed = QFontDatabase::families();
+  for (const char* family : kFamilies) {
+    if (installed.contains(QString::fromUtf8(family))) {
+      QFont font(QString::fromUtf8(family));
+      font.setPointSize(9);
+      QApplication::setFont(font);
+      return;
+    }
+  }
 }

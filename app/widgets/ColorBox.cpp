@@ -1,9 +1,9 @@
-#include "app/ColorBox.h"
+#include "app/widgets/ColorBox.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/Dialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 namespace {
 

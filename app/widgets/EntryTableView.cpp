@@ -1,4 +1,4 @@
-#include "platform/EntryTableView.h"
+#include "app/widgets/EntryTableView.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "app/Editor.h"
+#include "app/widgets/Editor.h"
 
 #include <QLabel>
 #include <QResizeEvent>

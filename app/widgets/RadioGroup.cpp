@@ -1,4 +1,4 @@
-#include "app/RadioGroup.h"
+#include "app/widgets/RadioGroup.h"
 
 #include <QGridLayout>
 #include <QRadioButton>

@@ -1,11 +1,11 @@
-#include "app/Shortcuts.h"
+#include "app/MainWindowShortcuts.h"
 
 #include <QAction>
 #include <QShortcut>
 #include <QTableView>
 
 #include "app/MainWindow.h"
-#include "platform/EntryTableView.h"
+#include "app/widgets/EntryTableView.h"
 
 namespace {
 
