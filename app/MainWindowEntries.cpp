@@ -61,7 +61,7 @@ void MainWindow::btnChangeStringClick(QObject* sender) {
   });
 }
 
-void MainWindow::Button3Click() {
+void MainWindow::DeleteSelectedEntry() {
   WorkStep step(History, QStringLiteral("削除"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();

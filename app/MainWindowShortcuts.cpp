@@ -53,7 +53,7 @@ void InstallShortcuts(MainWindow& window) {
       (window.*command)();
     });
   };
-  onRow(QKeySequence(Qt::Key_Delete), &MainWindow::Button3Click);
+  onRow(QKeySequence(Qt::Key_Delete), &MainWindow::DeleteSelectedEntry);
   onRow(QKeySequence(Qt::Key_Return), &MainWindow::lvStrsDblClick);
   onRow(QKeySequence(Qt::Key_Enter), &MainWindow::lvStrsDblClick);
 }

@@ -33,7 +33,7 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
 
   lvStrs->Model()->SetLines(&Entries->Lines);
   SetupListView(lvStrs, Entries->Lines);
-  OpenDialog = &previewWindow.OpenPictureDialog1;
+  Pictures = &previewWindow.Pictures;
   previewWindow.ResetBasePicture();
   History = new WorkHistory(*this);
   Projects = new ProjectCommands(*this);

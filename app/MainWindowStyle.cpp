@@ -254,7 +254,7 @@ void MainWindow::edTestStrChange() {
   AutoPreview();
 }
 
-void MainWindow::StrFrame1edStrChange() {
+void MainWindow::edStrChange() {
   SyncText(edStr->WholeText());
   AutoPreview();
 }
@@ -287,10 +287,10 @@ void MainWindow::btPreviewClick() {
     TextLayer styled = *EditLayer;
     ControlsToLayer(styled);
     *EditLayer = std::move(styled);
-    Surface& pane = Image1->Bitmap();
+    Surface& pane = StylePreview->Bitmap();
     pane.Fill(kWhitePixel);
     EditLayer->DrawTo(pane, 10, 10);
-    Image1->update();
+    StylePreview->update();
   });
   ++PreviewsDrawn;
   LastPreviewSeconds = ThreadSeconds() - start;

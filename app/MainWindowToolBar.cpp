@@ -37,16 +37,16 @@ void MainWindow::tbOpenImageClick() {
 
 void MainWindow::LoadBasePicture(const QString& name) {
   if (!name.isEmpty()) {
-    OpenDialog->FileName = name;
-  } else if (!OpenDialog->Execute()) {
+    Pictures->FileName = name;
+  } else if (!Pictures->ChooseToOpen()) {
     return;
   }
-  const QString fileName = OpenDialog->FileName;
+  const QString fileName = Pictures->FileName;
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
   if (LoadPictureByExtension(fileName, *BasePicture)) {
-    OpenDialog->LastPicture = fileName;
+    Pictures->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
@@ -57,7 +57,7 @@ void MainWindow::LoadBasePicture(const QString& name) {
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
     IUserDialogs::SaveRequest request;
-    request.SuggestedName = SuggestedSaveName(OpenDialog->LastSaved, OpenDialog->LastPicture);
+    request.SuggestedName = SuggestedSaveName(Pictures->LastSaved, Pictures->LastPicture);
     request.Jpeg = StoredJpegOptions(*Preview->Settings);
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
@@ -77,9 +77,9 @@ void MainWindow::tbSaveImageClick() {
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
     Frame->FlushRedraw();
-    SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
-    OpenDialog->LastPicture = name;
-    OpenDialog->LastSaved = name;
+    SaveComposedPicture(Frame->PictureView->Bitmap(), name, choice->Jpeg);
+    Pictures->LastPicture = name;
+    Pictures->LastSaved = name;
     if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
       StoreJpegOptions(*Preview->Settings, choice->Jpeg);
     }
@@ -93,7 +93,7 @@ void MainWindow::tbDisplayPreviewClick() {
   Preview->activateWindow();
 }
 
-void MainWindow::ToolButton5Click() {
+void MainWindow::ShowAbout() {
   UserDialogs().InfoBox(
       kApplicationTitle,
       kApplicationTitle +

@@ -131,7 +131,7 @@ void CompositionTools::CreateActions() {
   connect(CropOverlay, &QAction::toggled, this, [this] {
     UpdateColumns();
     UpdateChecks();
-    frame_.Image1->update();
+    frame_.PictureView->update();
   });
   connect(ContrastCheck, &QAction::toggled, this, [this] {
     UpdateColumns();
@@ -181,8 +181,8 @@ void CompositionTools::CreateActions() {
   Button->setToolTip(QStringLiteral("デザイン補助"));
   Button->setPopupMode(QToolButton::InstantPopup);
   Button->setMenu(menu);
-  main_.ToolBar1->addSeparator();
-  main_.ToolBar1->addWidget(Button);
+  main_.MainToolBar->addSeparator();
+  main_.MainToolBar->addWidget(Button);
 
   // The switches are at hand in the preview too, in the menu of its zoom button.
   if (preview_.Frame != nullptr && preview_.Frame->Zoom != nullptr) {
@@ -198,7 +198,7 @@ void CompositionTools::CreateActions() {
 // --- Wiring to the windows ---
 
 void CompositionTools::ConnectWindows() {
-  ImageView* picture = frame_.Image1;
+  ImageView* picture = frame_.PictureView;
   picture->setFocusPolicy(Qt::ClickFocus);
   picture->installEventFilter(this);
   // The frame picks on the same press, and its handler was connected first.
@@ -223,14 +223,14 @@ void CompositionTools::ConnectWindows() {
   frame_.AdjustDrag = [this](TextLayer& dragged) { SnapDrag(dragged); };
   frame_.DragEnded = [this] {
     guides_.clear();
-    frame_.Image1->update();
+    frame_.PictureView->update();
   };
   frame_.Redrawn = [this] { ScheduleChecks(); };
   picture->PaintOver = [this](QPainter& painter) { PaintOver(painter); };
 }
 
 bool CompositionTools::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == frame_.Image1) {
+  if (watched == frame_.PictureView) {
     if (event->type() == QEvent::MouseMove) {
       altHeld_ = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::AltModifier);
     } else if (event->type() == QEvent::FocusOut) {

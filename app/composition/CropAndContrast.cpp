@@ -1,7 +1,5 @@
 // The crop overlay painted over the picture, the crops and contrast checks behind the list's
 // extra columns.
-#include "app/composition/CompositionTools.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QFont>
@@ -20,20 +18,22 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
 #include "app/GuardedActions.h"
-#include "app/dialogs/Dialogs.h"
-#include "app/preview/ImageFrame.h"
-#include "app/widgets/ImageView.h"
 #include "app/MainWindow.h"
+#include "app/composition/CompositionTools.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
-#include "app/document/WorkHistory.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
 #include "composition/Contrast.h"
 #include "composition/EntryBoxes.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "app/widgets/EntryTableView.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -111,7 +111,7 @@ bool CompositionTools::SetUserCropRatios(const QString& text) {
   userRatios_ = std::move(ratios);
   settings_.WriteValue(kCropRatiosKey, bytes);
   UpdateChecks();
-  frame_.Image1->update();
+  frame_.PictureView->update();
   return true;
 }
 

@@ -1,6 +1,4 @@
 // Moving the target entry: by the arrow keys (nudge) and to the picture's centre.
-#include "app/composition/CompositionTools.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QFont>
@@ -19,20 +17,22 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
 #include "app/GuardedActions.h"
-#include "app/dialogs/Dialogs.h"
-#include "app/preview/ImageFrame.h"
-#include "app/widgets/ImageView.h"
 #include "app/MainWindow.h"
+#include "app/composition/CompositionTools.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
-#include "app/document/WorkHistory.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
 #include "composition/Contrast.h"
 #include "composition/EntryBoxes.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "app/widgets/EntryTableView.h"
 #include "settings/SettingsFile.h"
 
 namespace {

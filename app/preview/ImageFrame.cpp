@@ -20,28 +20,28 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
 
   // The 2-pixel sunken border is why DragFixX/DragFixY are 2: the frame's coordinates
   // plus the scroll positions lie 2 pixels right of and below the picture point.
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-  ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  ScrollBox1->setLineWidth(2);
-  ScrollBox1->setWidgetResizable(false);
-  ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout->addWidget(ScrollBox1);
+  ScrollArea = new QScrollArea(this);
+  ScrollArea->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  ScrollArea->setLineWidth(2);
+  ScrollArea->setWidgetResizable(false);
+  ScrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(ScrollArea);
 
-  Image1 = new ImageView;
-  Image1->setObjectName(QStringLiteral("Image1"));
+  PictureView = new ImageView;
+  PictureView->setObjectName(QStringLiteral("Image1"));
   // A press gives the picture the focus, so that Escape reaches a drag and focus loss ends it.
-  Image1->setFocusPolicy(Qt::ClickFocus);
+  PictureView->setFocusPolicy(Qt::ClickFocus);
   // Moves without a button reach the picture too: one during a drag means the release was lost.
-  Image1->setMouseTracking(true);
-  Image1->installEventFilter(this);
-  ScrollBox1->setWidget(Image1);
+  PictureView->setMouseTracking(true);
+  PictureView->installEventFilter(this);
+  ScrollArea->setWidget(PictureView);
   Zoom = new PreviewZoom(*this);
 
-  connect(Image1, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
-    RunGuarded([&] { Image1MouseDown(event->globalPosition().toPoint()); });
+  connect(PictureView, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
+    RunGuarded([&] { PickAndStartDrag(event->globalPosition().toPoint()); });
   });
-  connect(Image1, &ImageView::mouseMoved, this, [this](QMouseEvent* event) {
+  connect(PictureView, &ImageView::mouseMoved, this, [this](QMouseEvent* event) {
     if (Entries == nullptr || !Entries->Dragging) return;
     // A move with no button held: the release went elsewhere (the grab was lost).
     if (event->buttons() == Qt::NoButton) {
@@ -56,11 +56,11 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
     // Moves count only over the visible picture, as a drag over the image control does.
     if (!ShowsPoint(event->position().toPoint())) return;
     const QPoint p = ToPicture(event->position());
-    RunGuarded([&] { Image1DragOver(p.x(), p.y()); });
+    RunGuarded([&] { DragTo(p.x(), p.y()); });
   });
-  connect(Image1, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
+  connect(PictureView, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
     if (Entries == nullptr || !Entries->Dragging) return;
-    RunGuarded([&] { Image1EndDrag(); });
+    RunGuarded([&] { EndDrag(); });
   });
 }
 
@@ -72,7 +72,7 @@ void ImageFrame::InitFrame() {
 
 void ImageFrame::ShowPicture(const Surface& picture) {
   // The scroll ranges follow the picture widget's size.
-  Image1->SetBitmapSize(picture.Width(), picture.Height());
+  PictureView->SetBitmapSize(picture.Width(), picture.Height());
   Entries->SetBase(picture);
   RedrawEntries();
 }
@@ -98,30 +98,34 @@ void ImageFrame::RedrawNow() {
   if (Entries == nullptr) return;
   const double start = ThreadSeconds();
   Entries->Draw(this);
-  Image1->repaint();
+  PictureView->repaint();
   lastRedrawSeconds_ = ThreadSeconds() - start;
   if (Redrawn) Redrawn();
 }
 
-void ImageFrame::ShowComposite(const Surface& composite) { Image1->Bitmap() = composite; }
+void ImageFrame::ShowComposite(const Surface& composite) { PictureView->Bitmap() = composite; }
 
-double ImageFrame::zoom() const { return Image1->Zoom(); }
+double ImageFrame::zoom() const { return PictureView->Zoom(); }
 
-QPoint ImageFrame::ToPicture(QPointF imagePoint) const { return Image1->ToPicture(imagePoint); }
+QPoint ImageFrame::ToPicture(QPointF imagePoint) const {
+  return PictureView->ToPicture(imagePoint);
+}
 
-QPointF ImageFrame::ToImage(QPointF picturePoint) const { return Image1->ToView(picturePoint); }
+QPointF ImageFrame::ToImage(QPointF picturePoint) const {
+  return PictureView->ToView(picturePoint);
+}
 
-void ImageFrame::Image1MouseDown(QPoint globalPos) {
+void ImageFrame::PickAndStartDrag(QPoint globalPos) {
   // The picture point under the cursor plus the scroll box's border: at 100 % that is the
   // frame's client point plus the scroll positions, as the entries' hit points expect.
   const QPoint p =
-      ToPicture(Image1->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
+      ToPicture(PictureView->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
   const int dragged = Entries->Dragging ? Entries->Selected : -1;
   Entries->PickAt(p.x(), p.y());
   if (Entries->Selected == -1) {
     // A press that misses during a drag (a second button, or a press after a lost release)
     // ends that drag; the entry stays where it was last drawn.
-    if (Entries->Dragging) Image1EndDrag();
+    if (Entries->Dragging) EndDrag();
     return;
   }
   // The drag starts at once, with no movement threshold.
@@ -135,7 +139,7 @@ void ImageFrame::Image1MouseDown(QPoint globalPos) {
   if (starting) emit dragStarted();
 }
 
-bool ImageFrame::Image1DragOver(int x, int y) {
+bool ImageFrame::DragTo(int x, int y) {
   TextLayer& e = Entries->GetLayer(Entries->Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
@@ -157,13 +161,13 @@ void ImageFrame::CancelDrag(bool restore) {
     e.EntryRec.PosX = std::to_string(e.PosX);
     e.EntryRec.PosY = std::to_string(e.PosY);
   }
-  Image1EndDrag();
+  EndDrag();
 }
 
 bool ImageFrame::ShowsPoint(QPoint point) const {
-  if (!Image1->rect().contains(point)) return false;
-  const QWidget* viewport = ScrollBox1->viewport();
-  return viewport->rect().contains(Image1->mapTo(viewport, point));
+  if (!PictureView->rect().contains(point)) return false;
+  const QWidget* viewport = ScrollArea->viewport();
+  return viewport->rect().contains(PictureView->mapTo(viewport, point));
 }
 
 ImageFrame::~ImageFrame() {
@@ -174,13 +178,13 @@ ImageFrame::~ImageFrame() {
   // now, when the frame can still be looked at.
   delete Zoom;
   Zoom = nullptr;
-  ImageView* picture = Image1;
-  Image1 = nullptr;
+  ImageView* picture = PictureView;
+  PictureView = nullptr;
   delete picture;
 }
 
 bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Image1 && Entries != nullptr && Entries->Dragging) {
+  if (watched == PictureView && Entries != nullptr && Entries->Dragging) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       RunGuarded([&] { CancelDrag(true); });
@@ -193,7 +197,7 @@ bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
-void ImageFrame::Image1EndDrag() {
+void ImageFrame::EndDrag() {
   Entries->Dragging = false;
   Entries->Selected = -1;
   RedrawEntries();

@@ -31,9 +31,9 @@ class ImageFrame : public QFrame, public IPictureTarget {
   void FlushRedraw();
   static inline double SlowRedrawSeconds = 0.02;
 
-  void Image1MouseDown(QPoint globalPos);
-  bool Image1DragOver(int x, int y);
-  void Image1EndDrag();
+  void PickAndStartDrag(QPoint globalPos);
+  bool DragTo(int x, int y);
+  void EndDrag();
   // Ends a running drag that lost its mouse (a press that missed, a lost release or grab,
   // focus loss): the entry stays where it was last drawn. With restore (Escape) it goes
   // back to where the drag started. Without a drag nothing happens.
@@ -41,12 +41,12 @@ class ImageFrame : public QFrame, public IPictureTarget {
 
   // The zoom the picture is shown at: 1 is a picture pixel on a screen pixel, 2 doubles it.
   double zoom() const;
-  // Between Image1's coordinates (the zoomed picture) and picture coordinates: the picture
-  // pixel under a point of Image1, and the Image1 point of a picture point.
+  // Between PictureView's coordinates (the zoomed picture) and picture coordinates: the
+  // picture pixel under a point of PictureView, and the PictureView point of a picture point.
   QPoint ToPicture(QPointF imagePoint) const;
   QPointF ToImage(QPointF picturePoint) const;
 
-  // IPictureTarget: the composite becomes Image1's bitmap.
+  // IPictureTarget: the composite becomes PictureView's bitmap.
   void ShowComposite(const Surface& composite) override;
 
   EntryList* Entries = nullptr;  // set by StartUp
@@ -61,8 +61,8 @@ class ImageFrame : public QFrame, public IPictureTarget {
   int DragStartY = 0;
   int DragFixX = 0;
   int DragFixY = 0;
-  QScrollArea* ScrollBox1 = nullptr;
-  ImageView* Image1 = nullptr;
+  QScrollArea* ScrollArea = nullptr;
+  ImageView* PictureView = nullptr;
   PreviewZoom* Zoom = nullptr;  // fit, 25-400 %, the keys and the wheel; owned by the frame
 
  signals:
@@ -74,7 +74,7 @@ class ImageFrame : public QFrame, public IPictureTarget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // True when the point of Image1 is on the part of the picture the scroll box shows (not
+  // True when the point of PictureView is on the part of the picture the scroll box shows (not
   // under a scroll bar, not past the visible picture).
   bool ShowsPoint(QPoint point) const;
   void RedrawNow();

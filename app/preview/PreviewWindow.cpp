@@ -21,7 +21,7 @@
 
 DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
 
-bool OpenPictureDialog::Execute() {
+bool PictureMemory::ChooseToOpen() {
   const std::optional<QString> chosen =
       UserDialogs().OpenPicture(LastPicture.isEmpty() ? FileName : LastPicture);
   if (!chosen) return false;
@@ -65,7 +65,7 @@ void PreviewWindow::ResetBasePicture() {
   BasePicture = WhitePicture.Picture();
   // ShowPicture hands the picture to the entry list as well; once is enough.
   Frame->ShowPicture(BasePicture);
-  mainWindow_.Image1->repaint();
+  mainWindow_.StylePreview->repaint();
 }
 
 void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -26,7 +26,7 @@ class DefaultPictureHolder {
 };
 
 // The open-picture dialog: remembers the last picture chosen or dropped.
-class OpenPictureDialog {
+class PictureMemory {
  public:
   QString FileName;
   // The last picture opened (or dropped) or saved: the picture dialogs start in its folder.
@@ -34,7 +34,7 @@ class OpenPictureDialog {
   // The last picture saved, empty before the first save: the save dialog suggests it again.
   QString LastSaved;
   // Runs the dialog; false when cancelled.
-  bool Execute();
+  bool ChooseToOpen();
 };
 
 // The preview window: the base picture with every entry composited on it, in the image
@@ -59,7 +59,7 @@ class PreviewWindow : public QWidget {
   std::unique_ptr<EntryList> Entries;  // created by the main window's StartUp
   ImageFrame* Frame = nullptr;
   DefaultPictureHolder WhitePicture;
-  OpenPictureDialog OpenPictureDialog1;
+  PictureMemory Pictures;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -33,12 +33,12 @@ const std::vector<int>& PreviewZoom::Steps() {
 
 PreviewZoom::PreviewZoom(ImageFrame& frame) : QObject(&frame), frame_(frame) {
   setObjectName(QStringLiteral("PreviewZoom"));
-  frame_.ScrollBox1->viewport()->installEventFilter(this);
-  frame_.ScrollBox1->installEventFilter(this);
-  connect(frame_.Image1, &ImageView::bitmapResized, this, &PreviewZoom::NewPicture);
+  frame_.ScrollArea->viewport()->installEventFilter(this);
+  frame_.ScrollArea->installEventFilter(this);
+  connect(frame_.PictureView, &ImageView::bitmapResized, this, &PreviewZoom::NewPicture);
 
   // The zoom in the corner of the picture: its value, and a menu of the choices.
-  button_ = new QToolButton(frame_.ScrollBox1);
+  button_ = new QToolButton(frame_.ScrollArea);
   button_->setObjectName(QStringLiteral("ZoomButton"));
   button_->setPopupMode(QToolButton::InstantPopup);
   button_->setAutoRaise(false);
@@ -94,14 +94,14 @@ PreviewZoom::PreviewZoom(ImageFrame& frame) : QObject(&frame), frame_(frame) {
 
 int PreviewZoom::Percent() const { return static_cast<int>(std::lround(Zoom() * 100)); }
 
-double PreviewZoom::Zoom() const { return frame_.Image1->Zoom(); }
+double PreviewZoom::Zoom() const { return frame_.PictureView->Zoom(); }
 
 double PreviewZoom::FitZoom() const {
-  const ImageView& view = *frame_.Image1;
+  const ImageView& view = *frame_.PictureView;
   const int width = view.Bitmap().Width();
   const int height = view.Bitmap().Height();
   if (width <= 0 || height <= 0) return 1.0;
-  const QSize room = FullViewport(*frame_.ScrollBox1);
+  const QSize room = FullViewport(*frame_.ScrollArea);
   // Never enlarged; never so small that nothing is left to see.
   return std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.01,
                     1.0);
@@ -130,16 +130,16 @@ void PreviewZoom::StepOut(const QPoint* anchor) {
 }
 
 void PreviewZoom::ApplyZoom(double zoom, const QPoint* anchor) {
-  ImageView& view = *frame_.Image1;
-  QScrollBar& across = *frame_.ScrollBox1->horizontalScrollBar();
-  QScrollBar& down = *frame_.ScrollBox1->verticalScrollBar();
-  const QWidget& viewport = *frame_.ScrollBox1->viewport();
+  ImageView& view = *frame_.PictureView;
+  QScrollBar& across = *frame_.ScrollArea->horizontalScrollBar();
+  QScrollBar& down = *frame_.ScrollArea->verticalScrollBar();
+  const QWidget& viewport = *frame_.ScrollArea->viewport();
   // The picture point that is to stay where it is on the screen.
   const QPoint at = anchor != nullptr ? *anchor : viewport.rect().center();
   const QPointF picturePoint =
       QPointF(across.value() + at.x(), down.value() + at.y()) / view.Zoom();
   view.SetZoom(zoom);
-  frame_.ScrollBox1->widget()->adjustSize();
+  frame_.ScrollArea->widget()->adjustSize();
   const QPointF moved = view.ToView(picturePoint);
   across.setValue(static_cast<int>(std::lround(moved.x() - at.x())));
   down.setValue(static_cast<int>(std::lround(moved.y() - at.y())));
@@ -149,11 +149,11 @@ void PreviewZoom::ApplyZoom(double zoom, const QPoint* anchor) {
 
 void PreviewZoom::NewPicture() {
   // 100 % when the window can show the whole picture at that size on its screen.
-  const ImageView& view = *frame_.Image1;
+  const ImageView& view = *frame_.PictureView;
   QWidget& window = *frame_.window();
   const QRect area = AvailableAreaFor(window.geometry());
   const QMargins frame = FrameMarginsOf(window);
-  const int border = frame_.ScrollBox1->frameWidth() * 2;
+  const int border = frame_.ScrollArea->frameWidth() * 2;
   const bool fits =
       area.isEmpty() ||
       (view.Bitmap().Width() + border <= area.width() - frame.left() - frame.right() &&
@@ -176,7 +176,7 @@ void PreviewZoom::NewPicture() {
 }
 
 bool PreviewZoom::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == frame_.ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+  if (watched == frame_.ScrollArea->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
       const int delta = wheel->angleDelta().y();
@@ -186,12 +186,12 @@ bool PreviewZoom::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == frame_.ScrollBox1 && event->type() == QEvent::Resize) {
+  if (watched == frame_.ScrollArea && event->type() == QEvent::Resize) {
     if (fitting_) ApplyZoom(FitZoom(), nullptr);
     PlaceButton();
   }
   // The scroll bars came or went.
-  if (watched == frame_.ScrollBox1->viewport() && event->type() == QEvent::Resize) PlaceButton();
+  if (watched == frame_.ScrollArea->viewport() && event->type() == QEvent::Resize) PlaceButton();
   return false;
 }
 
@@ -204,7 +204,7 @@ void PreviewZoom::UpdateButton() {
 
 void PreviewZoom::PlaceButton() {
   // The viewport's bottom-right corner, clear of the scroll bars.
-  const QRect viewport = frame_.ScrollBox1->viewport()->geometry();
+  const QRect viewport = frame_.ScrollArea->viewport()->geometry();
   button_->move(viewport.right() - button_->width() - 2, viewport.bottom() - button_->height() - 2);
   button_->raise();
 }

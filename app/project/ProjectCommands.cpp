@@ -49,7 +49,7 @@ std::string EncodeRecent(const QString& path) {
 
 ProjectCommands::ProjectCommands(MainWindow& window)
     : QObject(&window), window_(window), plainTitle_(window.windowTitle()) {
-  QToolBar* bar = window_.ToolBar1;
+  QToolBar* bar = window_.MainToolBar;
   auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
     QAction* created = bar->addAction(window_.style()->standardIcon(icon), hint);
     created->setObjectName(QString::fromLatin1(name));
@@ -144,7 +144,7 @@ void ProjectCommands::ApplyProject(const CaptionProject& project, QString* baseM
   // A missing picture's path is kept for the next save.
   state.BasePath = project.BasePath;
   window_.History->Restore(state);
-  if (!project.BasePath.isEmpty()) window_.OpenDialog->FileName = project.BasePath;
+  if (!project.BasePath.isEmpty()) window_.Pictures->FileName = project.BasePath;
 
   if (project.Editing) {
     // As a double-click on an entry loads it into the panel.

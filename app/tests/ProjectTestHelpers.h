@@ -65,7 +65,7 @@ inline void DropOnPreview(PreviewWindow& preview, const QStringList& paths) {
 
 // Drags with the left button on the preview's picture from one point to another.
 inline void DragOnPreview(PreviewWindow& preview, QPoint from, QPoint to) {
-  QWidget* picture = preview.Frame->Image1;
+  QWidget* picture = preview.Frame->PictureView;
   SendMouse(picture, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   const QPoint middle = (from + to) / 2;
   SendMouse(picture, QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton);

@@ -54,7 +54,7 @@ class CompositionTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   CompositionTools& Tools() { return *Main().Composition; }
-  ImageView* Picture() { return app->Preview().Frame->Image1; }
+  ImageView* Picture() { return app->Preview().Frame->PictureView; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   int Columns() { return Main().lvStrs->View()->model()->columnCount(); }

@@ -156,7 +156,7 @@ class PictureDialogsTest : public QObject {
       dialogs.OpenAnswers = {photo};
       app.Main->tbOpenImageClick();
       app.Main->btRegistClick();
-      const Surface& shown = app.Preview->Frame->Image1->Bitmap();
+      const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
 
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}}};
       app.Main->tbSaveImageClick();
