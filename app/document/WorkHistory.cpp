@@ -94,24 +94,7 @@ void WorkHistory::Restore(const WorkState& state) {
   }
 
   // An entry whose line is unchanged keeps its layer; the others are read from their lines.
-  std::vector<std::unique_ptr<TextLayer>> old = std::move(entries.Layers);
-  std::vector<std::unique_ptr<TextLayer>> layers;
-  for (const std::string& line : state.Lines) {
-    std::unique_ptr<TextLayer> layer;
-    for (auto& candidate : old) {
-      if (candidate && ToLine(candidate->EntryRec) == line) {
-        layer = std::move(candidate);
-        break;
-      }
-    }
-    if (!layer) {
-      layer = std::make_unique<TextLayer>(*window_.BasePicture);
-      LineToLayer(layer->EntryRec, line, *layer);
-    }
-    layers.push_back(std::move(layer));
-  }
-  entries.Layers = std::move(layers);
-  entries.RebuildLines();
+  entries.SetLines(state.Lines, *window_.BasePicture);
 
   if (newBase) {
     window_.Preview->SetClientSize(window_.BasePicture->Width() + 4,
