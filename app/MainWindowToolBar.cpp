@@ -1,7 +1,6 @@
 // Tool bar commands of the main window: new, open, save, show the preview, about.
 #include <QFileInfo>
 
-#include "app/FileNames.h"
 #include "app/GuardedActions.h"
 #include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
@@ -14,6 +13,7 @@
 #include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
@@ -45,7 +45,7 @@ void MainWindow::LoadBasePicture(const QString& name) {
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureByExtension(fileName, *BasePicture)) {
+  if (LoadPictureFile(fileName, *BasePicture)) {
     Pictures->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
@@ -62,7 +62,7 @@ void MainWindow::tbSaveImageClick() {
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
-    QString ext = ExtensionOf(name);
+    QString ext = FileExtension(name);
     if (ext.isEmpty()) {
       if (choice->FilterIndex == 1) ext = QStringLiteral(".jpg");
       if (choice->FilterIndex == 2) ext = QStringLiteral(".bmp");
