@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/MainWindow.h"
 #include "app/preview/ImageFrame.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/tests/AppTestMain.h"

@@ -15,7 +15,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/MainWindow.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
