@@ -16,7 +16,9 @@
 
 #include "platform/BmpReader.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureLimits.h"
 #include "platform/PngReader.h"
+#include "platform/RegularFile.h"
 #include "support/AppError.h"
 #include "support/TextFiles.h"
 
@@ -160,6 +162,7 @@ void SavePicture(const Surface& picture, const QString& path, const JpegOptions&
 
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg) {
+  CheckPictureFitsFormat(picture.Width(), picture.Height(), format, path);
   if (format == PictureFormat::Jpeg) {
     SaveJpegFile(picture, path, jpeg);
     return;
@@ -174,6 +177,10 @@ void SavePictureAs(const Surface& picture, const QString& path, PictureFormat fo
 }
 
 QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
+  if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);
+      !problem.isEmpty()) {
+    throw EPlatformError(problem.toStdString());
+  }
   if (format == PictureFormat::Jpeg) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
     return QByteArray(reinterpret_cast<const char*>(jpeg.data()),
@@ -276,6 +283,13 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& ope
 }
 
 QByteArray ReadPictureFile(const QString& path) {
+  // A FIFO would keep the open waiting for a writer, and a device or a folder is no picture:
+  // such a path is named for what it is and never opened.
+  int kindError = 0;
+  const PathKind kind = KindOfPath(path, &kindError);
+  if (kind != PathKind::Regular && kind != PathKind::Missing && kindError == 0) {
+    ThrowUnreadablePicture(path, NotARegularFileReason(kind));
+  }
   QByteArray bytes;
   int error = 0;
   bool opened = false;

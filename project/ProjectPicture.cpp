@@ -8,6 +8,7 @@
 #include "platform/DefaultPicture.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
+#include "platform/RegularFile.h"
 #include "support/AppError.h"
 
 namespace {
@@ -21,6 +22,13 @@ QString LowerExtension(const QString& path) {
 }  // namespace
 
 bool LoadPictureByExtension(const QString& path, Surface& picture) {
+  // A FIFO, a device or a folder is named for what it is, whatever its name, and never
+  // opened (a FIFO would keep the open waiting for ever).
+  int error = 0;
+  const PathKind kind = KindOfPath(path, &error);
+  if (kind != PathKind::Regular && kind != PathKind::Missing && error == 0) {
+    ThrowUnreadablePicture(path, NotARegularFileReason(kind));
+  }
   const QString ext = LowerExtension(path);
   // A picture is read whole into a surface of its own first, so that a file that cannot be
   // read leaves the caller's picture as it was.
