@@ -12,23 +12,23 @@ namespace {
 
 // Bytes per pixel of a job beside its two 32-bit copies of the picture (the entries' base and
 // the composite): what the encoder adds. BMP and PNG go through a 32-bit image of Qt's and a
-// growing byte buffer of the file (24-bit pixels, at worst twice its size while it grows);
-// JPEG keeps its output twice while it is handed over, at quality 100 up to about 3 bytes a
-// pixel each.
+// growing byte buffer of the file; JPEG keeps its output twice while it is handed over.
+// Measured on a 6000 x 6000 picture of noise (the encoders' worst) as the growth of the
+// peak from one job to two: JPEG 11 bytes a pixel in all, PNG 14.5, BMP 14.9.
 int64_t EncoderBytesPerPixel(PictureFormat format) {
   switch (format) {
     case PictureFormat::Jpeg:
-      return 6;
+      return 4;
     case PictureFormat::Png:
     case PictureFormat::Bmp:
-      return 4 + 6;
+      return 8;
   }
-  return 10;
+  return 8;
 }
 
 // The part of a job that does not grow with the picture: a thread's stack, the rasteriser
 // and its caches, the entries' masks of a usual caption.
-constexpr int64_t kJobFixedBytes = int64_t{64} << 20;
+constexpr int64_t kJobFixedBytes = int64_t{32} << 20;
 
 std::optional<int64_t> ReadNumberFile(const QString& path) {
   QFile file(path);
@@ -66,7 +66,8 @@ std::optional<int64_t> ControlGroupRoom() {
   if (group.isEmpty()) return std::nullopt;
   std::optional<int64_t> room;
   for (;;) {
-    const QString folder = QStringLiteral("/sys/fs/cgroup") + (group == QLatin1String("/") ? QString() : group);
+    const QString folder =
+        QStringLiteral("/sys/fs/cgroup") + (group == QLatin1String("/") ? QString() : group);
     const std::optional<int64_t> limit = ReadNumberFile(folder + QStringLiteral("/memory.max"));
     const std::optional<int64_t> used = ReadNumberFile(folder + QStringLiteral("/memory.current"));
     if (limit && used) {
@@ -83,7 +84,8 @@ std::optional<int64_t> ControlGroupRoom() {
 }  // namespace
 
 std::optional<int64_t> ParseMemorySize(const QString& text) {
-  static const QRegularExpression form(QStringLiteral("^\\s*([0-9]{1,15})\\s*([KMGkmg]?)[Bb]?\\s*$"));
+  static const QRegularExpression form(
+      QStringLiteral("^\\s*([0-9]{1,15})\\s*([KMGkmg]?)[Bb]?\\s*$"));
   const QRegularExpressionMatch match = form.match(text);
   if (!match.hasMatch()) return std::nullopt;
   int64_t value = match.captured(1).toLongLong();
@@ -101,9 +103,9 @@ std::optional<int64_t> MemoryForJobs() {
     const QString text = qEnvironmentVariable(kMemoryBudgetVariable);
     const std::optional<int64_t> size = ParseMemorySize(text);
     if (!size) {
-      throw InputError(
-          QStringLiteral("環境変数 %1 の値が正しくありません: %2（バイト数、または「512M」「2G」のように書きます）")
-              .arg(QString::fromLatin1(kMemoryBudgetVariable), text));
+      throw InputError(QStringLiteral("環境変数 %1 の値が正しくありません: "
+                                      "%2（バイト数、または「512M」「2G」のように書きます）")
+                           .arg(QString::fromLatin1(kMemoryBudgetVariable), text));
     }
     return size;
   }

@@ -37,9 +37,8 @@ QString PictureSizeProblem(int64_t width, int64_t height, PictureFormat format) 
   const PictureFormatLimit limit = LimitOfFormat(format);
   if (width <= limit.MaxWidth && height <= limit.MaxHeight) return {};
   const QString name = QString::fromLatin1(limit.Name);
-  const QString size =
-      QStringLiteral("%1 × %2 ピクセル")
-          .arg(WithThousandsSeparators(width), WithThousandsSeparators(height));
+  const QString size = QStringLiteral("%1 × %2 ピクセル")
+                           .arg(WithThousandsSeparators(width), WithThousandsSeparators(height));
   if (limit.MaxWidth == limit.MaxHeight) {
     return QStringLiteral("%1 の画像は幅も高さも %2 ピクセルまでです（この画像は %3）。")
         .arg(name, WithThousandsSeparators(limit.MaxWidth), size);

@@ -130,12 +130,9 @@ TEST_P(RenderSignalTest, IgnoredSignalsStayIgnoredOthersStopCleanly) {
 }
 
 const SignalCase kSignalCases[] = {
-    {"HangUpUnderNohup", SIGHUP, true},
-    {"InterruptInBackground", SIGINT, true},
-    {"TerminateIgnored", SIGTERM, true},
-    {"HangUp", SIGHUP, false},
-    {"Terminate", SIGTERM, false},
-    {"Interrupt", SIGINT, false},
+    {"HangUpUnderNohup", SIGHUP, true},  {"InterruptInBackground", SIGINT, true},
+    {"TerminateIgnored", SIGTERM, true}, {"HangUp", SIGHUP, false},
+    {"Terminate", SIGTERM, false},       {"Interrupt", SIGINT, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, RenderSignalTest, ::testing::ValuesIn(kSignalCases),
@@ -161,8 +158,9 @@ TEST_F(HostileInputsTest, TableThroughAPipeIsReadOnce) {
       QProcess process;
       SetUpRenderProcess(process, {});
       process.start(QStringLiteral("bash"),
-                    {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1\" --data <(cat \"$2\") "
-                                                          "-o \"$3\" -j 2"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("exec \"$0\" \"$1\" --data <(cat \"$2\") "
+                                    "-o \"$3\" -j 2"),
                      QStringLiteral(HAKUBETA_RENDER), project_, Path("t.csv"),
                      Path(out + QStringLiteral("/{row}.bmp"))});
       run = FinishRenderProgram(process);
@@ -314,16 +312,11 @@ struct SizeCase {
 
 TEST(JobMemoryTest, MemorySizesRead) {
   const SizeCase cases[] = {
-      {"1048576", 1048576},
-      {"512M", int64_t{512} << 20},
-      {"2G", int64_t{2} << 30},
-      {"64k", 65536},
-      {" 3 MB ", int64_t{3} << 20},
-      {"", std::nullopt},
-      {"-1M", std::nullopt},
-      {"1.5G", std::nullopt},
-      {"12T", std::nullopt},
-      {"999999999999999G", std::nullopt},
+      {"1048576", 1048576},         {"512M", int64_t{512} << 20},
+      {"2G", int64_t{2} << 30},     {"64k", 65536},
+      {" 3 MB ", int64_t{3} << 20}, {"", std::nullopt},
+      {"-1M", std::nullopt},        {"1.5G", std::nullopt},
+      {"12T", std::nullopt},        {"999999999999999G", std::nullopt},
   };
   for (const SizeCase& c : cases) {
     EXPECT_EQ(ParseMemorySize(QString::fromUtf8(c.Text)), c.Bytes) << c.Text;
@@ -339,12 +332,11 @@ struct JobsCase {
 
 TEST(JobMemoryTest, JobsFitTheMemoryAndAtLeastOneRuns) {
   const JobsCase cases[] = {
-      {8, 100, 1000, 8},          // room for ten
-      {8, 100, 350, 3},           // room for three and a half
-      {8, 100, 99, 1},            // not even one: one all the same
-      {8, 100, std::nullopt, 8},  // nothing known: as asked
-      {1, 100, 10, 1},
-      {4, 100, 400, 4},  // exactly four
+      {8, 100, 1000, 8},                            // room for ten
+      {8, 100, 350, 3},                             // room for three and a half
+      {8, 100, 99, 1},                              // not even one: one all the same
+      {8, 100, std::nullopt, 8},                    // nothing known: as asked
+      {1, 100, 10, 1},           {4, 100, 400, 4},  // exactly four
   };
   for (const JobsCase& c : cases) {
     EXPECT_EQ(JobsForMemory(c.Wanted, c.Peak, c.Memory), c.Jobs)
