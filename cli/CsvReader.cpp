@@ -10,7 +10,7 @@
 
 #include "cli/InputError.h"
 #include "cli/TableSource.h"
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "support/TextFiles.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/DefaultPicture.h"
 #include "platform/PictureFiles.h"
 #include "platform/RegularFile.h"
+#include "platform/WholeFiles.h"
 #include "project/CaptionProject.h"
 #include "project/ProjectPicture.h"
 #include "render/EntryRecord.h"
@@ -77,7 +78,7 @@ Surface ReadBase(const QString& projectPath, const QString& basePath) {
   }
   Surface picture;
   try {
-    if (!LoadPictureByExtension(basePath, picture)) {
+    if (!LoadPictureFile(basePath, picture)) {
       throw InputError(where +
                        QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png を読めます）"));
     }

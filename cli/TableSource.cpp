@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "cli/InputError.h"
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 
 namespace {
 

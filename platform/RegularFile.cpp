@@ -7,7 +7,9 @@
 #include <QFile>
 #include <cerrno>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
+#include "platform/WholeFiles.h"
+#include "support/AppError.h"
 
 namespace {
 
@@ -91,4 +93,40 @@ int OpenRegularFile(const QString& path, PathKind& kind, int& error) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+QByteArray ReadPictureBytes(const QString& path) {
+  PathKind kind = PathKind::Other;
+  int error = 0;
+  const int fd = OpenRegularFile(path, kind, error);
+  if (fd < 0) {
+    if (error == 0 && kind != PathKind::Missing) {
+      ThrowUnreadablePicture(path, NotARegularFileReason(kind));
+    }
+    throw EPlatformError(QStringLiteral("ファイル \"%1\" を開けません。%2")
+                             .arg(ShownPath(path), FileErrorReason(error != 0 ? error : ENOENT))
+                             .toStdString());
+  }
+  constexpr qint64 kLimit = qint64{1} << 31;
+  QByteArray bytes;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && status.st_size < kLimit) {
+    bytes.reserve(static_cast<qsizetype>(status.st_size));
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    error = n < 0 ? errno : (bytes.size() + n >= kLimit ? EFBIG : 0);
+    if (error != 0) break;
+    bytes.append(buffer, static_cast<qsizetype>(n));
+  }
+  ::close(fd);
+  if (error != 0) {
+    throw EPlatformError(QStringLiteral("ファイル \"%1\" を読み込めません。%2")
+                             .arg(ShownPath(path), FileErrorReason(error))
+                             .toStdString());
+  }
+  return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What a path names, found before a reader opens it: a picture is read only from a regular
@@ -25,3 +26,9 @@ int OpenRegularFile(const QString& path, PathKind& kind, int& error);
 // The reason a path of this kind gives no picture ("FIFO（名前付きパイプ）です。画像は通常の
 // ファイルから読みます。"); empty for Regular. Missing gives "ファイルが見つかりません。".
 QString NotARegularFileReason(PathKind kind, int error = 0);
+
+// The whole content of a picture file, read only when the path is a regular file (through
+// OpenRegularFile). Anything else throws EPlatformError "画像ファイル "<name>" を読み込めません。"
+// with what the path is; a missing file or one that cannot be read fails with the reason, as
+// ReadWholeFile (WholeFiles.h) says it. Files of 2 GB and more are refused.
+QByteArray ReadPictureBytes(const QString& path);

@@ -89,7 +89,7 @@ TEST_F(ProjectPictureTest, BaseThatIsNoFileSaysWhatItIs) {
     EXPECT_NE(message.indexOf(kind), -1) << message.toStdString();
     EXPECT_EQ(message.indexOf(QStringLiteral("見つかりません")), -1) << message.toStdString();
     Surface picture(2, 2);
-    EXPECT_THROW(LoadPictureByExtension(path, picture), EPlatformError) << path.toStdString();
+    EXPECT_THROW(LoadPictureFile(path, picture), EPlatformError) << path.toStdString();
     EXPECT_EQ(picture, Surface(2, 2));
   }
 }
@@ -115,7 +115,7 @@ TEST_F(ProjectPictureTest, BaseLoadsByExtension) {
     }
   }
   Surface untouched = picture;
-  EXPECT_FALSE(LoadPictureByExtension(Path(QStringLiteral("a.gif")), untouched));
+  EXPECT_FALSE(LoadPictureFile(Path(QStringLiteral("a.gif")), untouched));
   EXPECT_EQ(untouched, picture);
 }
 
