@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include <QDir>
 #include <QSet>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +12,7 @@
 #include "cli/OutputFile.h"
 #include "platform/Cp932.h"
 #include "platform/PictureFiles.h"
+#include "platform/PictureLimits.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 #include "support/AppError.h"
@@ -158,8 +160,14 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           }
           const QString path = plan.OutputPath(row);
           // The format follows the extension, as the window's save does.
-          const QByteArray bytes = EncodePicture(maker->Make(texts), SaveFormatForPath(path));
-          WriteWholeFile(path, bytes, plan.Overwrite);
+          const PictureFormat format = SaveFormatForPath(path);
+          const Surface& picture = maker->Make(texts);
+          if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);
+              !problem.isEmpty()) {
+            throw OutputError(QStringLiteral("\"%1\" を書き出せません。%2")
+                                  .arg(QDir::toNativeSeparators(path), problem));
+          }
+          WriteWholeFile(path, EncodePicture(picture, format), plan.Overwrite);
           written.fetch_add(1);
         }
       } catch (const std::bad_alloc&) {

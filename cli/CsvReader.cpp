@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "cli/InputError.h"
+#include "cli/TableSource.h"
 #include "platform/WholeFiles.h"
 
 namespace {
@@ -18,6 +19,19 @@ constexpr qint64 kChunkSize = 64 * 1024;
 // The standard keeps the blanks of a field: libcsv trims them unless told that nothing is
 // a blank.
 int NothingIsBlank(unsigned char) { return 0; }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -63,17 +77,28 @@ CsvReader::FileDescriptor::~FileDescriptor() {
   if (fd >= 0) ::close(fd);
 }
 
-CsvReader::CsvReader(const QString& path) : path_(path), parser_(new csv_parser()) {
+CsvReader::CsvReader(const QString& path)
+    : path_(QDir::toNativeSeparators(path)), parser_(new csv_parser()) {
+  file_.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (file_.fd < 0) {
+    throw InputError(
+        QStringLiteral("表 \"%1\" を開けません。%2").arg(path_, FileErrorReason(errno)));
+  }
+  Start();
+}
+
+CsvReader::CsvReader(TableSource& source) : path_(source.ShownName()), parser_(new csv_parser()) {
+  const TableSource::Pass pass = source.Open();
+  file_.fd = pass.Fd;
+  copy_.fd = pass.CopyTo;
+  Start();
+}
+
+void CsvReader::Start() {
   if (csv_init(parser_.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    throw InputError(QStringLiteral("表 \"%1\" を読むためのメモリーがありません")
-                         .arg(QDir::toNativeSeparators(path_)));
+    throw InputError(QStringLiteral("表 \"%1\" を読むためのメモリーがありません").arg(path_));
   }
   csv_set_space_func(parser_.get(), NothingIsBlank);
-  file_.fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-  if (file_.fd < 0) {
-    throw InputError(QStringLiteral("表 \"%1\" を開けません。%2")
-                         .arg(QDir::toNativeSeparators(path_), FileErrorReason(errno)));
-  }
   while (ready_.empty()) {
     if (!FillQueue()) Fail(QStringLiteral("列名の行がありません"), -1);
   }
@@ -126,6 +151,10 @@ bool CsvReader::FillQueue() {
   } while (got < 0 && errno == EINTR);
   if (got < 0) Fail(QStringLiteral("読み込めません。%1").arg(FileErrorReason(errno)), -1);
   chunk.truncate(static_cast<qsizetype>(got));
+  if (copy_.fd >= 0 && !WriteAll(copy_.fd, chunk.constData(), static_cast<size_t>(chunk.size()))) {
+    const int error = errno;
+    Fail(QStringLiteral("一時ファイルに写せません。%1").arg(FileErrorReason(error)), -1);
+  }
   if (startOfFile_) {
     // A leading byte order mark is no part of the first column's name. A file shorter
     // than one chunk comes whole, so the mark is never cut.
@@ -155,6 +184,5 @@ QString CsvReader::RowName(int64_t record) const {
 
 void CsvReader::Fail(const QString& reason, int64_t record) const {
   const QString where = record < 0 ? QString() : RowName(record) + QStringLiteral(": ");
-  throw InputError(
-      QStringLiteral("表 \"%1\": %2%3").arg(QDir::toNativeSeparators(path_), where, reason));
+  throw InputError(QStringLiteral("表 \"%1\": %2%3").arg(path_, where, reason));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct csv_parser;
+class TableSource;
 
 // Reads a CSV table (RFC 4180: comma-separated, double quotes around fields that hold
 // commas, quotes or line breaks, a doubled quote for a quote) record by record through
@@ -21,6 +22,9 @@ struct csv_parser;
 class CsvReader {
  public:
   explicit CsvReader(const QString& path);  // reads the header
+  // Reads one pass of the source (see TableSource), copying what it reads where the source
+  // asks.
+  explicit CsvReader(TableSource& source);
   ~CsvReader();
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -38,6 +42,7 @@ class CsvReader {
  private:
   static void OnField(void* data, size_t size, void* reader);
   static void OnRecordEnd(int terminator, void* reader);
+  void Start();
   bool FillQueue();
   [[noreturn]] void Fail(const QString& reason, int64_t row) const;
   QString RowName(int64_t row) const;
@@ -52,8 +57,9 @@ class CsvReader {
     ~FileDescriptor();
   };
 
-  QString path_;
+  QString path_;  // as messages show it
   FileDescriptor file_;
+  FileDescriptor copy_;
   std::unique_ptr<csv_parser, ParserDeleter> parser_;
   bool atEnd_ = false;
   bool startOfFile_ = true;

@@ -70,7 +70,11 @@ QString SafeFileNamePart(const QString& value) {
     const char16_t c = safe[i].unicode();
     if (c == u'/' || c < 0x20 || c == 0x7F) safe[i] = QLatin1Char('_');
   }
-  if (safe.startsWith(QLatin1Char('.'))) safe[0] = QLatin1Char('_');
+  // A leading "." would hide the file; a leading ":" makes the name one of a Qt program's
+  // own resources wherever the name starts the path.
+  if (safe.startsWith(QLatin1Char('.')) || safe.startsWith(QLatin1Char(':'))) {
+    safe[0] = QLatin1Char('_');
+  }
   return safe;
 }
 

@@ -63,8 +63,9 @@ QString PlaceholderText::Fill(const std::vector<std::string>& fields, Transform 
 }
 
 // A table value made fit to stand in a file name: every "/", NUL and other control
-// character becomes "_", so does a leading ".", and an empty value becomes "_" (so that no
-// hidden file and no folder of another name comes out of a value).
+// character becomes "_", so does a leading "." or ":", and an empty value becomes "_" (so
+// that no hidden file, no folder of another name and no name that other programs take for
+// something else comes out of a value).
 QString SafeFileNamePart(const QString& value);
 
 // The row number as "{row}" writes it: zero-padded to the width of the last row's number.

@@ -1,7 +1,6 @@
 #include "cli/ProjectPictures.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "cli/InputError.h"
 #include "cli/RowComposer.h"
@@ -9,6 +8,8 @@
 #include "platform/Cp932.h"
 #include "platform/DefaultPicture.h"
 #include "platform/PictureFiles.h"
+#include "platform/RegularFile.h"
+#include "platform/WholeFiles.h"
 #include "project/CaptionProject.h"
 #include "project/ProjectPicture.h"
 #include "render/EntryRecord.h"
@@ -45,6 +46,8 @@ class LoadedProject final : public ProjectPictures {
     }
     return texts;
   }
+  int BaseWidth() const override { return base_.Width(); }
+  int BaseHeight() const override { return base_.Height(); }
   std::unique_ptr<PictureMaker> NewMaker() const override {
     return std::make_unique<EntryTextPainter>(base_, lines_);
   }
@@ -60,7 +63,19 @@ Surface ReadBase(const QString& projectPath, const QString& basePath) {
   if (basePath.isEmpty()) return DefaultBasePicture();
   const QString where = QStringLiteral("プロジェクト \"%1\" の元の画像 \"%2\"")
                             .arg(Shown(projectPath), Shown(basePath));
-  if (!QFileInfo(basePath).isFile()) throw InputError(where + QStringLiteral(" が見つかりません"));
+  // Only a regular file is opened: a FIFO would wait for a writer for ever, and a folder or a
+  // device holds no picture. A table or a project may come through a pipe, a picture never.
+  int error = 0;
+  const PathKind kind = KindOfPath(basePath, &error);
+  if (kind == PathKind::Missing) throw InputError(where + QStringLiteral(" が見つかりません"));
+  if (kind == PathKind::Other && error != 0) {
+    throw InputError(where + QStringLiteral(" を読めません。") + FileErrorReason(error));
+  }
+  if (kind != PathKind::Regular) {
+    throw InputError(
+        where +
+        QStringLiteral(" は%1です（画像は通常のファイルから読みます）").arg(PathKindName(kind)));
+  }
   Surface picture;
   try {
     if (!LoadPictureFile(basePath, picture)) {

@@ -14,6 +14,9 @@ class ProjectPictures {
   virtual ~ProjectPictures() = default;
   // The entries' texts (code page 932, lines separated by CR LF), in list order.
   virtual std::vector<std::string> EntryTexts() const = 0;
+  // The size of the base picture, which every picture of the project has.
+  virtual int BaseWidth() const = 0;
+  virtual int BaseHeight() const = 0;
   // Makes, on the calling thread, a maker of the project's pictures.
   virtual std::unique_ptr<PictureMaker> NewMaker() const = 0;
 };

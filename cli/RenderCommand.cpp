@@ -14,11 +14,14 @@
 #include "cli/Batch.h"
 #include "cli/CsvReader.h"
 #include "cli/InputError.h"
+#include "cli/JobMemory.h"
 #include "cli/Placeholders.h"
 #include "cli/Progress.h"
 #include "cli/ProjectPictures.h"
 #include "cli/RenderOptions.h"
+#include "cli/TableSource.h"
 #include "platform/Cp932.h"
+#include "platform/PictureFiles.h"
 
 namespace {
 
@@ -28,8 +31,6 @@ void Print(std::FILE* out, const QString& text) {
   std::fputs(text.toUtf8().constData(), out);
   std::fflush(out);
 }
-
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString NameList(const QStringList& names) {
   QStringList shown;
@@ -64,10 +65,11 @@ std::vector<PlaceholderText> EntryTemplates(const ProjectPictures& project,
 // column and that the whole table reads (UTF-8, quotes), counts its rows, and finds the
 // rows whose output name an earlier row of the run has, so that the result does not depend
 // on which worker comes first. Only a hash of each name is kept.
-void SurveyTable(const RenderOptions& options, BatchPlan& plan, int64_t& firstRow,
-                 int64_t& lastRow) {
+void SurveyTable(const RenderOptions& options, TableSource& table, BatchPlan& plan,
+                 int64_t& firstRow, int64_t& lastRow, const std::atomic<bool>& stop) {
+  const QString shown = table.ShownName();
   {
-    CsvReader reader(options.DataPath);
+    CsvReader reader(table);
     plan.ColumnCount = reader.Columns().size();
     QStringList missing;
     for (PlaceholderText& text : plan.Texts) {
@@ -77,34 +79,36 @@ void SurveyTable(const RenderOptions& options, BatchPlan& plan, int64_t& firstRo
     }
     if (!missing.isEmpty()) {
       throw InputError(QStringLiteral("表 \"%1\" にない列名が項目の文字列にあります: %2")
-                           .arg(Shown(options.DataPath), NameList(missing)));
+                           .arg(shown, NameList(missing)));
     }
     missing = plan.Output.Bind(reader.Columns(), {kRowName});
     if (!missing.isEmpty()) {
       throw InputError(QStringLiteral("表 \"%1\" にない列名が出力ファイル名にあります: %2")
-                           .arg(Shown(options.DataPath), NameList(missing)));
+                           .arg(shown, NameList(missing)));
     }
     std::vector<std::string> fields;
     while (reader.Next(fields)) {
+      if (stop.load()) return;
     }
     plan.LastTableRow = reader.RowNumber();
   }
   if (plan.LastTableRow == 0) {
-    throw InputError(QStringLiteral("表 \"%1\" に行がありません").arg(Shown(options.DataPath)));
+    throw InputError(QStringLiteral("表 \"%1\" に行がありません").arg(shown));
   }
   if (options.FirstRow > plan.LastTableRow) {
     throw InputError(QStringLiteral("--rows %1-: 表 \"%2\" の行は %3 行目までです")
                          .arg(options.FirstRow)
-                         .arg(Shown(options.DataPath))
+                         .arg(shown)
                          .arg(plan.LastTableRow));
   }
   firstRow = options.FirstRow;
   lastRow = std::min(options.LastRow, plan.LastTableRow);
 
   std::vector<std::pair<size_t, int64_t>> names;  // (hash of the output name, row)
-  CsvReader reader(options.DataPath);
+  CsvReader reader(table);
   BatchRow row;
   while (reader.Next(row.Fields)) {
+    if (stop.load()) return;
     row.Row = reader.RowNumber();
     if (row.Row < firstRow) continue;
     if (row.Row > lastRow) break;
@@ -146,13 +150,34 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
 
   int64_t firstRow = 0;
   int64_t lastRow = 0;
-  if (plan.FromTable) SurveyTable(options, plan, firstRow, lastRow);
+  std::unique_ptr<TableSource> table;
+  if (plan.FromTable) {
+    table = std::make_unique<TableSource>(options.DataPath);
+    SurveyTable(options, *table, plan, firstRow, lastRow, stop);
+    if (stop.load()) {
+      Print(stderr, QStringLiteral("hakubeta-render: 中断しました（何も書き出していません）\n"));
+      return kRenderSomeFailed;
+    }
+  }
   const int64_t total = plan.FromTable ? lastRow - firstRow + 1 : 1;
-  const int jobs = static_cast<int>(std::min<int64_t>(options.Jobs, total));
+  int jobs = static_cast<int>(std::min<int64_t>(options.Jobs, total));
+  // Each job holds pictures the size of the base: no more jobs than the memory holds.
+  const int64_t jobPeak = EstimatedJobPeak(project->BaseWidth(), project->BaseHeight(),
+                                           SaveFormatForPath(options.Output));
+  const std::optional<int64_t> memory = MemoryForJobs();
+  if (const int fit = JobsForMemory(jobs, jobPeak, memory); fit < jobs) {
+    Print(stderr,
+          QStringLiteral("hakubeta-render: メモリーに合わせて、同時に描く行の数を %1 から %2 "
+                         "にします（1 行に約 %3 MB、使えるメモリーは約 %4 MB）\n")
+              .arg(jobs)
+              .arg(fit)
+              .arg(Megabytes(jobPeak), Megabytes(memory.value_or(0))));
+    jobs = fit;
+  }
 
   Progress progress(total, plan.FromTable && !options.Quiet && isatty(STDERR_FILENO));
   std::unique_ptr<CsvReader> reader;
-  if (plan.FromTable) reader = std::make_unique<CsvReader>(options.DataPath);
+  if (plan.FromTable) reader = std::make_unique<CsvReader>(*table);
   bool singleHandedOut = false;
   auto next = [&](BatchRow& row) {
     if (!plan.FromTable) {

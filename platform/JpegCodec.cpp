@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/PictureErrors.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
 #include "support/TextFiles.h"
@@ -570,7 +571,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
 }
 
 void LoadJpegFile(const QString& path, Surface& picture) {
-  const QByteArray bytes = ReadWholeFile(path);
+  const QByteArray bytes = ReadPictureBytes(path);
   DecodeJpegData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                  static_cast<size_t>(bytes.size()), picture, &path);
 }

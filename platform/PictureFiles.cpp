@@ -8,7 +8,9 @@
 #include "platform/BmpReader.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureErrors.h"
+#include "platform/PictureLimits.h"
 #include "platform/PngReader.h"
+#include "platform/RegularFile.h"
 #include "platform/SurfaceImages.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
@@ -32,12 +34,19 @@ void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QStr
 }
 
 void LoadBitmapFile(const QString& path, Surface& picture) {
-  const QByteArray bytes = ReadWholeFile(path);
+  const QByteArray bytes = ReadPictureBytes(path);
   DecodeBitmap(reinterpret_cast<const uint8_t*>(bytes.constData()),
                static_cast<size_t>(bytes.size()), picture, path);
 }
 
 bool LoadPictureFile(const QString& path, Surface& picture) {
+  // A FIFO, a device or a folder is named for what it is, whatever its name says, and never
+  // opened (a FIFO would keep the open waiting for a writer for ever).
+  int error = 0;
+  const PathKind kind = KindOfPath(path, &error);
+  if (kind != PathKind::Regular && kind != PathKind::Missing && error == 0) {
+    ThrowUnreadablePicture(path, NotARegularFileReason(kind));
+  }
   const QString ext = LowerExtension(path);
   // A picture is read whole into a surface of its own first, so that a file that cannot be
   // read leaves the caller's picture as it was.
@@ -66,6 +75,7 @@ void SavePicture(const Surface& picture, const QString& path, const JpegOptions&
 
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg) {
+  CheckPictureFitsFormat(picture.Width(), picture.Height(), format, path);
   if (format == PictureFormat::Jpeg) {
     SaveJpegFile(picture, path, jpeg);
     return;
@@ -80,6 +90,10 @@ void SavePictureAs(const Surface& picture, const QString& path, PictureFormat fo
 }
 
 QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
+  if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);
+      !problem.isEmpty()) {
+    throw EPlatformError(problem.toStdString());
+  }
   if (format == PictureFormat::Jpeg) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
     return QByteArray(reinterpret_cast<const char*>(jpeg.data()),

@@ -15,15 +15,31 @@ struct ProgramRun {
   QString Err;
 };
 
-inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {}) {
-  QProcess process;
+// What else a run is given: a working folder, variables added to the environment, bytes on
+// its standard input.
+struct ProgramInput {
+  QString Folder;
+  QStringList Environment;  // "NAME=value"
+  QByteArray Stdin;
+};
+
+// Prepares the process to run hakubeta-render (or another program, such as a shell that
+// starts it) with the input's folder and environment; the caller starts it.
+inline void SetUpRenderProcess(QProcess& process, const ProgramInput& input) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  for (const QString& variable : input.Environment) {
+    const qsizetype equals = variable.indexOf(QLatin1Char('='));
+    environment.insert(variable.left(equals), variable.mid(equals + 1));
+  }
   process.setProcessEnvironment(environment);
-  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(QStringLiteral(HAKUBETA_RENDER), arguments);
+  if (!input.Folder.isEmpty()) process.setWorkingDirectory(input.Folder);
+}
+
+// Waits for a started run and collects what it printed.
+inline ProgramRun FinishRenderProgram(QProcess& process) {
   ProgramRun run;
   if (!process.waitForFinished(120000)) {
     process.kill();
@@ -37,6 +53,21 @@ inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& 
   return run;
 }
 
+inline ProgramRun RunRenderProgram(const QStringList& arguments, const ProgramInput& input) {
+  QProcess process;
+  SetUpRenderProcess(process, input);
+  process.start(QStringLiteral(HAKUBETA_RENDER), arguments);
+  if (process.waitForStarted()) {
+    if (!input.Stdin.isEmpty()) process.write(input.Stdin);
+    process.closeWriteChannel();
+  }
+  return FinishRenderProgram(process);
+}
+
+inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {}) {
+  return RunRenderProgram(arguments, ProgramInput{folder, {}, {}});
+}
+
 // Every file and folder under a folder, hidden ones included, relative and sorted: what a
 // run left behind.
 inline QStringList EverythingUnder(const QString& folder) {
@@ -45,8 +76,10 @@ inline QStringList EverythingUnder(const QString& folder) {
   for (const QString& name :
        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
     names << name;
-    if (QFileInfo(dir.filePath(name)).isDir()) {
-      for (const QString& inner : EverythingUnder(dir.filePath(name))) {
+    // Joined by hand: QDir::filePath takes a name that starts with ":" for a resource.
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFileInfo(path).isDir()) {
+      for (const QString& inner : EverythingUnder(path)) {
         names << name + QLatin1Char('/') + inner;
       }
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "project/ProjectPicture.h"
 #include "project/tests/ProjectTestLines.h"
 #include "render/TextRasterizer.h"
+#include "support/AppError.h"
 
 namespace {
 
@@ -68,6 +70,27 @@ TEST_F(ProjectPictureTest, MissingOrUnreadableBaseGivesTheDefaultAndAMessage) {
     EXPECT_EQ(LoadProjectBase(path, &message), DefaultBasePicture()) << c.Name.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + "]"))
         << message.toStdString();
+  }
+}
+
+// A base picture that is a FIFO, a folder or a device is named for what it is (never "not
+// found"), and opening it never waits.
+TEST_F(ProjectPictureTest, BaseThatIsNoFileSaysWhatItIs) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("folder.bmp"))));
+  const std::pair<QString, QString> cases[] = {
+      {Path(QStringLiteral("pipe.jpg")), QStringLiteral("FIFO（名前付きパイプ）です。")},
+      {Path(QStringLiteral("folder.bmp")), QStringLiteral("フォルダーです。")},
+      {QStringLiteral("/dev/zero"), QStringLiteral("キャラクターデバイスです。")},
+  };
+  for (const auto& [path, kind] : cases) {
+    QString message;
+    EXPECT_EQ(LoadProjectBase(path, &message), DefaultBasePicture()) << path.toStdString();
+    EXPECT_NE(message.indexOf(kind), -1) << message.toStdString();
+    EXPECT_EQ(message.indexOf(QStringLiteral("見つかりません")), -1) << message.toStdString();
+    Surface picture(2, 2);
+    EXPECT_THROW(LoadPictureFile(path, picture), EPlatformError) << path.toStdString();
+    EXPECT_EQ(picture, Surface(2, 2));
   }
 }
 
