@@ -91,6 +91,15 @@ const CsvCase kCases[] = {
      "行 1: UTF-8 ではない文字があります"},
     {"ShiftJisHeader", "\x8C\xA9\n", {}, {}, "列名の行: UTF-8 ではない文字があります"},
     {"OverlongUtf8", "t\nok\n\xC0\xAF\n", {}, {}, "行 2: UTF-8 ではない文字があります"},
+    // "/" in three and in four bytes: as overlong as the two-byte form.
+    {"OverlongUtf8ThreeBytes", "t\n\xE0\x80\xAF\n", {}, {}, "行 1: UTF-8 ではない文字があります"},
+    {"OverlongUtf8FourBytes", "t\n\xF0\x80\x80\xAF\n", {}, {}, "行 1: UTF-8"},
+    // The smallest characters of each length are no overlong forms.
+    {"ShortestFormsOfEachLength",
+     "t\n\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80\n",
+     {"t"},
+     {{"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80"}}},
+    {"PastTheLastCharacter", "t\n\xF4\x90\x80\x80\n", {}, {}, "行 1: UTF-8"},
     {"Utf8Surrogate", "t\n\xED\xA0\x80\n", {}, {}, "行 1: UTF-8"},
     {"CutUtf8AtTheEnd", "t\n\xE3\x81", {}, {}, "行 1: UTF-8"},
     {"StrayQuote", "t,u\nab\"c,d\n", {}, {}, "行 1: 引用符 (\") の使い方が正しくありません"},

@@ -496,6 +496,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return jpeg;
                     },
                     JpegErrorText(JWRN_HUFF_BAD_CODE, kDamaged), false},
+        // The same damage where a whole buffer of scan data lies ahead of it, as it does
+        // early in a large file: libjpeg's fast path would read it as zeros and go on.
+        BadJpegCase{"BadHuffmanCodeEarlyInALargeFile",
+                    [] {
+                      Bytes jpeg = EncodeJpeg(Busy(256, 256));
+                      for (size_t i = 0; i < 8; ++i) {
+                        jpeg[jpeg.size() / 8 + 2 * i] = 0xFF;
+                        jpeg[jpeg.size() / 8 + 2 * i + 1] = 0x00;
+                      }
+                      return jpeg;
+                    },
+                    JpegErrorText(JWRN_HUFF_BAD_CODE, kDamaged), false},
         BadJpegCase{"TruncatedInTheHeader",
                     [] {
                       Bytes jpeg = EncodeJpeg(Busy(16, 8));

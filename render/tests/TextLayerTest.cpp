@@ -165,7 +165,10 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
       {"lines start above the mask", 200, 100, "AB\r\nCD\r\nEF", 0, -20},
       {"blur 12 renders as 7", 200, 100, "Q", 12, 0},
       {"text past the right and bottom of the base", 25, 18, "ABCDE\r\nFGH\r\nIJ", 3, 2},
+      {"ink in every line's last raster row", 200, 100, "gjpq\r\nAy\r\npq", 0, 1},
+      {"ink in the last row, blurred and cut", 40, 28, "jpgq\r\nyy", 2, -3},
   };
+  block_.Descenders = true;
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
     for (const MaskContentCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
@@ -276,7 +279,13 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
       {"larger than the picture, past every edge",
        "ABCDEFGHIJKL\r\nMNOPQRSTUVWX\r\nYZABCDEFGHIJ\r\nKLMNOPQRSTUV", -25, -12, 10, true, Negative,
        2, 2, 2, true},
+      // The descenders' ink reaches every line's last raster row, here by parts too: a
+      // copy one pixel up ends on the picture's last row, another below it.
+      {"ink in the last raster row", "gjpq\r\ny", 3, 44, 0, true, Multiply, 1, 1, 1, true},
+      {"ink in the last raster row, cut at the bottom", "Ag\r\nqy", 20, 31, -2, false, Multiply, 0,
+       0, 0, true},
   };
+  block_.Descenders = true;
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
     for (const DrawCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
