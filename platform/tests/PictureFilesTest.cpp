@@ -464,7 +464,8 @@ TEST_F(PictureFilesTest, BadBitmapFilesGiveAnErrorNamingTheFile) {
       {"rle-delta-right-of-the-row-below.bmp", MakeBmp(4, 2, 8, 1, palette, {0, 2, 1, 2, 0, 1}),
        badRle},
       // Two rows of 1-bit pixels need 4 bytes and one more: the last row's byte is missing.
-      {"last-row-short.bmp", MakeBmp(2, 2, 1, 0, palette2, {0x80, 0, 0, 0}), shortData},
+      {"last-row-short.bmp", MakeBmp(2, 2, 1, 0, {0, 0, 255, 0, 255, 0, 0, 0}, {0x80, 0, 0, 0}),
+       shortData},
       // The pixels begin after two of the 256 colours an OS/2 header implies.
       {"os2-short-palette.bmp", MakeOs2Bmp(2, 1, 8, {0, 0, 255, 255, 0, 0}, {1, 5, 0, 0}),
        pastPalette},
