@@ -94,6 +94,17 @@ const CsvCase kCases[] = {
     // "/" in three and in four bytes: as overlong as the two-byte form.
     {"OverlongUtf8ThreeBytes", "t\n\xE0\x80\xAF\n", {}, {}, "行 1: UTF-8 ではない文字があります"},
     {"OverlongUtf8FourBytes", "t\n\xF0\x80\x80\xAF\n", {}, {}, "行 1: UTF-8"},
+    // The largest two-byte character, U+07FF, in three bytes; U+FFFF in four.
+    {"OverlongUtf8ThreeBytesOfTheLargestTwoByteForm",
+     "t\nok\n\xE0\x9F\xBF\n",
+     {},
+     {},
+     "行 2: UTF-8 ではない文字があります"},
+    {"OverlongUtf8FourBytesOfTheLargestThreeByteForm",
+     "t\n\xF0\x8F\xBF\xBF\n",
+     {},
+     {},
+     "行 1: UTF-8"},
     // The smallest characters of each length are no overlong forms.
     {"ShortestFormsOfEachLength",
      "t\n\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80\n",

@@ -101,25 +101,29 @@ TEST(EscapeTemplateTest, DoubleByteMarkerMatchesWholeCharactersOnly) {
   ASSERT_EQ(std::string("ボ改"), "\x83\x7B\x89\xFC");
   const struct {
     const char* name;
+    std::string marker;
     std::string text;
     std::string back;
   } cases[] = {
-      {"marker alone", "a改b", "a\r\nb"},
-      {"after a double-byte character", "ボ改ボ", "ボ\r\nボ"},
+      {"marker alone", "改", "a改b", "a\r\nb"},
+      {"after a double-byte character", "改", "ボ改ボ", "ボ\r\nボ"},
       // 0x82 0x89 is "ｉ", then a character led by 0xFC.
-      {"bytes across two characters",
+      {"bytes across two characters", "改",
        "a\x82\x89\xFC\x4B"
        "b",
        "a\x82\x89\xFC\x4B"
        "b"},
       // 0x89 0x89 is one character: the 0x89 0xFC after its first byte starts on its second.
-      {"marker starting on a second byte", "\x89\x89\xFC", "\x89\x89\xFC"},
-      {"two markers", "改改", ""},
-      {"three markers inside", "a改改改b", "a\r\n\r\n\r\nb"},
+      {"marker starting on a second byte", "改", "\x89\x89\xFC", "\x89\x89\xFC"},
+      {"two markers", "改", "改改", ""},
+      {"three markers inside", "改", "a改改改b", "a\r\n\r\n\r\nb"},
+      // A marker that ends in a lone lead byte: in the text that byte leads "改".
+      {"marker ending inside a character", "#\x89", "a#改", "a#改"},
+      {"marker ending on its lone lead byte", "#\x89", "a#\x89", "a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(UnescapeField(c.text, "改", 0), c.back);
+    EXPECT_EQ(UnescapeField(c.text, c.marker, 0), c.back);
   }
 }
 
