@@ -236,7 +236,7 @@ bool ColumnsSettled(const Surface& mask, int y, int level) {
 TextLayer::RenderedMask TextLayer::RenderStretched(Surface ink, int width, int height, int level) {
   const int inkWidth = ink.Width();
   const int inkHeight = ink.Height();
-  for (int margin = 64;; margin *= 2) {
+  for (int margin = std::max(FirstStretchMargin, 1);; margin *= 2) {
     // The settled stretch starts margin past the ink; another margin of the far edge's own
     // columns (rows) follows it.
     const int64_t shortWidth = int64_t{inkWidth} + 2 * int64_t{margin} + 2 * level + 1;

@@ -243,6 +243,53 @@ TEST_F(LayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
   }
 }
 
+// Where the blur has not settled at the first margin past the ink, the held mask takes a
+// wider margin, until it has: the bytes stay those of the whole mask. (Here the first margin
+// is one pixel; the program's 64 has sufficed for every ink tried.)
+TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
+  const std::string line(40, 'M');
+  const std::string text = line + "\r\nAB\r\n" + line;
+  struct FirstMarginOfOne {
+    int Previous = TextLayer::FirstStretchMargin;
+    FirstMarginOfOne() { TextLayer::FirstStretchMargin = 1; }
+    ~FirstMarginOfOne() { TextLayer::FirstStretchMargin = Previous; }
+  } firstMargin;
+  for (const int level : {1, 2, 4, 7}) {
+    const auto make = [&](int64_t wholeMask) {
+      const WholeMaskLimit limit(wholeMask);
+      TextLayer layer = MakeLayer(Surface(40, 30));
+      layer.ShadowVisible = true;
+      layer.ShadowColor = 0;
+      layer.BlurLevel = level;
+      layer.LineSpacing = 60;
+      layer.SetText(text);
+      return layer;
+    };
+    TextLayer whole = make(INT64_MAX);
+    TextLayer held = make(0);
+    ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
+    ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
+    ASSERT_LT(held.Mask.Width(), whole.Mask.Width());
+    // The ink lies within the 40 x 30 picture: a margin of one would hold 40 + 2 + 2 level + 1
+    // columns.
+    EXPECT_GT(held.Mask.Width(), 40 + 2 + 2 * level + 1) << "level " << level;
+    const int w = whole.MaskWidth;
+    const int h = whole.MaskHeight;
+    for (const int x : {3, -60, 40 - w}) {
+      for (const int y : {2, -70, 30 - h}) {
+        SCOPED_TRACE("level " + std::to_string(level) + ", at " + std::to_string(x) + ", " +
+                     std::to_string(y));
+        const Surface picture = RandomSurface(50, 40, 5);
+        Surface expected = picture;
+        Surface drawn = picture;
+        whole.DrawTo(expected, x, y);
+        held.DrawTo(drawn, x, y);
+        ASSERT_EQ(drawn, expected);
+      }
+    }
+  }
+}
+
 TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
   TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("ABC");
