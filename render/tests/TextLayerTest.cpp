@@ -248,46 +248,51 @@ TEST_F(LayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
 // is one pixel; the program's 64 has sufficed for every ink tried.)
 TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
   const std::string line(40, 'M');
-  const std::string text = line + "\r\nAB\r\n" + line;
+  // Ink far from the picture's bottom edge, and ink cut by it.
+  const std::pair<std::string, int> texts[] = {
+      {line + "\r\nAB\r\n" + line, 60},
+      {line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line, 0}};
   struct FirstMarginOfOne {
     int Previous = TextLayer::FirstStretchMargin;
     FirstMarginOfOne() { TextLayer::FirstStretchMargin = 1; }
     ~FirstMarginOfOne() { TextLayer::FirstStretchMargin = Previous; }
   } firstMargin;
-  for (const int level : {1, 2, 4, 7}) {
-    const auto make = [&](int64_t wholeMask) {
-      const WholeMaskLimit limit(wholeMask);
-      TextLayer layer = MakeLayer(Surface(40, 30));
-      layer.ShadowVisible = true;
-      layer.ShadowColor = 0;
-      layer.BlurLevel = level;
-      layer.LineSpacing = 60;
-      layer.SetText(text);
-      return layer;
-    };
-    TextLayer whole = make(INT64_MAX);
-    TextLayer held = make(0);
-    ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
-    ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
-    ASSERT_LT(held.Mask.Width(), whole.Mask.Width());
-    // The ink lies within the 40 x 30 picture: a margin of one would hold 40 + 2 + 2 level + 1
-    // columns.
-    EXPECT_GT(held.Mask.Width(), 40 + 2 + 2 * level + 1) << "level " << level;
-    const int w = whole.MaskWidth;
-    const int h = whole.MaskHeight;
-    for (const int x : {3, -60, 40 - w}) {
-      for (const int y : {2, -70, 30 - h}) {
-        SCOPED_TRACE("level " + std::to_string(level) + ", at " + std::to_string(x) + ", " +
-                     std::to_string(y));
-        const Surface picture = RandomSurface(50, 40, 5);
-        Surface expected = picture;
-        Surface drawn = picture;
-        whole.DrawTo(expected, x, y);
-        held.DrawTo(drawn, x, y);
-        ASSERT_EQ(drawn, expected);
+  for (const auto& [text, spacing] : texts)
+    for (const int level : {1, 2, 4, 7}) {
+      const auto make = [&](int64_t wholeMask) {
+        const WholeMaskLimit limit(wholeMask);
+        TextLayer layer = MakeLayer(Surface(40, 30));
+        layer.ShadowVisible = true;
+        layer.ShadowColor = 0;
+        layer.BlurLevel = level;
+        layer.LineSpacing = spacing;
+        layer.SetText(text);
+        return layer;
+      };
+      TextLayer whole = make(INT64_MAX);
+      TextLayer held = make(0);
+      ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
+      ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
+      ASSERT_LT(int64_t{held.Mask.Width()} * held.Mask.Height(),
+                int64_t{whole.Mask.Width()} * whole.Mask.Height());
+      // The ink lies within the 40 x 30 picture: a margin of one would hold 40 + 2 + 2 level + 1
+      // columns.
+      EXPECT_GT(held.Mask.Width(), 40 + 2 + 2 * level + 1) << "level " << level;
+      const int w = whole.MaskWidth;
+      const int h = whole.MaskHeight;
+      for (const int x : {3, -60, 40 - w}) {
+        for (const int y : {2, -70, 30 - h}) {
+          SCOPED_TRACE("level " + std::to_string(level) + ", at " + std::to_string(x) + ", " +
+                       std::to_string(y));
+          const Surface picture = RandomSurface(50, 40, 5);
+          Surface expected = picture;
+          Surface drawn = picture;
+          whole.DrawTo(expected, x, y);
+          held.DrawTo(drawn, x, y);
+          ASSERT_EQ(drawn, expected);
+        }
       }
     }
-  }
 }
 
 TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
