@@ -251,7 +251,9 @@ TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
   // Ink far from the picture's bottom edge, and ink cut by it.
   const std::pair<std::string, int> texts[] = {
       {line + "\r\nAB\r\n" + line, 60},
-      {line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line, 0}};
+      {line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line, 0},
+      // Narrow: held short down the way only.
+      {"AB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB", 0}};
   struct FirstMarginOfOne {
     int Previous = TextLayer::FirstStretchMargin;
     FirstMarginOfOne() { TextLayer::FirstStretchMargin = 1; }
@@ -275,9 +277,16 @@ TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
       ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
       ASSERT_LT(int64_t{held.Mask.Width()} * held.Mask.Height(),
                 int64_t{whole.Mask.Width()} * whole.Mask.Height());
-      // The ink lies within the 40 x 30 picture: a margin of one would hold 40 + 2 + 2 level + 1
-      // columns.
-      EXPECT_GT(held.Mask.Width(), 40 + 2 + 2 * level + 1) << "level " << level;
+      // With a margin of one, the ink (within the 40 x 30 picture) and 2 + 2 level + 1 more
+      // would be held on each side that is held short.
+      const auto heldWithMarginOne = [&](int full, int picture) {
+        const int shortened = std::min(full, picture) + 2 + 2 * level + 1;
+        return full > shortened ? shortened : full;
+      };
+      EXPECT_GT(
+          int64_t{held.Mask.Width()} * held.Mask.Height(),
+          int64_t{heldWithMarginOne(whole.MaskWidth, 40)} * heldWithMarginOne(whole.MaskHeight, 30))
+          << "level " << level;
       const int w = whole.MaskWidth;
       const int h = whole.MaskHeight;
       for (const int x : {3, -60, 40 - w}) {
