@@ -1,17 +1,19 @@
 // Tool bar commands of the main window: new, open, save, show the preview, about.
 #include <QFileInfo>
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
+#include "app/GuardedActions.h"
+#include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/ProjectCommands.h"
-#include "app/SavedPictureSettings.h"
-#include "app/WorkHistory.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/dialogs/SavedPictureSettings.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
@@ -35,16 +37,16 @@ void MainWindow::tbOpenImageClick() {
 
 void MainWindow::LoadBasePicture(const QString& name) {
   if (!name.isEmpty()) {
-    OpenDialog->FileName = name;
-  } else if (!OpenDialog->Execute()) {
+    Pictures->FileName = name;
+  } else if (!Pictures->ChooseToOpen()) {
     return;
   }
-  const QString fileName = OpenDialog->FileName;
+  const QString fileName = Pictures->FileName;
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureByExtension(fileName, *BasePicture)) {
-    OpenDialog->LastPicture = fileName;
+  if (LoadPictureFile(fileName, *BasePicture)) {
+    Pictures->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
@@ -55,12 +57,12 @@ void MainWindow::LoadBasePicture(const QString& name) {
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
     IUserDialogs::SaveRequest request;
-    request.SuggestedName = SuggestedSaveName(OpenDialog->LastSaved, OpenDialog->LastPicture);
+    request.SuggestedName = SuggestedSaveName(Pictures->LastSaved, Pictures->LastPicture);
     request.Jpeg = StoredJpegOptions(*Preview->Settings);
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
-    QString ext = ExtensionOf(name);
+    QString ext = FileExtension(name);
     if (ext.isEmpty()) {
       if (choice->FilterIndex == 1) ext = QStringLiteral(".jpg");
       if (choice->FilterIndex == 2) ext = QStringLiteral(".bmp");
@@ -75,9 +77,9 @@ void MainWindow::tbSaveImageClick() {
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
     Frame->FlushRedraw();
-    SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
-    OpenDialog->LastPicture = name;
-    OpenDialog->LastSaved = name;
+    SaveComposedPicture(Frame->PictureView->Bitmap(), name, choice->Jpeg);
+    Pictures->LastPicture = name;
+    Pictures->LastSaved = name;
     if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
       StoreJpegOptions(*Preview->Settings, choice->Jpeg);
     }
@@ -91,7 +93,7 @@ void MainWindow::tbDisplayPreviewClick() {
   Preview->activateWindow();
 }
 
-void MainWindow::ToolButton5Click() {
+void MainWindow::ShowAbout() {
   UserDialogs().InfoBox(
       kApplicationTitle,
       kApplicationTitle +
