@@ -56,10 +56,6 @@ TextRaster MakeTextRaster(const FontSpec& font, const std::string& text);
 
 // The line's size alone (FullWidth x FullHeight, no pixels), measured without drawing.
 TextRaster MeasureTextRaster(const FontSpec& font, const std::string& text);
-// Whether the raster is such a size without pixels.
-inline bool HoldsSizeOnly(const TextRaster& raster) {
-  return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
-}
 // The pixels [x0, x1) x [y0, y1) of the line's raster (clipped to it), the same bytes as those
 // of MakeTextRaster, with the work and memory of that part only.
 TextRaster MakeTextRasterPart(const FontSpec& font, const std::string& text, int64_t x0, int64_t y0,

@@ -7,6 +7,7 @@
 
 #include "render/Filters.h"
 #include "render/LineRasterCache.h"
+#include "render/MaskMargin.h"
 #include "render/SmoothText.h"
 #include "render/VerticalText.h"
 #include "support/AppError.h"
@@ -105,6 +106,10 @@ TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const Fo
 }
 
 namespace {
+
+bool HoldsSizeOnly(const TextRaster& raster) {
+  return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
+}
 
 // Blends a line with its top-left at (x, y); a line kept by its size alone is rasterised for
 // the part that lands on the destination.

@@ -86,10 +86,6 @@ class TextLayer {
   // Masks of more pixels than this are kept with their far white field stretched (see
   // MaskStretch): only the part around the ink is held and blurred.
   static inline int64_t WholeMaskPixels = int64_t{1} << 22;
-  // The margin past the ink that such a mask holds first; it doubles until the blur has
-  // settled there. 64 has sufficed for every ink tried: at blur level 7 the blur settles
-  // within 32 pixels of the ink.
-  static inline int FirstStretchMargin = 64;
 
  private:
   using LineRasterList = std::vector<std::shared_ptr<const TextRaster>>;

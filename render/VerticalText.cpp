@@ -206,6 +206,10 @@ ColumnPlacement PlaceRasters(const ColumnRasters& columns, int lineSpacing, int 
 
 namespace {
 
+bool HoldsSizeOnly(const TextRaster& raster) {
+  return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
+}
+
 // Blends a column with its top-left at (x, y); a column kept by its size alone is rasterised
 // for the part that lands on the destination.
 void BlendColumn(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,

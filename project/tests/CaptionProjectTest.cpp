@@ -246,7 +246,19 @@ TEST_F(ProjectFileTest, FileErrorsSayWhatHappened) {
        QStringLiteral(
            "プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
       {dir_.path(), QStringLiteral("プロジェクトファイルを読めません: フォルダーです。")},
+      // Past the size a project can have, and a device that never ends: refused, the device
+      // once that much is read.
+      {Path(QStringLiteral("huge.hbproj")),
+       QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
+      {QStringLiteral("/dev/zero"),
+       QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
   };
+  {
+    QFile huge(Path(QStringLiteral("huge.hbproj")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.write("HakubetaProject\t1\n") > 0);
+    ASSERT_TRUE(huge.resize((qint64{256} << 20) + 1));  // sparse: no disk space taken
+  }
   for (const FileErrorCase& c : cases) {
     SCOPED_TRACE(c.Path.toStdString());
     try {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/Filters.h"
+#include "render/MaskMargin.h"
 #include "render/SmoothText.h"
 #include "render/TextLayer.h"
 #include "render/tests/ReferenceKernels.h"
@@ -255,9 +256,9 @@ TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
       // Narrow: held short down the way only.
       {"AB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB", 0}};
   struct FirstMarginOfOne {
-    int Previous = TextLayer::FirstStretchMargin;
-    FirstMarginOfOne() { TextLayer::FirstStretchMargin = 1; }
-    ~FirstMarginOfOne() { TextLayer::FirstStretchMargin = Previous; }
+    int Previous = FirstStretchMargin;
+    FirstMarginOfOne() { FirstStretchMargin = 1; }
+    ~FirstMarginOfOne() { FirstStretchMargin = Previous; }
   } firstMargin;
   for (const auto& [text, spacing] : texts)
     for (const int level : {1, 2, 4, 7}) {
