@@ -133,6 +133,29 @@ void BM_PreviewHugeCaption(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewHugeCaption)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same caption set vertically: one column 30 characters long at 999 points.
+void BM_PreviewHugeVerticalCaption(benchmark::State& state) {
+  Surface pane(400, 120);
+  TextLayer layer = MakeSampleLayer(pane);
+  layer.Font.Size = 999;
+  layer.Vertical = true;
+  const std::string texts[2] = {
+      ToCp932(QStringLiteral("ヘッダー画像文字入れ補助ツールで大きな見出しを作ってみる")),
+      ToCp932(QStringLiteral("ヘッダー画像文字入れ補助ツールで大きな見出しを作ってみた"))};
+  int k = 0;
+  for (auto _ : state) {
+    try {
+      layer.SetText(texts[k ^= 1]);
+    } catch (const std::exception&) {
+      state.SkipWithError("the caption cannot be drawn");
+      break;
+    }
+    layer.DrawTo(pane, 10, 10);
+    benchmark::DoNotOptimize(pane.Bits());
+  }
+}
+BENCHMARK(BM_PreviewHugeVerticalCaption)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The same with a two-line caption whose line spacing is ten million pixels.
 void BM_PreviewHugeLineSpacing(benchmark::State& state) {
   Surface pane(400, 120);

@@ -133,12 +133,17 @@ void CsvReader::OnField(void* data, size_t size, void* self) {
     reader->badUtf8Record_ = reader->recordsParsed_;
   }
   reader->current_.emplace_back(text, size);
+  reader->recordBytes_ += size + 1;
+  if (reader->recordBytes_ > kMaxRecordBytes && reader->longRecord_ < 0) {
+    reader->longRecord_ = reader->recordsParsed_;
+  }
 }
 
 void CsvReader::OnRecordEnd(int, void* self) {
   auto* reader = static_cast<CsvReader*>(self);
   reader->ready_.push_back(std::move(reader->current_));
   reader->current_.clear();
+  reader->recordBytes_ = 0;
   ++reader->recordsParsed_;
 }
 
@@ -174,6 +179,14 @@ bool CsvReader::FillQueue() {
     Fail(QString::fromUtf8(csv_strerror(csv_error(parser_.get()))), recordsParsed_);
   }
   if (badUtf8_) Fail(QStringLiteral("UTF-8 ではない文字があります"), badUtf8Record_);
+  // The record being read: its finished fields and the field libcsv is gathering. A chunk
+  // adds at most its own size, so this holds the memory within a chunk of the bound.
+  if (longRecord_ < 0 && recordBytes_ + parser_->entry_pos > kMaxRecordBytes) {
+    longRecord_ = recordsParsed_;
+  }
+  if (longRecord_ >= 0) {
+    Fail(QStringLiteral("行が長すぎます（%1 MB まで）").arg(kMaxRecordBytes >> 20), longRecord_);
+  }
   return !ready_.empty() || !atEnd_;
 }
 

@@ -17,10 +17,15 @@ class TableSource;
 // The first record holds the column names. The file must be UTF-8; a leading byte order
 // mark is skipped. Blank lines are skipped. Blanks around unquoted fields are kept, as the
 // standard says. Every fault of the table as a whole (a file that cannot be read, bytes
-// that are not UTF-8, a stray or unclosed quote, no header) throws InputError naming the
-// file and the row; the number of fields of a row is the caller's to check.
+// that are not UTF-8, a stray or unclosed quote, no header, a record longer than
+// kMaxRecordBytes) throws InputError naming the file and the row; the number of fields of a
+// row is the caller's to check.
 class CsvReader {
  public:
+  // The longest record read, its fields and separators counted: a caption's texts take a
+  // few kB, so a longer record is no table, or a device that never ends (/dev/zero).
+  static constexpr size_t kMaxRecordBytes = size_t{8} << 20;
+
   explicit CsvReader(const QString& path);  // reads the header
   // Reads one pass of the source (see TableSource), copying what it reads where the source
   // asks.
@@ -70,6 +75,8 @@ class CsvReader {
   std::vector<std::string> columns_;
   bool badUtf8_ = false;
   int64_t badUtf8Record_ = 0;
+  size_t recordBytes_ = 0;   // of the record being read, the fields done so far
+  int64_t longRecord_ = -1;  // the first record found longer than kMaxRecordBytes
 };
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past

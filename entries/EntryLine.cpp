@@ -32,18 +32,28 @@ bool SameTextAscii(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Replace-all where letter case counts; the patterns here start with "#", CR or TAB, none
-// of which can be the second byte of a double-byte character, so a byte search is exact.
+// Replace-all where letter case counts, matching whole characters only: a line-break
+// template can hold double-byte characters, and its bytes can then stand across two
+// characters of the text ("ｉ" 0x82 0x89 and a character led by 0xFC hold the bytes of
+// "改" 0x89 0xFC). A byte search finds the candidates; a walk over the text's characters,
+// never going back, keeps those that start and end on a character boundary.
 std::string ReplaceAll(const std::string& text, const std::string& pattern,
                        const std::string& replacement) {
   if (pattern.empty()) return text;
   std::string result;
   result.reserve(text.size());
-  size_t from = 0;
-  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, from)) {
+  size_t from = 0;      // the text up to here is in the result
+  size_t boundary = 0;  // a character boundary at or before the next candidate
+  for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+    while (boundary < at) boundary += CharBytesAt(text, boundary);
+    if (boundary != at) continue;
+    size_t end = at;
+    while (end < at + pattern.size()) end += CharBytesAt(text, end);
+    if (end != at + pattern.size()) continue;
     result.append(text, from, at - from);
     result += replacement;
-    from = at + pattern.size();
+    from = boundary = end;
+    at = end - 1;
   }
   result.append(text, from, std::string::npos);
   return result;

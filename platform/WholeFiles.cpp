@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -37,12 +38,16 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
 }
 
 QString FileErrorReason(int error) {
+  // Every error that opening, reading, writing, flushing, linking or renaming a file can
+  // give, in the user's words; the number alone only for one the system never gives there.
   switch (error) {
     case ENOSPC:
     case EDQUOT:
       return QStringLiteral("ディスクに空きがありません。");
     case EFBIG:
       return QStringLiteral("ファイルの大きさの上限を超えます。");
+    case EOVERFLOW:
+      return QStringLiteral("ファイルが大きすぎて扱えません。");
     case EROFS:
       return QStringLiteral("読み取り専用のファイルシステムです。");
     case EACCES:
@@ -50,18 +55,69 @@ QString FileErrorReason(int error) {
       return QStringLiteral("アクセスが拒否されました。");
     case ENOENT:
       return QStringLiteral("ファイルまたはフォルダーがありません。");
+    case EEXIST:
+      return QStringLiteral("同じ名前のファイルがすでにあります。");
     case EISDIR:
       return QStringLiteral("フォルダーです。");
     case ENOTDIR:
       return QStringLiteral("パスの途中にフォルダーでないものがあります。");
+    case ENOTEMPTY:
+      return QStringLiteral("フォルダーが空ではありません。");
     case ENAMETOOLONG:
       return QStringLiteral("パスが長すぎます。");
+    case ELOOP:
+      return QStringLiteral("シンボリックリンクが循環しているか、たどるリンクが多すぎます。");
     case EINVAL:
       return QStringLiteral("通常のファイルではありません。");
     case EIO:
       return QStringLiteral("入出力エラーが発生しました。");
     case ENOMEM:
       return QStringLiteral("メモリーが足りません。");
+    case EBUSY:
+      return QStringLiteral("ファイルまたはフォルダーが使用中です。");
+    case ETXTBSY:
+      return QStringLiteral("実行中のプログラムのファイルです。");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("開いているファイルが多すぎます。");
+    case EMLINK:
+      return QStringLiteral("リンクの数が上限に達しています。");
+    case EXDEV:
+      return QStringLiteral("別のファイルシステムへは移せません。");
+    case ENXIO:
+    case ENODEV:
+      return QStringLiteral("装置がないか、使えない装置です。");
+    case EOPNOTSUPP:
+      return QStringLiteral("このファイルシステムではできない操作です。");
+    case ENOSYS:
+      return QStringLiteral("このシステムではできない操作です。");
+    case EAGAIN:
+      return QStringLiteral("一時的に使えません。時間をおいてやり直してください。");
+    case EINTR:
+      return QStringLiteral("操作が中断されました。");
+    case EBADF:
+      return QStringLiteral("ファイルが開かれていません。");
+    case ESPIPE:
+      return QStringLiteral("位置を移動できないファイルです。");
+    case EPIPE:
+      return QStringLiteral("書き込み先が閉じられました。");
+    case ENOLCK:
+      return QStringLiteral("ファイルをロックできません。");
+    case ESTALE:
+      return QStringLiteral("ネットワーク上のファイルが古くなっています。開き直してください。");
+    case ETIMEDOUT:
+      return QStringLiteral("応答がなく時間切れになりました。");
+    case ENOTCONN:
+    case ECONNRESET:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+      return QStringLiteral("ネットワーク上のファイルにつながりません。");
+    case EFAULT:
+      return QStringLiteral("プログラムの内部エラーです。");
+    case ECANCELED:
+      return QStringLiteral("操作が取り消されました。");
     default:
       return QStringLiteral("エラー番号 %1").arg(error);
   }
@@ -71,7 +127,8 @@ void ThrowSaveError(const QString& path, int error) {
   ThrowCannotCreate(path, FileErrorReason(error));
 }
 
-bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened) {
+bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened, qint64 limit) {
+  limit = std::clamp<qint64>(limit, 0, (qint64{1} << 31) - 1);
   bytes.clear();
   error = 0;
   const QByteArray name = QFile::encodeName(path);
@@ -86,7 +143,7 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& ope
     error = errno;
   } else if (S_ISDIR(status.st_mode)) {
     error = EISDIR;
-  } else if (status.st_size >= (qint64{1} << 31)) {
+  } else if (status.st_size > limit) {
     error = EFBIG;
   } else {
     bytes.reserve(static_cast<qsizetype>(status.st_size));
@@ -99,7 +156,7 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& ope
         error = errno;
         break;
       }
-      if (bytes.size() + n >= (qint64{1} << 31)) {
+      if (bytes.size() + n > limit) {
         error = EFBIG;
         break;
       }

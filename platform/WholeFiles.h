@@ -13,9 +13,12 @@ QString ShownPath(const QString& path);
 // when the name has no dot.
 QString FileExtension(const QString& path);
 
-// Reads a whole file of less than 2 GB. False when it cannot: error is the errno, and opened
-// tells a file that could not be opened from one that could not be read (a folder: EISDIR).
-bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened);
+// Reads a whole file of at most limit bytes (less than 2 GB). False when it cannot: error is
+// the errno, and opened tells a file that could not be opened from one that could not be read
+// (a folder: EISDIR; a file over the limit, or a device that never ends: EFBIG, once the limit
+// is read).
+bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened,
+                   qint64 limit = (qint64{1} << 31) - 1);
 
 // The whole content of a file; EPlatformError "ファイル "<name>" を開けません。" or
 // "... を読み込めません。" with the reason when it cannot be read.

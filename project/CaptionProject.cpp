@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringConverter>
 #include <QStringList>
+#include <cerrno>
 
 #include "entries/EntryLine.h"
 #include "platform/Cp932.h"
@@ -14,6 +15,10 @@
 #include "platform/WholeFiles.h"
 
 namespace {
+
+// The largest project file this program reads: a project of a few hundred entries takes a
+// few hundred kB, so a larger file is no project, or a device that never ends.
+constexpr qint64 kMaxProjectBytes = qint64{256} << 20;
 
 constexpr char kMagic[] = "HakubetaProject";
 constexpr char kBaseKey[] = "Base";
@@ -180,7 +185,12 @@ CaptionProject ReadProjectFile(const QString& path) {
   QByteArray bytes;
   int error = 0;
   bool opened = false;
-  if (!ReadFileBytes(path, bytes, error, opened)) {
+  if (!ReadFileBytes(path, bytes, error, opened, kMaxProjectBytes)) {
+    if (opened && error == EFBIG) {
+      Fail(QStringLiteral("プロジェクトファイルが大きすぎます（%1 MB まで）")
+               .arg(kMaxProjectBytes >> 20),
+           path);
+    }
     Fail((opened ? QStringLiteral("プロジェクトファイルを読めません: ")
                  : QStringLiteral("プロジェクトファイルを開けません: ")) +
              FileErrorReason(error),

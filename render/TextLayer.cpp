@@ -7,6 +7,7 @@
 
 #include "render/Filters.h"
 #include "render/LineRasterCache.h"
+#include "render/MaskMargin.h"
 #include "render/SmoothText.h"
 #include "render/VerticalText.h"
 #include "support/AppError.h"
@@ -90,14 +91,14 @@ TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const Fo
   std::string line;
   while (!rest.empty()) {
     NextLine(rest, line);
-    // A horizontal line too large to rasterise whole keeps only its size: each drawing
-    // rasterises the part of it that lands on its surface (BlendLine).
-    if (!vertical) {
-      TextRaster measured = MeasureTextRaster(font, line);
-      if (int64_t{measured.FullWidth} * measured.FullHeight > WholeLinePixels) {
-        lines.push_back(std::make_shared<const TextRaster>(std::move(measured)));
-        continue;
-      }
+    // A line or column too large to rasterise whole keeps only its size: each drawing
+    // rasterises the part of it that lands on its surface (BlendLine, and the columns'
+    // drawing in VerticalText.cpp).
+    TextRaster measured =
+        vertical ? MeasureColumnRaster(font, line) : MeasureTextRaster(font, line);
+    if (int64_t{measured.FullWidth} * measured.FullHeight > WholeLinePixels) {
+      lines.push_back(std::make_shared<const TextRaster>(std::move(measured)));
+      continue;
     }
     lines.push_back(SharedLineRasters().Get(font, line, vertical));
   }
@@ -106,7 +107,7 @@ TextLayer::LineRasterList TextLayer::RastersOf(const std::string& text, const Fo
 
 namespace {
 
-bool MeasuredOnly(const TextRaster& raster) {
+bool HoldsSizeOnly(const TextRaster& raster) {
   return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
 }
 
@@ -114,7 +115,7 @@ bool MeasuredOnly(const TextRaster& raster) {
 // the part that lands on the destination.
 void BlendLine(Surface& dest, int64_t x, int64_t y, const TextRaster& raster, const FontSpec& font,
                const std::string& text, ColorValue color) {
-  if (!MeasuredOnly(raster)) {
+  if (!HoldsSizeOnly(raster)) {
     BlendTextRaster(dest, x, y, raster, color);
     return;
   }
@@ -162,8 +163,9 @@ TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
   int64_t fullWidth = 0;
   int64_t fullHeight = 0;
   if (source.Vertical) {
-    ColumnsInk columns = DrawColumnsInk(lines, source.LineSpacing, level, source.ShadowColor,
-                                        source.BaseWidth, source.BaseHeight);
+    ColumnsInk columns =
+        DrawColumnsInk(Columns{lines, source.Font, source.Text}, source.LineSpacing, level,
+                       source.ShadowColor, source.BaseWidth, source.BaseHeight);
     ink = std::move(columns.Pixels);
     fullWidth = columns.Width;
     fullHeight = columns.Height;
@@ -239,7 +241,7 @@ bool ColumnsSettled(const Surface& mask, int y, int level) {
 TextLayer::RenderedMask TextLayer::RenderStretched(Surface ink, int width, int height, int level) {
   const int inkWidth = ink.Width();
   const int inkHeight = ink.Height();
-  for (int margin = 64;; margin *= 2) {
+  for (int margin = std::max(FirstStretchMargin, 1);; margin *= 2) {
     // The settled stretch starts margin past the ink; another margin of the far edge's own
     // columns (rows) follows it.
     const int64_t shortWidth = int64_t{inkWidth} + 2 * int64_t{margin} + 2 * level + 1;
@@ -333,7 +335,9 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
   }
 
   if (Vertical) {
-    return DrawColumns(destination, x, y, LineRasters(), LineSpacing, Frames, Font.Color);
+    const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+    return DrawColumns(destination, x, y, Columns{LineRasters(), font, Text}, LineSpacing, Frames,
+                       Font.Color);
   }
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;

@@ -101,27 +101,79 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
   return column;
 }
 
-TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line) {
+namespace {
+
+// Twice the point size, the same name and style.
+FontSpec Doubled(const FontSpec& font) {
   FontSpec doubled;
   doubled.Name = font.Name;
   doubled.Style = font.Style;
   doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
+  return doubled;
+}
 
-  const ColumnGlyphs column = LayOutColumn(doubled, line);
-  TextRaster raster;
-  raster.Width = SaturateToInt(CeilPixels(column.Width)) / 2;
-  raster.Height = SaturateToInt(CeilPixels(column.Length)) / 2;
+// The size of the column laid out at twice the size.
+void SetFullSize(const ColumnGlyphs& column, TextRaster& raster) {
+  raster.FullWidth = SaturateToInt(CeilPixels(column.Width)) / 2;
+  raster.FullHeight = SaturateToInt(CeilPixels(column.Length)) / 2;
+}
+
+// Samples pixels [left, left + Width) x [top, top + Height) of the column's raster from its
+// drawing at twice the size, exactly as a horizontal line is sampled (MakeTextRaster): the
+// samples of a pixel are taken one scratch row down, only the blue byte is read, and the
+// scratch refuses a huge column before the weights are allocated. The glyphs move by whole
+// pixels of the drawing, so each lands on the scratch as it lands on the whole column's.
+void SampleColumn(const FontSpec& doubled, std::vector<PlacedGlyph> glyphs, int left, int top,
+                  TextRaster& raster) {
   const int w = raster.Width;
   const int h = raster.Height;
-  if (w == 0 || h == 0) return raster;
-
-  // Sampled exactly as a horizontal line is (MakeTextRaster): the samples of a pixel are
-  // taken one scratch row down, only the blue byte is read, and the scratch refuses a huge
-  // column before the weights are allocated.
   Surface scratch(2 * w + 1, 2 * h + 1);
   raster.Ink.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  TextRasterizer().DrawGlyphsBlack(scratch, doubled, column.Glyphs);
+  for (PlacedGlyph& glyph : glyphs) {
+    glyph.X -= int64_t{left} * 2 * 64;
+    glyph.Y -= int64_t{top} * 2 * 64;
+  }
+  TextRasterizer().DrawGlyphsBlack(scratch, doubled, glyphs);
   InkFromScratch(scratch, raster);
+}
+
+}  // namespace
+
+TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line) {
+  const FontSpec doubled = Doubled(font);
+  ColumnGlyphs column = LayOutColumn(doubled, line);
+  TextRaster raster;
+  SetFullSize(column, raster);
+  raster.Width = raster.FullWidth;
+  raster.Height = raster.FullHeight;
+  raster.FullWidth = raster.FullHeight = -1;  // the whole column
+  if (raster.Width == 0 || raster.Height == 0) return raster;
+  SampleColumn(doubled, std::move(column.Glyphs), 0, 0, raster);
+  return raster;
+}
+
+TextRaster MeasureColumnRaster(const FontSpec& font, const std::string& line) {
+  TextRaster raster;
+  SetFullSize(LayOutColumn(Doubled(font), line), raster);
+  return raster;
+}
+
+TextRaster MakeColumnRasterPart(const FontSpec& font, const std::string& line, int64_t x0,
+                                int64_t y0, int64_t x1, int64_t y1) {
+  const FontSpec doubled = Doubled(font);
+  ColumnGlyphs column = LayOutColumn(doubled, line);
+  TextRaster raster;
+  SetFullSize(column, raster);
+  x0 = std::max<int64_t>(x0, 0);
+  y0 = std::max<int64_t>(y0, 0);
+  x1 = std::min<int64_t>(x1, raster.FullWidth);
+  y1 = std::min<int64_t>(y1, raster.FullHeight);
+  if (x0 >= x1 || y0 >= y1) return raster;
+  raster.Left = static_cast<int>(x0);
+  raster.Top = static_cast<int>(y0);
+  raster.Width = static_cast<int>(x1 - x0);
+  raster.Height = static_cast<int>(y1 - y0);
+  SampleColumn(doubled, std::move(column.Glyphs), raster.Left, raster.Top, raster);
   return raster;
 }
 
@@ -152,9 +204,30 @@ ColumnPlacement PlaceRasters(const ColumnRasters& columns, int lineSpacing, int 
 
 }  // namespace
 
-ColumnsInk DrawColumnsInk(const ColumnRasters& columns, int lineSpacing, int level,
+namespace {
+
+bool HoldsSizeOnly(const TextRaster& raster) {
+  return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
+}
+
+// Blends a column with its top-left at (x, y); a column kept by its size alone is rasterised
+// for the part that lands on the destination.
+void BlendColumn(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+                 const FontSpec& font, const std::string& line, ColorValue color) {
+  if (!HoldsSizeOnly(raster)) {
+    BlendTextRaster(dest, x, y, raster, color);
+    return;
+  }
+  const TextRaster part = MakeColumnRasterPart(font, line, -x, -y, int64_t{dest.Width()} - x,
+                                               int64_t{dest.Height()} - y);
+  BlendTextRaster(dest, x, y, part, color);
+}
+
+}  // namespace
+
+ColumnsInk DrawColumnsInk(const Columns& columns, int lineSpacing, int level,
                           ColorValue shadowColor, int baseWidth, int baseHeight) {
-  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, level);
+  const ColumnPlacement placement = PlaceRasters(columns.Rasters, lineSpacing, level);
   ColumnsInk ink;
   ink.Width = placement.MaskWidth;
   ink.Height = placement.MaskHeight;
@@ -162,23 +235,31 @@ ColumnsInk DrawColumnsInk(const ColumnRasters& columns, int lineSpacing, int lev
   const int surfaceHeight = std::max(SaturateToInt(placement.MaskHeight), 0);
   ink.Pixels = Surface(std::min(surfaceWidth, std::max(baseWidth, 0)),
                        std::min(surfaceHeight, std::max(baseHeight, 0)));
-  for (size_t i = 0; i < columns.size(); ++i) {
-    BlendTextRaster(ink.Pixels, placement.Lefts[i], level, *columns[i], shadowColor);
+  std::string rest = columns.Text;
+  std::string line;
+  for (size_t i = 0; i < columns.Rasters.size(); ++i) {
+    NextLine(rest, line);
+    BlendColumn(ink.Pixels, placement.Lefts[i], level, *columns.Rasters[i], columns.Font, line,
+                shadowColor);
   }
   return ink;
 }
 
-void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,
+void DrawColumns(Surface& destination, int x, int y, const Columns& columns, int lineSpacing,
                  const std::array<FrameCopy, 8>& frames, ColorValue color) {
-  const ColumnPlacement placement = PlaceRasters(columns, lineSpacing, 0);
-  for (size_t i = 0; i < columns.size(); ++i) {
+  const ColumnPlacement placement = PlaceRasters(columns.Rasters, lineSpacing, 0);
+  std::string rest = columns.Text;
+  std::string line;
+  for (size_t i = 0; i < columns.Rasters.size(); ++i) {
+    NextLine(rest, line);
+    const TextRaster& raster = *columns.Rasters[i];
     const int64_t left = int64_t{x} + placement.Lefts[i];
     for (const FrameCopy& frame : frames) {
       if (frame.Enabled) {
-        BlendTextRaster(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, *columns[i],
-                        frame.Color);
+        BlendColumn(destination, left + frame.OffsetX, int64_t{y} + frame.OffsetY, raster,
+                    columns.Font, line, frame.Color);
       }
     }
-    BlendTextRaster(destination, left, y, *columns[i], color);
+    BlendColumn(destination, left, y, raster, columns.Font, line, color);
   }
 }

@@ -50,6 +50,14 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line);
 // twice the font's point size, 2 x 2-supersampled; Width across, Height down.
 TextRaster MakeColumnRaster(const FontSpec& font, const std::string& line);
 
+// The column's size alone (FullWidth x FullHeight, no pixels), laid out without drawing, as
+// MeasureTextRaster gives a line's.
+TextRaster MeasureColumnRaster(const FontSpec& font, const std::string& line);
+// The pixels [x0, x1) x [y0, y1) of the column's raster (clipped to it), the same bytes as
+// those of MakeColumnRaster, with the work and memory of that part only.
+TextRaster MakeColumnRasterPart(const FontSpec& font, const std::string& line, int64_t x0,
+                                int64_t y0, int64_t x1, int64_t y1);
+
 // Where a layer's columns lie in its mask, and the mask's size, from the columns' extents:
 // the first column at the right, each next one its width plus the line spacing further
 // left. As in a horizontal layer, the text starts at (level, level) and the margins add
@@ -65,6 +73,15 @@ ColumnPlacement PlaceColumns(const std::vector<TextExtent>& extents, int lineSpa
 
 using ColumnRasters = std::vector<std::shared_ptr<const TextRaster>>;
 
+// A layer's columns: the raster of each line of text (NextLine), in the font. A column too
+// large to rasterise whole holds only its size (MeasureColumnRaster); each drawing then
+// rasterises the part of it that lands on its surface.
+struct Columns {
+  const ColumnRasters& Rasters;
+  const FontSpec& Font;
+  const std::string& Text;
+};
+
 // The ink of a vertical layer's mask: the columns in the shadow colour on white, drawn on the
 // part the mask shares with the base picture (Pixels), and the full mask's size. The layer
 // widens it with white to that size and blurs it, as a horizontal layer's.
@@ -73,10 +90,10 @@ struct ColumnsInk {
   int64_t Width = 0;
   int64_t Height = 0;
 };
-ColumnsInk DrawColumnsInk(const ColumnRasters& columns, int lineSpacing, int level,
+ColumnsInk DrawColumnsInk(const Columns& columns, int lineSpacing, int level,
                           ColorValue shadowColor, int baseWidth, int baseHeight);
 
 // The text part of a vertical layer's DrawTo: column by column, its enabled outline copies and
 // then its main text, where the mask has the columns moved by the level up and left.
-void DrawColumns(Surface& destination, int x, int y, const ColumnRasters& columns, int lineSpacing,
+void DrawColumns(Surface& destination, int x, int y, const Columns& columns, int lineSpacing,
                  const std::array<FrameCopy, 8>& frames, ColorValue color);

@@ -91,6 +91,26 @@ const CsvCase kCases[] = {
      "行 1: UTF-8 ではない文字があります"},
     {"ShiftJisHeader", "\x8C\xA9\n", {}, {}, "列名の行: UTF-8 ではない文字があります"},
     {"OverlongUtf8", "t\nok\n\xC0\xAF\n", {}, {}, "行 2: UTF-8 ではない文字があります"},
+    // "/" in three and in four bytes: as overlong as the two-byte form.
+    {"OverlongUtf8ThreeBytes", "t\n\xE0\x80\xAF\n", {}, {}, "行 1: UTF-8 ではない文字があります"},
+    {"OverlongUtf8FourBytes", "t\n\xF0\x80\x80\xAF\n", {}, {}, "行 1: UTF-8"},
+    // The largest two-byte character, U+07FF, in three bytes; U+FFFF in four.
+    {"OverlongUtf8ThreeBytesOfTheLargestTwoByteForm",
+     "t\nok\n\xE0\x9F\xBF\n",
+     {},
+     {},
+     "行 2: UTF-8 ではない文字があります"},
+    {"OverlongUtf8FourBytesOfTheLargestThreeByteForm",
+     "t\n\xF0\x8F\xBF\xBF\n",
+     {},
+     {},
+     "行 1: UTF-8"},
+    // The smallest characters of each length are no overlong forms.
+    {"ShortestFormsOfEachLength",
+     "t\n\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80\n",
+     {"t"},
+     {{"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80"}}},
+    {"PastTheLastCharacter", "t\n\xF4\x90\x80\x80\n", {}, {}, "行 1: UTF-8"},
     {"Utf8Surrogate", "t\n\xED\xA0\x80\n", {}, {}, "行 1: UTF-8"},
     {"CutUtf8AtTheEnd", "t\n\xE3\x81", {}, {}, "行 1: UTF-8"},
     {"StrayQuote", "t,u\nab\"c,d\n", {}, {}, "行 1: 引用符 (\") の使い方が正しくありません"},
@@ -122,6 +142,53 @@ TEST(CsvReaderTest, LongTableReadsAcrossChunks) {
     ASSERT_EQ(fields[1], "見出し\n" + std::to_string(count));
   }
   EXPECT_EQ(count, 20000);
+}
+
+// A record longer than the bound is refused as soon as that much of it is read: one long
+// field, a record of many fields, a long header, and a device that never ends.
+TEST(CsvReaderTest, OverlongRecordsAreRefused) {
+  const std::string longField(CsvReader::kMaxRecordBytes + 1, 'x');
+  const std::string manyFields(CsvReader::kMaxRecordBytes / 2 + 1, ',');
+  const std::string underTheBound(CsvReader::kMaxRecordBytes - 16, 'y');
+  QTemporaryDir folder;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Error;  // nullptr: the table reads
+  } cases[] = {
+      {"one long field", "t,u\nok,1\n" + longField + ",2\n", "行 2: 行が長すぎます（8 MB まで）"},
+      {"a long quoted field", "t\n\"" + longField + "\"\n", "行 1: 行が長すぎます（8 MB まで）"},
+      {"many fields", "t\n" + manyFields + "\n", "行 1: 行が長すぎます（8 MB まで）"},
+      {"a long header", longField + "\nx\n", "列名の行: 行が長すぎます（8 MB まで）"},
+      {"a long last record without its line end", "t\n" + longField,
+       "行 1: 行が長すぎます（8 MB まで）"},
+      {"just under the bound", "t\n" + underTheBound + "\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = folder.filePath(QStringLiteral("long.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.Bytes.data(), static_cast<qint64>(c.Bytes.size()));
+    file.close();
+    std::vector<std::string> columns;
+    Rows rows;
+    const std::string error = ReadAll(path, columns, rows);
+    if (c.Error) {
+      EXPECT_NE(error.find(c.Error), std::string::npos) << error.substr(0, 200);
+    } else {
+      EXPECT_EQ(error, "");
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0][0].size(), underTheBound.size());
+    }
+  }
+  try {
+    CsvReader reader(QStringLiteral("/dev/zero"));
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("表 \"/dev/zero\": 列名の行: 行が長すぎます（8 MB まで）"));
+  }
 }
 
 TEST(CsvReaderTest, MissingFileIsNamed) {

@@ -79,6 +79,12 @@ const SafeCase kSafeCases[] = {
     {"Slashes", QStringLiteral("a/b/../c"), "a_b_.._c"},
     {"Nul", QString::fromUtf16(u"a\0b", 3), "a_b"},
     {"LineBreakAndTab", QStringLiteral("a\r\nb\tc"), "a__b_c"},
+    // The last control character, DEL, and the first character that is none.
+    {"UnitSeparatorDeleteAndSpace",
+     QStringLiteral("a\x1F"
+                    "b\x7F"
+                    "c d"),
+     "a_b_c d"},
     {"LeadingDot", QStringLiteral(".hidden"), "_hidden"},
     {"DotDot", QStringLiteral(".."), "_."},
     {"InnerDotsKept", QStringLiteral("v1.2"), "v1.2"},

@@ -269,13 +269,42 @@ TEST_F(RendererTest, RowNumbersArePaddedAndRangesSelectRows) {
   for (int i = 1; i <= 12; ++i)
     table += "t" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
   WriteTable("twelve.csv", table);
-  const ProgramRun run = RunRenderProgram({project_, QStringLiteral("--data"), Path("twelve.csv"),
-                                           QStringLiteral("-o"), Path("out/{row}.bmp"),
-                                           QStringLiteral("--rows"), QStringLiteral("8-10")});
+  const struct {
+    const char* Range;
+    QStringList Written;
+  } ranges[] = {
+      {"8-10", {QStringLiteral("08.bmp"), QStringLiteral("09.bmp"), QStringLiteral("10.bmp")}},
+      // From the table's last row on, and that row alone: one picture.
+      {"12-", {QStringLiteral("12.bmp")}},
+      {"12", {QStringLiteral("12.bmp")}},
+      {"11-99", {QStringLiteral("11.bmp"), QStringLiteral("12.bmp")}},
+  };
+  for (const auto& range : ranges) {
+    SCOPED_TRACE(range.Range);
+    const QString out = Path("out") + QString::fromUtf8(range.Range);
+    const ProgramRun run =
+        RunRenderProgram({project_, QStringLiteral("--data"), Path("twelve.csv"),
+                          QStringLiteral("-o"), out + QStringLiteral("/{row}.bmp"),
+                          QStringLiteral("--rows"), QString::fromUtf8(range.Range)});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(EverythingUnder(out), range.Written);
+  }
+}
+
+// Only the rows of the run compete for a name: a row before the range that would have the
+// same output name as a row inside it takes nothing from it.
+TEST_F(RendererTest, RowsOutsideTheRangeTakeNoNames) {
+  WriteTable("same.csv", "title,no,slug\nA,1,same\nB,2,same\nC,3,other\nD,4,same\n");
+  const ProgramRun run =
+      RunRenderProgram({project_, QStringLiteral("--data"), Path("same.csv"), QStringLiteral("-o"),
+                        Path("out/{slug}.png"), QStringLiteral("--rows"), QStringLiteral("2-3")});
   ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-  EXPECT_EQ(
-      EverythingUnder(Path("out")),
-      (QStringList{QStringLiteral("08.bmp"), QStringLiteral("09.bmp"), QStringLiteral("10.bmp")}));
+  EXPECT_EQ(EverythingUnder(Path("out")),
+            (QStringList{QStringLiteral("other.png"), QStringLiteral("same.png")}));
+  EXPECT_TRUE(ReadBytes(Path("out/same.png")) ==
+              SavedByWindow(basePath_,
+                            WithTexts({{2, QStringLiteral("B")}, {3, QStringLiteral("第2回")}}),
+                            Path("w.png")));
 }
 
 TEST_F(RendererTest, UnmappableCharactersWarnAndDrawAsTheWindowDoes) {

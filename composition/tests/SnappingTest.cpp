@@ -107,6 +107,23 @@ const SnapCase kSnaps[] = {
     {"zoomed_out_tolerance", {11, 20, 100, 40}, {}, 12, 0, 20, {{true, 0, SnapKind::PictureEdge}}},
     // The nearest target wins: the entry's edge 2 away over the picture's centre 4 away.
     {"nearest_wins", {421, 20, 177, 40}, {kOther}, 6, 423, 20, {{true, 600, SnapKind::EntryEdge}}},
+    // Two targets at the same distance: the first in order wins, the picture before an
+    // entry (left edge 3 from the picture's edge, right edge 3 from the entry's)...
+    {"tie_picture_before_entry",
+     {3, 20, 100, 40},
+     {{106, 100, 40, 30}},
+     6,
+     0,
+     20,
+     {{true, 0, SnapKind::PictureEdge}}},
+    // ...and an entry before a later one.
+    {"tie_first_entry_wins",
+     {303, 20, 100, 40},
+     {{300, 100, 20, 30}, {406, 100, 20, 30}},
+     6,
+     300,
+     20,
+     {{true, 300, SnapKind::EntryEdge}}},
     // Every line the box then lies on shows: left on the edge, right on the centre line.
     {"two_guides_on_one_axis",
      {3, 20, 425, 40},

@@ -79,6 +79,9 @@ const TemplateCase kTemplateCases[] = {
     {"own template", "<br{$Cnt}>", 3, "a<br3>b##TAB3##c"},
     {"placeholder in any case", "[{$CNT}|{$cnt}]", 7, "a[7|7]b##TAB7##c"},
     {"placeholder removed for 0", "<{$Cnt}>", 0, "a<>b##TAB##c"},
+    {"double-byte characters around the placeholder", "改{$Cnt}行", 4, "a改4行b##TAB4##c"},
+    // "ボ" is 0x83 0x7B: its second byte is no "{" of a placeholder.
+    {"brace as a second byte opens no placeholder", "ボ$Cnt}", 5, "aボ$Cnt}b##TAB5##c"},
 };
 
 class EscapeTemplateTest : public testing::TestWithParam<TemplateCase> {};
@@ -91,6 +94,38 @@ TEST_P(EscapeTemplateTest, MarkersComeFromTheTemplates) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EscapeTemplateTest, testing::ValuesIn(kTemplateCases),
                          CaseName<TemplateCase>);
+
+// A marker with double-byte characters matches whole characters of the text only: its bytes
+// standing across two characters, or as the first half of a character, are text.
+TEST(EscapeTemplateTest, DoubleByteMarkerMatchesWholeCharactersOnly) {
+  ASSERT_EQ(std::string("ボ改"), "\x83\x7B\x89\xFC");
+  const struct {
+    const char* name;
+    std::string marker;
+    std::string text;
+    std::string back;
+  } cases[] = {
+      {"marker alone", "改", "a改b", "a\r\nb"},
+      {"after a double-byte character", "改", "ボ改ボ", "ボ\r\nボ"},
+      // 0x82 0x89 is "ｉ", then a character led by 0xFC.
+      {"bytes across two characters", "改",
+       "a\x82\x89\xFC\x4B"
+       "b",
+       "a\x82\x89\xFC\x4B"
+       "b"},
+      // 0x89 0x89 is one character: the 0x89 0xFC after its first byte starts on its second.
+      {"marker starting on a second byte", "改", "\x89\x89\xFC", "\x89\x89\xFC"},
+      {"two markers", "改", "改改", ""},
+      {"three markers inside", "改", "a改改改b", "a\r\n\r\n\r\nb"},
+      // A marker that ends in a lone lead byte: in the text that byte leads "改".
+      {"marker ending inside a character", "#\x89", "a#改", "a#改"},
+      {"marker ending on its lone lead byte", "#\x89", "a#\x89", "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnescapeField(c.text, c.marker, 0), c.back);
+  }
+}
 
 // --- Integers ---------------------------------------------------------------------------
 

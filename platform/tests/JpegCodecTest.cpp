@@ -521,6 +521,38 @@ INSTANTIATE_TEST_SUITE_P(
                     JpegErrorText(JWRN_HIT_MARKER, kEndsEarly), false}),
     [](const ::testing::TestParamInfo<BadJpegCase>& info) { return info.param.name; });
 
+// The same damage wherever it lies in the scan data, also where a whole buffer of data lies
+// ahead of it (early in a large file): libjpeg's fast path, taken for such a buffer, would
+// read it as zeros and go on.
+TEST(DecodeJpeg, DamageAnywhereInTheScanDataIsMet) {
+  const Bytes good = EncodeJpeg(Busy(256, 256));
+  size_t scan = 0;  // the first byte of the scan data
+  for (size_t p = 2; p + 4 < good.size(); p += 2 + ((size_t{good[p + 2]} << 8) | good[p + 3])) {
+    if (good[p + 1] == 0xDA) {
+      scan = p + 2 + ((size_t{good[p + 2]} << 8) | good[p + 3]);
+      break;
+    }
+  }
+  ASSERT_GT(scan, 0u);
+  ASSERT_GT(good.size() - scan, size_t{64} << 10);
+  for (size_t at = scan + 8; at + 2048 < good.size(); at += 509) {
+    SCOPED_TRACE("damage at byte " + std::to_string(at) + " of " + std::to_string(good.size()));
+    Bytes jpeg = good;
+    for (size_t i = 0; i < 8; ++i) {
+      jpeg[at + 2 * i] = 0xFF;
+      jpeg[at + 2 * i + 1] = 0x00;
+    }
+    Surface picture = Sentinel();
+    try {
+      DecodeJpeg(jpeg.data(), jpeg.size(), picture);
+      ADD_FAILURE() << "no error";
+    } catch (const EPlatformError& e) {
+      EXPECT_EQ(e.what(), JpegErrorText(JWRN_HUFF_BAD_CODE, kDamaged));
+    }
+    EXPECT_EQ(picture, Sentinel());
+  }
+}
+
 // The offset of the frame header (baseline, progressive or arithmetic) of a JPEG.
 size_t AnyFrameHeaderOffset(const Bytes& jpeg) {
   for (size_t p = 2; p + 4 < jpeg.size();) {

@@ -379,6 +379,25 @@ std::vector<BmpCase> BmpCases() {
       {"Rle4DeltaAndAbsolute",
        MakeBmp(4, 2, 4, 2, palette, {0, 3, 0x12, 0x30, 0, 0, 0, 2, 1, 0, 2, 0x01, 0, 1}),
        Rows({{W, R, G, W}, {G, B, W, W}}), 0},
+      // A move to the start of the row below the picture ends it: the rest stays white.
+      {"Rle8DeltaToTheRowBelow", MakeBmp(2, 2, 8, 1, palette, {2, 1, 0, 0, 0, 2, 0, 1}),
+       Rows({{W, W}, {G, G}}), 0},
+      // An absolute run of an odd number of bytes is padded to 16 bits before the next code.
+      {"Rle8OddAbsoluteRun", MakeBmp(4, 1, 8, 1, palette, {0, 3, 2, 1, 0, 0, 1, 1, 0, 1}),
+       Rows({{B, G, R, G}}), 0},
+      {"Rle4OddAbsoluteRun",
+       MakeBmp(6, 1, 4, 2, palette, {0, 5, 0x21, 0x03, 0x20, 0, 1, 0x11, 0, 1}),
+       Rows({{B, G, R, W, B, G}}), 0},
+      // The last row's padding is often left out: its pixels are all there.
+      {"LastRowWithoutPadding", MakeBmp(2, 2, 24, 0, {}, Bytes(rows24.begin(), rows24.end() - 2)),
+       rgbw, 0},
+      {"Palette1LastRowWithoutPadding", MakeBmp(2, 2, 1, 0, palette2, {0x80, 0, 0, 0, 0x40}),
+       Square(kRed, kBlue, kBlue, kRed), 0},
+      // A 56-byte header holds the alpha mask after the three colour masks.
+      {"AlphaMaskIn56ByteHeader",
+       MakeMaskedBmp(3, 1, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                     Words32({0x80FF0000, 0x00000000, 0x80010101}), 56),
+       Rows({{Bgr(255, 127, 127), W, Bgr(128, 128, 128)}}), 0},
   };
 }
 
@@ -439,6 +458,16 @@ TEST_F(PictureFilesTest, BadBitmapFilesGiveAnErrorNamingTheFile) {
       {"index-past-palette.bmp", MakeBmp(2, 2, 8, 0, palette, {0, 1, 0, 0, 2, 200, 0, 0}),
        pastPalette},
       {"rle-index-past-palette.bmp", MakeBmp(2, 1, 8, 1, palette, {2, 9, 0, 1}), pastPalette},
+      // The palette holds colours 0 to 3: 4 is the first past it.
+      {"index-equal-to-the-palette-size.bmp",
+       MakeBmp(2, 2, 8, 0, palette, {0, 1, 0, 0, 3, 4, 0, 0}), pastPalette},
+      {"rle-index-equal-to-the-palette-size.bmp", MakeBmp(2, 1, 8, 1, palette, {2, 4, 0, 1}),
+       pastPalette},
+      {"rle-delta-right-of-the-row-below.bmp", MakeBmp(4, 2, 8, 1, palette, {0, 2, 1, 2, 0, 1}),
+       badRle},
+      // Two rows of 1-bit pixels need 4 bytes and one more: the last row's byte is missing.
+      {"last-row-short.bmp", MakeBmp(2, 2, 1, 0, {0, 0, 255, 0, 255, 0, 0, 0}, {0x80, 0, 0, 0}),
+       shortData},
       // The pixels begin after two of the 256 colours an OS/2 header implies.
       {"os2-short-palette.bmp", MakeOs2Bmp(2, 1, 8, {0, 0, 255, 255, 0, 0}, {1, 5, 0, 0}),
        pastPalette},
@@ -505,6 +534,16 @@ std::vector<PngCase> PngCases() {
       {"PaletteTransparentEntry", MakePng(2, 1, 8, 3, {{0, 1}}, {{"PLTE", plte}, {"tRNS", {0}}}),
        Rows({{W, kBlue}})},
       {"Gray1", MakePng(4, 1, 1, 0, {{0xA0}}), Rows({{W, 0, W, 0}})},
+      // 16-bit samples are scaled to 8 bits rounded, not cut off: 0x0081 is 0.502 of a step
+      // (1, where cutting gives 0), 0xFF7F is 254.502 (255), and 0xFF00 is 254.008 (254,
+      // where the high byte alone gives 255).
+      {"Rgb16SamplesRoundToNearest",
+       MakePng(2, 1, 16, 2, {BigEndian16({0x0081, 0xFF7F, 0xFF00, 0x7FC0, 0x0080, 0xFFFF})}),
+       Rows({{Bgr(1, 255, 254), Bgr(127, 0, 255)}})},
+      // Laid on white at 16 bits first, rounded: 1 x 0xFF7F / 0xFFFF + 0x80 is 128.998, 129
+      // (1 at 8 bits); cut off it would be 128 (0).
+      {"Rgba16LaidOnWhiteRoundsToNearest", MakePng(1, 1, 16, 6, {BigEndian16({1, 0, 0, 0xFF7F})}),
+       Rows({{Bgr(1, 0, 0)}})},
   };
 }
 

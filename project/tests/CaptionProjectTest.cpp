@@ -172,6 +172,11 @@ const BadCase kBadFiles[] = {
     {"NewerVersion", "HakubetaProject\t2\nEntry\t" + kLineBytes + "\n", kNewer},
     {"HugeVersion", "HakubetaProject\t99999999999999999999\n",
      QStringLiteral("このプロジェクトファイルは新しい版 (99999999999999999999)")},
+    // Ten digits no longer fit an int: still a newer version, not "no project".
+    {"TenDigitVersion", "HakubetaProject\t9999999999\n",
+     QStringLiteral("このプロジェクトファイルは新しい版 (9999999999)")},
+    {"TenDigitVersionWithLeadingZeros", "HakubetaProject\t0004294967297\n",
+     QStringLiteral("このプロジェクトファイルは新しい版 (4294967297)")},
     {"LineWithoutTab", "HakubetaProject\t1\nEntry\t" + kLineBytes + "\nEntry\n",
      QStringLiteral("3 行目にタブがありません")},
     {"EmptyEntryLine", "HakubetaProject\t1\nEntry\t\n",
@@ -241,7 +246,19 @@ TEST_F(ProjectFileTest, FileErrorsSayWhatHappened) {
        QStringLiteral(
            "プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
       {dir_.path(), QStringLiteral("プロジェクトファイルを読めません: フォルダーです。")},
+      // Past the size a project can have, and a device that never ends: refused, the device
+      // once that much is read.
+      {Path(QStringLiteral("huge.hbproj")),
+       QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
+      {QStringLiteral("/dev/zero"),
+       QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
   };
+  {
+    QFile huge(Path(QStringLiteral("huge.hbproj")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.write("HakubetaProject\t1\n") > 0);
+    ASSERT_TRUE(huge.resize((qint64{256} << 20) + 1));  // sparse: no disk space taken
+  }
   for (const FileErrorCase& c : cases) {
     SCOPED_TRACE(c.Path.toStdString());
     try {
@@ -260,20 +277,29 @@ TEST_F(ProjectFileTest, FailedSaveKeepsTheOldFileWhole) {
   project.Entries = {kLine};
   WriteProjectFile(project, path);
   const QByteArray before = ReadBytes(path);
-  CaptionProject unsavable;
-  unsavable.BasePath = Path(QStringLiteral("odd\nname.jpg"));
-  try {
-    WriteProjectFile(unsavable, path);
-    ADD_FAILURE() << "no error";
-  } catch (const EPlatformError& error) {
-    const QString message = QString::fromUtf8(error.what());
-    EXPECT_TRUE(
-        message.startsWith(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません")))
-        << error.what();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]")))
-        << error.what();
+  // A line break, or a CR alone, in any value would end or corrupt its line: refused.
+  CaptionProject baseWithLf;
+  baseWithLf.BasePath = Path(QStringLiteral("odd\nname.jpg"));
+  CaptionProject baseWithCr;
+  baseWithCr.BasePath = Path(QStringLiteral("odd\rname.jpg"));
+  CaptionProject entryWithCr;
+  entryWithCr.Entries = {kLine, MakeEntryLine({QStringLiteral("lone\rCR")})};
+  CaptionProject editingWithCr;
+  editingWithCr.Editing = MakeEntryLine({QStringLiteral("CR at the end\r")});
+  for (const CaptionProject& unsavable : {baseWithLf, baseWithCr, entryWithCr, editingWithCr}) {
+    try {
+      WriteProjectFile(unsavable, path);
+      ADD_FAILURE() << "no error";
+    } catch (const EPlatformError& error) {
+      const QString message = QString::fromUtf8(error.what());
+      EXPECT_TRUE(
+          message.startsWith(QStringLiteral("改行を含む値はプロジェクトファイルに保存できません")))
+          << error.what();
+      EXPECT_TRUE(message.endsWith(QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]")))
+          << error.what();
+    }
+    EXPECT_EQ(ReadBytes(path), before);
   }
-  EXPECT_EQ(ReadBytes(path), before);
   EXPECT_THROW(WriteProjectFile(project, Path(QStringLiteral("no folder/x.hbproj"))),
                EPlatformError);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.hbproj")});

@@ -64,6 +64,27 @@ TEST(LineRasterCacheTest, LeastRecentlyUsedLinesLeavePastTheBudget) {
   EXPECT_EQ(counting.Draws, 5);
 }
 
+// A raster larger than the whole budget still stays while it is the newest: the layer that
+// asked for it holds it anyway, and asking again must not draw it again.
+TEST(LineRasterCacheTest, ARasterOverTheWholeBudgetStaysWhileNewest) {
+  CountingRasterizer counting;
+  ScopedRasterizer installed(counting);
+  const FontSpec font{"Count", 10, 0, 0};
+  LineRasterCache cache(RasterBytes(MakeTextRaster(font, "AAAA")) / 2);
+  counting.Draws = 0;
+  const auto first = cache.Get(font, "AAAA");
+  EXPECT_EQ(cache.Get(font, "AAAA"), first);
+  EXPECT_EQ(counting.Draws, 1);
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_GT(cache.HeldBytes(), cache.Budget());
+  cache.Get(font, "BBBB");  // the newer one stays, the older leaves
+  EXPECT_EQ(cache.Count(), 1u);
+  cache.Get(font, "BBBB");
+  EXPECT_EQ(counting.Draws, 2);
+  cache.Get(font, "AAAA");
+  EXPECT_EQ(counting.Draws, 3);
+}
+
 // A rasteriser installed later may draw the same line differently, even at the address of
 // the one before.
 TEST(LineRasterCacheTest, AnotherRasteriserDrawsAnew) {

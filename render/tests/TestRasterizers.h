@@ -50,9 +50,13 @@ class PatternRasterizer final : public ITextRasterizer {
 // A stand-in font for layouts: at the (doubled) size s every byte is a cell s pixels wide,
 // and a line is s + s / 2 pixels high, the empty line included. Every byte but a space
 // paints a block of greys that depend on the byte and the position, so rasters differ from
-// line to line and carry partial ink, as glyph edges do.
+// line to line and carry partial ink, as glyph edges do. With Descenders, the blocks of
+// "g", "j", "p", "q" and "y" reach down to the line's last pixel row, so that the last row
+// of their rasters carries ink.
 class BlockRasterizer final : public ITextRasterizer {
  public:
+  bool Descenders = false;
+
   TextExtent Measure(const FontSpec& font, const std::string& text) override {
     return {static_cast<int>(text.size()) * font.Size, font.Size + font.Size / 2};
   }
@@ -61,7 +65,10 @@ class BlockRasterizer final : public ITextRasterizer {
     for (size_t k = 0; k < text.size(); ++k) {
       const auto byte = static_cast<uint8_t>(text[k]);
       if (byte == ' ') continue;
-      for (int r = s / 4; r < s + s / 4 && r < surface.Height(); ++r) {
+      const bool descends =
+          Descenders && std::string("gjpqy").find(static_cast<char>(byte)) != std::string::npos;
+      const int bottom = descends ? s + s / 2 : s + s / 4;
+      for (int r = s / 4; r < bottom && r < surface.Height(); ++r) {
         for (int c = 0; c < s - s / 4; ++c) {
           const int x = static_cast<int>(k) * s + s / 8 + c;
           if (x >= surface.Width()) break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/Filters.h"
+#include "render/MaskMargin.h"
 #include "render/SmoothText.h"
 #include "render/TextLayer.h"
 #include "render/tests/ReferenceKernels.h"
@@ -165,7 +166,10 @@ TEST_F(LayerTest, MaskContentMatchesTheDefinition) {
       {"lines start above the mask", 200, 100, "AB\r\nCD\r\nEF", 0, -20},
       {"blur 12 renders as 7", 200, 100, "Q", 12, 0},
       {"text past the right and bottom of the base", 25, 18, "ABCDE\r\nFGH\r\nIJ", 3, 2},
+      {"ink in every line's last raster row", 200, 100, "gjpq\r\nAy\r\npq", 0, 1},
+      {"ink in the last row, blurred and cut", 40, 28, "jpgq\r\nyy", 2, -3},
   };
+  block_.Descenders = true;
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
     for (const MaskContentCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));
@@ -240,6 +244,67 @@ TEST_F(LayerTest, ShortenedMaskDrawsTheBytesOfTheWholeMask) {
   }
 }
 
+// Where the blur has not settled at the first margin past the ink, the held mask takes a
+// wider margin, until it has: the bytes stay those of the whole mask. (Here the first margin
+// is one pixel; the program's 64 has sufficed for every ink tried.)
+TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
+  const std::string line(40, 'M');
+  // Ink far from the picture's bottom edge, and ink cut by it.
+  const std::pair<std::string, int> texts[] = {
+      {line + "\r\nAB\r\n" + line, 60},
+      {line + "\r\n" + line + "\r\n" + line + "\r\n" + line + "\r\n" + line, 0},
+      // Narrow: held short down the way only.
+      {"AB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB\r\nAB", 0}};
+  struct FirstMarginOfOne {
+    int Previous = FirstStretchMargin;
+    FirstMarginOfOne() { FirstStretchMargin = 1; }
+    ~FirstMarginOfOne() { FirstStretchMargin = Previous; }
+  } firstMargin;
+  for (const auto& [text, spacing] : texts)
+    for (const int level : {1, 2, 4, 7}) {
+      const auto make = [&](int64_t wholeMask) {
+        const WholeMaskLimit limit(wholeMask);
+        TextLayer layer = MakeLayer(Surface(40, 30));
+        layer.ShadowVisible = true;
+        layer.ShadowColor = 0;
+        layer.BlurLevel = level;
+        layer.LineSpacing = spacing;
+        layer.SetText(text);
+        return layer;
+      };
+      TextLayer whole = make(INT64_MAX);
+      TextLayer held = make(0);
+      ASSERT_EQ(held.MaskWidth, whole.MaskWidth);
+      ASSERT_EQ(held.MaskHeight, whole.MaskHeight);
+      ASSERT_LT(int64_t{held.Mask.Width()} * held.Mask.Height(),
+                int64_t{whole.Mask.Width()} * whole.Mask.Height());
+      // With a margin of one, the ink (within the 40 x 30 picture) and 2 + 2 level + 1 more
+      // would be held on each side that is held short.
+      const auto heldWithMarginOne = [&](int full, int picture) {
+        const int shortened = std::min(full, picture) + 2 + 2 * level + 1;
+        return full > shortened ? shortened : full;
+      };
+      EXPECT_GT(
+          int64_t{held.Mask.Width()} * held.Mask.Height(),
+          int64_t{heldWithMarginOne(whole.MaskWidth, 40)} * heldWithMarginOne(whole.MaskHeight, 30))
+          << "level " << level;
+      const int w = whole.MaskWidth;
+      const int h = whole.MaskHeight;
+      for (const int x : {3, -60, 40 - w}) {
+        for (const int y : {2, -70, 30 - h}) {
+          SCOPED_TRACE("level " + std::to_string(level) + ", at " + std::to_string(x) + ", " +
+                       std::to_string(y));
+          const Surface picture = RandomSurface(50, 40, 5);
+          Surface expected = picture;
+          Surface drawn = picture;
+          whole.DrawTo(expected, x, y);
+          held.DrawTo(drawn, x, y);
+          ASSERT_EQ(drawn, expected);
+        }
+      }
+    }
+}
+
 TEST_F(LayerTest, SetBaseRerendersForTheNewSize) {
   TextLayer layer = MakeLayer(Surface(200, 100));
   layer.SetText("ABC");
@@ -276,7 +341,13 @@ TEST_F(LayerTest, DrawToMatchesNineDrawingsALine) {
       {"larger than the picture, past every edge",
        "ABCDEFGHIJKL\r\nMNOPQRSTUVWX\r\nYZABCDEFGHIJ\r\nKLMNOPQRSTUV", -25, -12, 10, true, Negative,
        2, 2, 2, true},
+      // The descenders' ink reaches every line's last raster row, here by parts too: a
+      // copy one pixel up ends on the picture's last row, another below it.
+      {"ink in the last raster row", "gjpq\r\ny", 3, 44, 0, true, Multiply, 1, 1, 1, true},
+      {"ink in the last raster row, cut at the bottom", "Ag\r\nqy", 20, 31, -2, false, Multiply, 0,
+       0, 0, true},
   };
+  block_.Descenders = true;
   for (const int64_t limit : {TextLayer::WholeLinePixels, kEveryLineByParts})
     for (const DrawCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (limit == kEveryLineByParts ? ", by parts" : ""));

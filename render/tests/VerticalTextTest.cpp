@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <string>
@@ -23,6 +24,10 @@ namespace {
 class ShapingRasterizer final : public ITextRasterizer {
  public:
   double LatinAdvance = 0.5;
+  // The offset of every glyph shaped horizontally, in 1/64 pixels (as a mark or a kerned
+  // glyph has one).
+  int32_t LatinOffsetX = 0;
+  int32_t LatinOffsetY = 0;
   static constexpr uint32_t kVerticalForm = 0x10000;
 
   TextExtent Measure(const FontSpec& font, const std::string& text) override {
@@ -46,18 +51,24 @@ class ShapingRasterizer final : public ITextRasterizer {
         if (code == 0x815B) code |= kVerticalForm;  // "ー"
         run.Glyphs.push_back({code, -em / 2, em, 0, em});
       } else {
-        run.Glyphs.push_back({code, 0, 0, wide ? em : static_cast<int32_t>(em * LatinAdvance), 0});
+        run.Glyphs.push_back({code, LatinOffsetX, LatinOffsetY,
+                              wide ? em : static_cast<int32_t>(em * LatinAdvance), 0});
       }
     }
     return run;
   }
 
+  // The most pixels of one surface the glyphs were drawn on.
+  int64_t LargestDrawing = 0;
+
   void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
                        const std::vector<PlacedGlyph>& glyphs) override {
+    LargestDrawing = std::max(LargestDrawing, int64_t{surface.Width()} * surface.Height());
     const int s = font.Size;
     for (const PlacedGlyph& g : glyphs) {
-      const int x = static_cast<int>(g.X / 64);
-      const int y = static_cast<int>(g.Y / 64);
+      // Whole pixels, rounded down: a glyph moved by whole pixels paints the same box moved.
+      const int64_t x = g.X >= 0 ? g.X / 64 : -((-g.X + 63) / 64);
+      const int64_t y = g.Y >= 0 ? g.Y / 64 : -((-g.Y + 63) / 64);
       const int across = static_cast<int>(s / 4 * g.ScaleX);
       if (g.Turned) {
         Paint(surface, x, y, s / 2, s / 4);
@@ -68,9 +79,11 @@ class ShapingRasterizer final : public ITextRasterizer {
   }
 
  private:
-  static void Paint(Surface& surface, int left, int top, int width, int height) {
-    for (int r = std::max(top, 0); r < std::min(top + height, surface.Height()); ++r) {
-      for (int c = std::max(left, 0); c < std::min(left + width, surface.Width()); ++c) {
+  static void Paint(Surface& surface, int64_t left, int64_t top, int64_t width, int64_t height) {
+    const int64_t r1 = std::min<int64_t>(top + height, surface.Height());
+    const int64_t c1 = std::min<int64_t>(left + width, surface.Width());
+    for (int64_t r = std::max<int64_t>(top, 0); r < r1; ++r) {
+      for (int64_t c = std::max<int64_t>(left, 0); c < c1; ++c) {
         surface.ScanLine(r)[c] &= 0xFF000000u;
       }
     }
@@ -93,7 +106,17 @@ TEST(VerticalRunsTest, SplitsALineIntoUprightAndTurnedRuns) {
        "第12回",
        {{"第", R::Upright}, {"12", R::SideBySide}, {"回", R::Upright}}},
       {"one digit stands too", "7号", {{"7", R::SideBySide}, {"号", R::Upright}}},
-      {"three digits turn", "2026年", {{"2026", R::Turned}, {"年", R::Upright}}},
+      {"four digits turn", "2026年", {{"2026", R::Turned}, {"年", R::Upright}}},
+      {"three digits turn",
+       "第100回",
+       {{"第", R::Upright}, {"100", R::Turned}, {"回", R::Upright}}},
+      // "~" is the last character that turns; DEL and the control bytes stand.
+      {"a tilde turns with its run", "1~2", {{"1~2", R::Turned}}},
+      {"a tilde alone turns", "あ~", {{"あ", R::Upright}, {"~", R::Turned}}},
+      {"DEL and control bytes stand",
+       "A\x7F\x1F"
+       "B",
+       {{"A", R::Turned}, {"\x7F\x1F", R::Upright}, {"B", R::Turned}}},
       {"digits with a space turn", "12 月", {{"12 ", R::Turned}, {"月", R::Upright}}},
       {"full-width letters stand upright", "ＡＢ", {{"ＡＢ", R::Upright}}},
       {"a second byte that looks like a letter stays",
@@ -128,6 +151,8 @@ TEST_F(ColumnTest, PlacesEachRunItsWay) {
     double latinAdvance;
     std::vector<PlacedGlyph> glyphs;
     int64_t length;
+    int32_t offsetX = 0;  // of the horizontally shaped glyphs
+    int32_t offsetY = 0;
   } cases[] = {
       {"upright glyphs one em apart, centred",
        "あい",
@@ -163,11 +188,30 @@ TEST_F(ColumnTest, PlacesEachRunItsWay) {
         {'3', 640, 1280, true, 1.0},
         {'4', 640, 1920, true, 1.0}},
        2560},
+      // Turned, the glyph's offset turns with it: down the line (y) is left across the
+      // column, along the line (x) is down the column.
+      {"turned glyphs keep their offsets, turned",
+       "AB",
+       0.5,
+       {{'A', 640 - 96, 0 + 32, true, 1.0}, {'B', 640 - 96, 640 + 32, true, 1.0}},
+       1280,
+       32,
+       96},
+      // Side by side, the offsets stay as shaped.
+      {"digits in one cell keep their offsets",
+       "12",
+       0.5,
+       {{'1', 320 + 32, 960 + 96, false, 1.0}, {'2', 960 + 32, 960 + 96, false, 1.0}},
+       1280,
+       32,
+       96},
       {"empty line: no glyphs, no length", "", 0.5, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     shaping_.LatinAdvance = c.latinAdvance;
+    shaping_.LatinOffsetX = c.offsetX;
+    shaping_.LatinOffsetY = c.offsetY;
     const ColumnGlyphs column = LayOutColumn(font_, c.line);
     EXPECT_EQ(column.Glyphs, c.glyphs);
     EXPECT_EQ(column.Width, 1920);
@@ -464,6 +508,139 @@ TEST(VerticalLayerWithoutShapingTest, ARasteriserThatCannotShapeDrawsNothing) {
   Surface drawn = picture;
   layer.DrawTo(drawn, 10, 10);
   EXPECT_EQ(drawn, picture);
+}
+
+// Columns up to this many raster pixels are rasterised whole; the tests below draw them both
+// ways: whole columns, and every column by the part that lands on its surface.
+constexpr int64_t kEveryColumnByParts = 0;
+
+class WholeColumnLimit {
+ public:
+  explicit WholeColumnLimit(int64_t pixels) : previous_(TextLayer::WholeLinePixels) {
+    TextLayer::WholeLinePixels = pixels;
+  }
+  ~WholeColumnLimit() { TextLayer::WholeLinePixels = previous_; }
+  WholeColumnLimit(const WholeColumnLimit&) = delete;
+  WholeColumnLimit& operator=(const WholeColumnLimit&) = delete;
+
+ private:
+  int64_t previous_;
+};
+
+// A column drawn by parts gives the bytes of the whole column: in the mask (cut at the base
+// picture's edges, blurred) and on the picture, with every outline copy, wherever it lands.
+TEST_F(VerticalLayerTest, ColumnsByPartsDrawTheBytesOfWholeColumns) {
+  const struct {
+    const char* name;
+    int baseWidth, baseHeight;
+    std::string text;
+    int blur, spacing;
+    int x, y;
+  } cases[] = {
+      {"inside", 120, 90, "あいA\r\n第12回ー\r\nうえ", 2, 3, 10, 5},
+      {"off the left and top", 120, 90, "あいA\r\n第12回ー\r\nうえ", 1, 0, -9, -13},
+      {"off the right and bottom", 60, 40, "あいうえお\r\nHi!\r\n7", 3, -2, 30, 25},
+      {"base smaller than the text", 20, 15, "あいうえ\r\nかき", 2, 4, 2, 2},
+      {"wholly off the picture", 60, 40, "あい", 0, 0, 200, -300},
+  };
+  for (const auto& c : cases) {
+    const auto make = [&](int64_t limit) {
+      const WholeColumnLimit whole(limit);
+      TextLayer layer = MakeLayer(Surface(c.baseWidth, c.baseHeight));
+      layer.Font.Color = 0x0080FFFF;
+      layer.ShadowVisible = true;
+      layer.ShadowColor = 0x00402010;
+      layer.ShadowOffsetX = 2;
+      layer.ShadowOffsetY = -1;
+      layer.BlurLevel = c.blur;
+      layer.LineSpacing = c.spacing;
+      const int offsets[8][2] = {{-1, -1}, {0, -2}, {1, -1}, {-2, 0},
+                                 {2, 0},   {-1, 1}, {0, 2},  {1, 1}};
+      for (int k = 0; k < 8; ++k) {
+        layer.Frames[k] = {static_cast<ColorValue>(0x00101010 * (k + 1)), offsets[k][0],
+                           offsets[k][1], true};
+      }
+      layer.SetText(c.text);
+      return layer;
+    };
+    SCOPED_TRACE(c.name);
+    TextLayer whole = make(INT64_MAX);
+    TextLayer parts = make(kEveryColumnByParts);
+    EXPECT_EQ(parts.MaskWidth, whole.MaskWidth);
+    EXPECT_EQ(parts.MaskHeight, whole.MaskHeight);
+    EXPECT_EQ(parts.Mask, whole.Mask);
+    const Surface picture = RandomSurface(c.baseWidth, c.baseHeight, 23);
+    Surface expected = picture;
+    Surface drawn = picture;
+    {
+      const WholeColumnLimit limit(INT64_MAX);
+      whole.DrawTo(expected, c.x, c.y);
+    }
+    {
+      const WholeColumnLimit limit(kEveryColumnByParts);
+      parts.DrawTo(drawn, c.x, c.y);
+    }
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
+// A part of a column is those pixels of the whole column's raster, its ink in the last row
+// included.
+TEST_F(ColumnTest, PartOfAColumnIsThatPartOfTheWholeColumn) {
+  const FontSpec font{"Shaping", 10, 0, 0};
+  const std::string line = "あAB12ーい";
+  const TextRaster whole = MakeColumnRaster(font, line);
+  ASSERT_EQ(whole.Extent(), (TextExtent{16, 51}));  // 15 x 50 pixels
+  const struct {
+    const char* name;
+    int64_t x0, y0, x1, y1;
+  } cases[] = {
+      {"all of it", 0, 0, 15, 50},     {"the middle", 3, 7, 11, 30},
+      {"the last row", 0, 49, 15, 50}, {"past every edge", -5, -9, 40, 90},
+      {"one pixel", 6, 8, 7, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextRaster part = MakeColumnRasterPart(font, line, c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(part.Extent(), whole.Extent());
+    const int64_t x0 = std::max<int64_t>(c.x0, 0), y0 = std::max<int64_t>(c.y0, 0);
+    ASSERT_EQ(part.Left, x0);
+    ASSERT_EQ(part.Top, y0);
+    ASSERT_EQ(part.Width, std::min<int64_t>(c.x1, 15) - x0);
+    ASSERT_EQ(part.Height, std::min<int64_t>(c.y1, 50) - y0);
+    for (int j = 0; j < part.Height; ++j) {
+      for (int i = 0; i < part.Width; ++i) {
+        ASSERT_EQ(part.Ink[static_cast<size_t>(j) * part.Width + i],
+                  whole.Ink[static_cast<size_t>(j + part.Top) * whole.Width + i + part.Left])
+            << "at " << i << ", " << j;
+      }
+    }
+  }
+  // The whole column's last row carries ink, so a part that lost it would show.
+  const auto last = whole.Ink.end() - whole.Width;
+  EXPECT_NE(std::count(last, whole.Ink.end(), 0), whole.Width);
+  // Past the column: no pixels, the size kept.
+  const TextRaster outside = MakeColumnRasterPart(font, line, 20, 0, 30, 10);
+  EXPECT_EQ(outside.Width, 0);
+  EXPECT_EQ(outside.Extent(), whole.Extent());
+}
+
+// A vertical caption at a size far beyond its picture rasterises only what lands on the
+// picture: the mask and every drawing ask for surfaces of about the picture's size.
+TEST_F(VerticalLayerTest, HugeColumnsDrawOnlyWhatLandsOnThePicture) {
+  TextLayer layer = MakeLayer(Surface(100, 80));
+  layer.Font.Size = 5000;  // drawn at 10000: a column 15000 wide, 10000 an em
+  layer.ShadowVisible = true;
+  layer.BlurLevel = 3;
+  layer.Frames[RightBottom] = {0x00FF0000, 2, 2, true};
+  shaping_.LargestDrawing = 0;
+  ASSERT_NO_THROW(layer.SetText("縦書きの見出し\r\nABC"));
+  EXPECT_EQ(layer.MaskWidth, 2 * 7501 + 9);
+  EXPECT_EQ(layer.MaskHeight, 35001 + 6);
+  Surface picture = SolidSurface(100, 80, Grey(255));
+  layer.DrawTo(picture, -2450, -20);  // the turned "A" lies 2500 to 5000 across
+  EXPECT_LE(shaping_.LargestDrawing, int64_t{201} * 161);
+  EXPECT_NE(picture, SolidSurface(100, 80, Grey(255)));
 }
 
 TEST_F(VerticalLayerTest, HugeMaskIsRefusedAndTheOldMaskKept) {

@@ -30,6 +30,14 @@ TEST(DoubleByteTest, LeadByteTable) {
   }
 }
 
+TEST(DoubleByteTest, SecondByteTable) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const bool second = (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    EXPECT_EQ(IsSecondByte(static_cast<char>(b)), second);
+  }
+}
+
 struct TrailCase {
   const char* name;
   std::string text;
@@ -59,6 +67,7 @@ TEST(DoubleByteTest, IsTrailByteAt) {
       {"0xFD after a lead byte", "\x81\xFD", 2, false},
       {"0x7F after a lead byte", "\x81\x7F", 2, false},
       {"0x40 after a lead byte", "\x81\x40", 2, true},
+      {"0x80 after a lead byte", "\x81\x80", 2, true},
       {"0xFC after a lead byte", "\x81\xFC", 2, true},
       {"lead run broken by a TAB", "\x81\x81\x81\t\x41", 5, false},
   };
@@ -73,7 +82,7 @@ TEST(DoubleByteTest, IsTrailByteAt) {
 TEST(DoubleByteTest, IsTrailByteAtAgreesWithForwardWalk) {
   std::mt19937 random(932);
   const unsigned char bytes[] = {0x41, 0x5C, 0x7C, 0x81, 0x95, 0x9F, 0xE0, 0xFC,
-                                 0xA0, 0x0D, 0x09, 0x0A, 0x31, 0xFD, 0x7F};
+                                 0xA0, 0x0D, 0x09, 0x0A, 0x31, 0xFD, 0x7F, 0x80};
   std::uniform_int_distribution<int> pick(0, sizeof bytes - 1);
   for (int round = 0; round < 500; ++round) {
     std::string text;
@@ -126,6 +135,10 @@ TEST(DoubleByteTest, CharCount) {
       {"lone lead before TAB", "a\x81\tb", 4},
       {"lone lead before CR LF", "\x81\r\n", 3},
       {"lone lead before a blank", "\x81 ", 2},
+      {"second byte 0x80",
+       "a\x81\x80"
+       "b",
+       3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

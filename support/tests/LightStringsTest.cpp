@@ -204,7 +204,7 @@ TEST(LightStringsTest, IndexOfName) {
   LightStrings list("=");
   // 0x83 0x61 stands before "ア" (0x83 0x41): folding its second byte would find it.
   Fill(list, {"Form1.Pos=40\t620", "noseparator", "\x83\x61=other", "ア=katakana", "=empty",
-              "k[=bracket", "aア=mixed", "表=hyo", "\x81=lone lead"});
+              "k[=bracket", "aア=mixed", "表=hyo", "\x81=lone lead", "novalue=", "="});
   const NameCase cases[] = {
       {"same case", "Form1.Pos", 0},
       {"lower case", "form1.pos", 0},
@@ -220,6 +220,8 @@ TEST(LightStringsTest, IndexOfName) {
       {"prefix is no match", "Form1", -1},
       {"value is no name", "40\t620", -1},
       {"lone lead byte before the separator", "\x81", 8},
+      // The separator at the very end: a name with an empty value.
+      {"name with an empty value", "NoValue", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,11 +255,11 @@ struct ValueCase {
 
 TEST(LightStringsTest, GetValue) {
   LightStrings list("=");
-  Fill(list, {"k=a=b", "Empty=", "noseparator", "t=1\t2"});
+  Fill(list, {"k=a=b", "Empty=", "EMPTY=later", "noseparator", "t=1\t2"});
   const ValueCase cases[] = {
       {"everything after the first separator", "k", "a=b"},
       {"found by folded name", "K", "a=b"},
-      {"empty value", "empty", ""},
+      {"empty value: the first element of the name", "empty", ""},
       {"absent name", "x", ""},
       {"no separator", "noseparator", ""},
       {"tabs kept", "t", "1\t2"},
@@ -287,6 +289,8 @@ TEST(LightStringsTest, SetValue) {
       {"appended when absent", {"a=1"}, "b", "2", {"a=1", "b=2"}},
       {"value with separator", {}, "k", "a=b", {"k=a=b"}},
       {"double-byte name is exact", {"\x83\x61=1"}, "ア", "2", {"\x83\x61=1", "ア=2"}},
+      {"empty value replaced in place", {"k=", "b=3"}, "K", "1", {"K=1", "b=3"}},
+      {"lone separator is the empty name", {"=", "b=3"}, "", "v", {"=v", "b=3"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -276,6 +276,36 @@ TEST_F(TextFilesTest, SaveTextFileThroughLinkReplacesTheLinkedFile) {
   EXPECT_EQ(TempFolder::Read(Folder.Path("real.ini")), "new\r\n");
 }
 
+// A replacer that writes new files only keeps whatever takes the name between its start and
+// its commit: a file, or a link (dangling here, so following it would create its target).
+TEST_F(TextFilesTest, NewFileOnlyKeepsWhatAppearsBeforeTheCommit) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    const std::string path = Folder.Path("new.txt");
+    FileReplacer file(path, false);
+    ASSERT_TRUE(file.Begin());
+    ASSERT_TRUE(file.Write("mine", 4));
+    if (link) {
+      ASSERT_EQ(symlink("elsewhere.txt", path.c_str()), 0);
+    } else {
+      TempFolder::Write(path, "theirs");
+    }
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), EEXIST);
+    EXPECT_EQ(Folder.Names(), std::vector<std::string>{"new.txt"});
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_EQ(S_ISLNK(status.st_mode), link);
+    if (!link) EXPECT_EQ(TempFolder::Read(path), "theirs");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  // Nothing in the way: the new file is written.
+  FileReplacer file(Folder.Path("new.txt"), false);
+  ASSERT_TRUE(file.Begin() && file.Write("mine", 4) && file.Commit());
+  EXPECT_EQ(TempFolder::Read(Folder.Path("new.txt")), "mine");
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"new.txt"});
+}
+
 TEST_F(TextFilesTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   const std::string path = Folder.Path("readonly.ini");
