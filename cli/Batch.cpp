@@ -10,10 +10,12 @@
 
 #include "cli/OutputFile.h"
 #include "platform/Cp932.h"
+#include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 #include "support/AppError.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -123,6 +125,9 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
                      const std::function<bool(BatchRow&)>& next, Progress& progress,
                      const std::atomic<bool>& stop) {
   RowQueue queue(static_cast<size_t>(jobs) * 2);
+  // Each picture is flushed before it takes its name; the folders' names are flushed once,
+  // when the run ends, however it ends (see the end of this function and FolderSyncs).
+  FolderSyncs folderSyncs;
   std::atomic<int64_t> written{0};
   std::atomic<int64_t> failed{0};
 
@@ -136,6 +141,7 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
     QtTextRasterizer rasterizer;
     ITextRasterizer* previous = InstallThreadTextRasterizer(&rasterizer);
     std::unique_ptr<PictureMaker> maker;
+    JpegBytes jpeg;  // one buffer for all of the worker's JPEG files
     BatchRow row;
     while (queue.Pop(row)) {
       try {
@@ -158,8 +164,17 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           }
           const QString path = plan.OutputPath(row);
           // The format follows the extension, as the window's save does.
-          const QByteArray bytes = EncodePicture(maker->Make(texts), SaveFormatForPath(path));
-          WriteWholeFile(path, bytes, plan.Overwrite);
+          const PictureFormat format = SaveFormatForPath(path);
+          const Surface& picture = maker->Make(texts);
+          QByteArray bytes;
+          if (format == PictureFormat::Jpeg) {
+            EncodeJpeg(picture, jpeg);
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.Data()),
+                                            static_cast<qsizetype>(jpeg.Size()));
+          } else {
+            bytes = EncodePicture(picture, format);
+          }
+          WriteWholeFile(path, bytes, plan.Overwrite, &folderSyncs);
           written.fetch_add(1);
         }
       } catch (const std::bad_alloc&) {
@@ -191,6 +206,9 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
   if (stop.load()) queue.Drop();
   queue.Close();
   for (std::thread& worker : workers) worker.join();
+  // Every written picture is on the disk under its name before the run returns, also when
+  // it was interrupted or the table failed.
+  folderSyncs.SyncAll();
   if (readError) std::rethrow_exception(readError);
 
   BatchResult result;

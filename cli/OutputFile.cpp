@@ -22,19 +22,40 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
 
-void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite) {
+void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite,
+                    FolderSyncs* deferredSyncs) {
   const QFileInfo target(path);
   if (target.fileName().isEmpty()) Fail(path, QStringLiteral("ファイル名がありません"));
   const QString folder = target.absolutePath();
-  if (!QDir().mkpath(folder)) {
-    Fail(path, QStringLiteral("フォルダー \"%1\" を作れません").arg(Shown(folder)));
+  if (!QFileInfo(folder).isDir()) {
+    // The folders about to be made, so that each one's name is flushed in its parent.
+    QStringList parents;
+    for (QString missing = folder; !QFileInfo::exists(missing);) {
+      const QString parent = QFileInfo(missing).absolutePath();
+      if (parent == missing) break;
+      parents << parent;
+      missing = parent;
+    }
+    if (!QDir().mkpath(folder)) {
+      Fail(path, QStringLiteral("フォルダー \"%1\" を作れません").arg(Shown(folder)));
+    }
+    for (const QString& parent : parents) {
+      const std::string name = QFile::encodeName(parent).toStdString();
+      if (deferredSyncs != nullptr) {
+        deferredSyncs->Add(name);
+      } else {
+        SyncFolder(name);
+      }
+    }
   }
   if (!overwrite && target.exists()) FailOnExistingFile(path);
   if (target.isDir()) Fail(path, QStringLiteral("同じ名前のフォルダーがあります"));
 
   // The program's one safe save: a temporary file beside the target, flushed, renamed and
-  // the folder flushed; a full disk or the file size limit fails cleanly and leaves nothing.
+  // the folder flushed (now or with the batch); a full disk or the file size limit fails cleanly
+  // and leaves nothing.
   FileReplacer file(QFile::encodeName(target.absoluteFilePath()).toStdString(), overwrite);
+  file.DeferFolderSync(deferredSyncs);
   if (file.Begin() && file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) &&
       file.Commit()) {
     return;
