@@ -1,5 +1,7 @@
 // hakubeta-render: the pictures of a caption project without a window.
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStringList>
 #include <atomic>
 #include <csignal>
 
@@ -28,9 +30,22 @@ void OnInterrupt(int signal) {
   std::signal(signal, SIG_DFL);
 }
 
+// --help, --version and a mistaken command line: no fonts, no platform, Qt's core alone.
+int RunWithoutPictures(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("hakubeta-render"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(HAKUBETA_VERSION));
+  return RunRenderCommand(QCoreApplication::arguments(), stopRequested);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!RenderDrawsPictures(arguments)) return RunWithoutPictures(argc, argv);
+  }
   // No display is needed: Qt draws text on its offscreen platform unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(FilterQtMessages);
@@ -40,7 +55,8 @@ int main(int argc, char** argv) {
 
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnInterrupt);
 
-  // The main thread reads the project; the workers draw with rasterisers of their own.
+  // The main thread reads the project; the workers draw with rasterisers of their own. Fonts
+  // are looked up when the first text is measured.
   QtTextRasterizer rasterizer;
   InstallTextRasterizer(&rasterizer);
   const int status = RunRenderCommand(QGuiApplication::arguments(), stopRequested);

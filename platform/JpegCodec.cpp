@@ -602,7 +602,10 @@ JpegBytes::~JpegBytes() { std::free(buffer_); }
 void EncodeJpeg(const Surface& picture, JpegBytes& bytes, const JpegOptions& options) {
   bytes.size_ = 0;
   if (bytes.buffer_ == nullptr) {
-    bytes.capacity_ = 64 * 1024;
+    // Room for three bytes a pixel, more than quality 100 takes: the buffer never has to be
+    // moved while it fills, and the pages the file does not reach are never touched.
+    bytes.capacity_ = 64 * 1024 + size_t(std::max(picture.Width(), 0)) *
+                                      size_t(std::max(picture.Height(), 0)) * 3;
     bytes.buffer_ = static_cast<uint8_t*>(std::malloc(bytes.capacity_));
     if (bytes.buffer_ == nullptr) {
       bytes.capacity_ = 0;

@@ -27,7 +27,8 @@ FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, fon
 
 }  // namespace
 
-QtTextRasterizer::QtTextRasterizer() { InstallJapaneseFontSubstitutes(); }
+// Nothing about fonts is looked up before the first text needs one (see ToQFont).
+QtTextRasterizer::QtTextRasterizer() = default;
 
 int QtTextRasterizer::PixelSize(int points) {
   // round(points * 96 / 72) = round(points * 4 / 3); the fraction is never one half.
@@ -36,6 +37,7 @@ int QtTextRasterizer::PixelSize(int points) {
 }
 
 QFont QtTextRasterizer::ToQFont(const FontSpec& font) {
+  InstallJapaneseFontSubstitutes();  // before the first font, once
   QFont qfont(FromCp932(font.Name));
   qfont.setPixelSize(PixelSize(font.Size));
   qfont.setBold((font.Style & fsBold) != 0);
