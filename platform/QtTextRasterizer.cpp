@@ -27,8 +27,7 @@ FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, fon
 
 }  // namespace
 
-// Nothing about fonts is looked up before the first text needs one (see ToQFont).
-QtTextRasterizer::QtTextRasterizer() = default;
+QtTextRasterizer::QtTextRasterizer() { InstallJapaneseFontSubstitutes(); }
 
 int QtTextRasterizer::PixelSize(int points) {
   // round(points * 96 / 72) = round(points * 4 / 3); the fraction is never one half.
@@ -37,7 +36,6 @@ int QtTextRasterizer::PixelSize(int points) {
 }
 
 QFont QtTextRasterizer::ToQFont(const FontSpec& font) {
-  InstallJapaneseFontSubstitutes();  // before the first font, once
   QFont qfont(FromCp932(font.Name));
   qfont.setPixelSize(PixelSize(font.Size));
   qfont.setBold((font.Style & fsBold) != 0);
