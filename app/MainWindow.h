@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "render/TextLayer.h"
 
@@ -22,12 +23,13 @@ class PreviewWindow;
 class ImageView;
 class RadioGroup;
 class SpinEdit;
+class CaptionDocument;
 class EntryList;
 class ImageFrame;
 class EntryTableView;
-class OpenPictureDialog;
 class CompositionTools;
 class ProjectCommands;
+class SettingsFile;
 class WorkHistory;
 
 // One cell of the frame settings: the controls of one outline copy.
@@ -40,15 +42,22 @@ struct FrameCell {
 };
 
 // The main window: the entry list and the style controls on two tabs, the tool bar and the
-// style-preview pane. Closing it ends the program.
+// style-preview pane. Closing it ends the program. Works on the document, records its steps in
+// the history and keeps its placement in the settings file; all three outlive the window.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);  // the creation handler
+  // The creation handler.
+  MainWindow(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Once, after both windows exist: settings, placements, the entry list and the references.
+  // Once, after both windows exist: settings, placements, the list view and the commands.
   void StartUp(PreviewWindow& previewWindow);
+
+  // The work the window shows and its undo history.
+  CaptionDocument& Document() const { return document_; }
+  WorkHistory& History() const { return history_; }
 
   // --- Style (settings panel) ---
   void ControlsToLayer(TextLayer& layer);
@@ -76,7 +85,7 @@ class MainWindow : public QMainWindow {
   void cbUseBlurClick();
   void cbBlurClick();
   void edTestStrChange();
-  void StrFrame1edStrChange();
+  void edStrChange();
   void cbFrameLeftUpClick();
   void seBlurOfsXChange();
   void pnBlurColorClick(ColorPanel* sender);
@@ -88,8 +97,10 @@ class MainWindow : public QMainWindow {
   void btRegistClick();
   int RegisterEntry(EntryList& list);
   void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
-  void Button3Click();
+  void DeleteSelectedEntry();
   void lvStrsDblClick();
+  // Loads an entry line into the style panel, as a double-click on its entry does.
+  void LoadLineIntoPanel(const std::string& line);
 
   // --- Tool bar commands ---
   void tbNewFileClick();
@@ -97,7 +108,7 @@ class MainWindow : public QMainWindow {
   void LoadBasePicture(const QString& name);
   void tbSaveImageClick();
   void tbDisplayPreviewClick();
-  void ToolButton5Click();
+  void ShowAbout();
 
   // The layer of the text being edited; owned.
   std::unique_ptr<TextLayer> EditLayer;
@@ -112,30 +123,26 @@ class MainWindow : public QMainWindow {
   static inline double SlowPreviewSeconds = 0.02;
 
   // Non-owning references, set once by StartUp.
-  EntryList* Entries = nullptr;
-  Surface* BasePicture = nullptr;
   ImageFrame* Frame = nullptr;
-  OpenPictureDialog* OpenDialog = nullptr;
   PreviewWindow* Preview = nullptr;
   CompositionTools* Composition = nullptr;  // a child of the preview window
 
-  // The undo history and the project commands; made by StartUp, owned by the window.
-  WorkHistory* History = nullptr;
+  // The project commands; made by StartUp, a child of the window.
   ProjectCommands* Projects = nullptr;
 
   // Tool bar.
-  QToolBar* ToolBar1 = nullptr;
+  QToolBar* MainToolBar = nullptr;
   QAction* tbNewFile = nullptr;
   QAction* tbOpenImage = nullptr;
   QAction* tbSaveImage = nullptr;
   QAction* tbDisplayPreview = nullptr;
-  QAction* ToolButton5 = nullptr;
+  QAction* tbAbout = nullptr;
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet2 = nullptr;  // "文字設定", first
-  QWidget* TabSheet1 = nullptr;  // "詳細設定", second
-  QFrame* Panel2 = nullptr;
-  ImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
+  QTabWidget* SettingsTabs = nullptr;
+  QWidget* TextSettingsTab = nullptr;    // "文字設定", first
+  QWidget* DetailSettingsTab = nullptr;  // "詳細設定", second
+  QFrame* StylePreviewFrame = nullptr;
+  ImageView* StylePreview = nullptr;  // the style-preview pane, 550 x 99
 
   // "文字設定" tab.
   EntryTableView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
@@ -154,7 +161,7 @@ class MainWindow : public QMainWindow {
   Editor* edStr = nullptr;
   QPushButton* btRegist = nullptr;
   QPushButton* btnChangeString = nullptr;
-  QPushButton* Button3 = nullptr;
+  QPushButton* deleteEntryButton = nullptr;
   QPushButton* btnMove = nullptr;
 
   // "詳細設定" tab.
@@ -190,5 +197,11 @@ class MainWindow : public QMainWindow {
   // Tells under both editors which characters of the text code page 932 cannot hold.
   void ShowUnmappable(const QString& text);
 
+  // Runs the open-picture dialog from the remembered paths; false when cancelled.
+  bool ChoosePictureToOpen();
+
+  CaptionDocument& document_;
+  WorkHistory& history_;
+  SettingsFile& settings_;
   std::unique_ptr<EntryTableView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
 };

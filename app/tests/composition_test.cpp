@@ -11,24 +11,24 @@
 #include <QUndoStack>
 #include <QtTest>
 
-#include "app/ColorPanel.h"
-#include "app/CompositionTools.h"
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/PreviewZoom.h"
-#include "app/SpinEdit.h"
-#include "app/WorkHistory.h"
+#include "app/composition/CompositionTools.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewZoom.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "composition/EntryBoxes.h"
 #include "composition/Snapping.h"
 #include "composition/StylePresets.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "settings/SettingsFile.h"
 
@@ -54,7 +54,7 @@ class CompositionTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   CompositionTools& Tools() { return *Main().Composition; }
-  ImageView* Picture() { return app->Preview().Frame->Image1; }
+  ImageView* Picture() { return app->Preview().Frame->PictureView; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   int Columns() { return Main().lvStrs->View()->model()->columnCount(); }
@@ -144,7 +144,7 @@ class CompositionTest : public QObject {
     QCOMPARE(Cell(0, 3), QStringLiteral("49"));
     QCOMPARE(Entry(1).PosX, 300);
     // The picture shows it there.
-    EntryList& entries = *Main().Entries;
+    EntryList& entries = Main().Document().Entries();
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
 
@@ -153,14 +153,14 @@ class CompositionTest : public QObject {
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     QCOMPARE(Entry(0).PosX, 94);
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).PosX, 92);
     QCOMPARE(Entry(0).PosY, 49);
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).PosX, 100);
     QCOMPARE(Entry(0).PosY, 40);
     QCOMPARE(Cell(0, 2), QStringLiteral("100"));
-    Main().History->Stack().redo();
+    Main().History().Stack().redo();
     QCOMPARE(Entry(0).PosX, 92);
   }
 
@@ -361,12 +361,12 @@ class CompositionTest : public QObject {
     QVERIFY(!Cell(0, 4).contains(QStringLiteral("2:1")));
     QVERIFY(Tools().SetUserCropRatios(QStringLiteral("2:1 9:16")));
     QTRY_VERIFY(Cell(0, 4).contains(QStringLiteral(" 2:1 9:16")));
-    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
 
     QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("3:2 wide")));
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY(app->Dialogs.Errors[0].contains(QStringLiteral("wide")));
-    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
   }
 
   // --- Contrast ---
@@ -443,12 +443,12 @@ class CompositionTest : public QObject {
     QCOMPARE(after.FontColor, std::string("clBlack"));
     QCOMPARE(after.BlendStyle, std::string("1"));
     QCOMPARE(Entry(0).BlendStyle, uint8_t{Negative});
-    QCOMPARE(Main().Entries->Lines.Get(0), ToLine(after));
+    QCOMPARE(Main().Document().Entries().Lines.Get(0), ToLine(after));
     // One step of the undo history.
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).EntryRec, before);
     QCOMPARE(Entry(0).BlendStyle, uint8_t{Multiply});
-    Main().History->Stack().redo();
+    Main().History().Stack().redo();
     QCOMPARE(Entry(0).EntryRec.FontColor, std::string("clBlack"));
     SelectRow(0);
     // Nothing selected: the user is told.
@@ -501,9 +501,9 @@ class CompositionTest : public QObject {
   void theSwitchesAreKeptInTheSettingsFile() {
     Tools().Snapping->setChecked(true);
     Tools().ContrastCheck->setChecked(true);
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.Snapping"), std::string("1"));
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.ContrastCheck"), std::string("1"));
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.CropOverlay"), std::string());
+    QCOMPARE(app->Settings().ReadValue("Composition.Snapping"), std::string("1"));
+    QCOMPARE(app->Settings().ReadValue("Composition.ContrastCheck"), std::string("1"));
+    QCOMPARE(app->Settings().ReadValue("Composition.CropOverlay"), std::string());
   }
 };
 

@@ -5,15 +5,15 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 
@@ -69,16 +69,16 @@ class ToolBarTest : public QObject {
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
     Main().tbNewFile->trigger();
     QCOMPARE(Rows(), 5);
-    QCOMPARE(Preview().BasePicture.Width(), 300);
+    QCOMPARE(Main().Document().BasePicture().Width(), 300);
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
     QCOMPARE(app->Dialogs.Questions.back().Message, QStringLiteral("新規作成をします"));
     QCOMPARE(Rows(), 0);
-    QCOMPARE(Main().Entries->Count(), 0);
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QCOMPARE(Preview().BasePicture.Height(), 150);
-    const Surface& shown = Preview().Frame->Image1->Bitmap();
+    QCOMPARE(Main().Document().Entries().Count(), 0);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Height(), 150);
+    const Surface& shown = Preview().Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QVERIFY(AllWhite(shown));
     QCOMPARE(Preview().size(), previewSize);
@@ -91,19 +91,19 @@ class ToolBarTest : public QObject {
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Preview().size(), QSize(854, 154));
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QVERIFY(!AllWhite(Preview().BasePicture));
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QVERIFY(!AllWhite(Main().Document().BasePicture()));
     // The entry keeps its place and is re-based onto the new picture.
-    QCOMPARE(Main().Entries->GetLayer(0).PosX, 10);
-    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
-    QCOMPARE(Preview().OpenPictureDialog1.FileName, Path(QStringLiteral("banner.JPEG")));
+    QCOMPARE(Main().Document().Entries().GetLayer(0).PosX, 10);
+    QCOMPARE(Main().Document().Entries().GetLayer(0).BaseWidth, 850);
+    QCOMPARE(Main().Document().Pictures().FileName, Path(QStringLiteral("banner.JPEG")));
   }
 
   void cancellingTheOpenDialogStillShowsThePreview() {
     app->Dialogs.OpenAnswers = {std::nullopt};
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
-    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
     QCOMPARE(Preview().size(), QSize(650, 153));
   }
 
@@ -116,7 +116,7 @@ class ToolBarTest : public QObject {
     Main().tbOpenImage->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().size(), QSize(854, 154));
-    QVERIFY(AllWhite(Preview().BasePicture));
+    QVERIFY(AllWhite(Main().Document().BasePicture()));
   }
 
   void aPictureThatCannotBeReadChangesNothing_data() {
@@ -143,9 +143,9 @@ class ToolBarTest : public QObject {
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(message), qPrintable(app->Dialogs.Errors[0]));
     QCOMPARE(Preview().size(), previewSize);
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QVERIFY(AllWhite(Preview().BasePicture));
-    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QVERIFY(AllWhite(Main().Document().BasePicture()));
+    QCOMPARE(Main().Document().Entries().GetLayer(0).BaseWidth, 850);
   }
 
   void saveWritesTheFormatTheNameSays_data() {
@@ -178,7 +178,7 @@ class ToolBarTest : public QObject {
     if (magic != QByteArray("\xFF\xD8\xFF", 3)) {
       Surface saved;
       LoadBitmapFile(out.filePath(written), saved);
-      const Surface& shown = Preview().Frame->Image1->Bitmap();
+      const Surface& shown = Preview().Frame->PictureView->Bitmap();
       QCOMPARE(saved.Width(), shown.Width());
       QVERIFY(!AllWhite(saved));
       for (int y = 0; y < shown.Height(); ++y) {
@@ -235,7 +235,7 @@ class ToolBarTest : public QObject {
     Main().tbDisplayPreview->trigger();
     QVERIFY(!Preview().isMinimized());
 
-    Main().ToolButton5->trigger();
+    Main().tbAbout->trigger();
     QCOMPARE(app->Dialogs.Infos.size(), size_t(1));
     QCOMPARE(app->Dialogs.Infos[0].Caption, kApplicationTitle);
   }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppWindows.h"
 #include "cli/tests/RenderProgram.h"
 #include "entries/EntryLine.h"
@@ -93,8 +93,8 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
                          const QString& savePath, int filterIndex = 1) {
   RunningApp app;
   if (!basePath.isEmpty()) app.Main().LoadBasePicture(basePath);
-  AddEntryLines(*app.Main().Entries, *app.Main().BasePicture, lines);
-  app.Main().Frame->RedrawEntries();
+  app.Document().Entries().SetLines(lines, app.Document().BasePicture());
+  app.Document().EntriesEdited();
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
   app.Main().tbSaveImageClick();
   if (QFileInfo(savePath).suffix().isEmpty()) {

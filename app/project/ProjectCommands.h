@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "project/CaptionProject.h"
+
+class CaptionDocument;
+class QAction;
+class QLockFile;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QWidget;
+class SettingsFile;
+class WorkHistory;
+
+// The project commands of the document: open, save and save as of caption projects, the
+// recent projects (kept in the settings file), the unsaved-changes question, undo and redo,
+// the window title, and the recovery copy of unsaved work.
+class ProjectCommands : public QObject {
+  Q_OBJECT
+ public:
+  // The style panel's settings as an entry line, saved with the project (none: nothing).
+  using PanelLine = std::function<std::optional<std::string>()>;
+
+  // Adds the commands to the tool bar, after its own buttons; the window shows the project's
+  // name in its title.
+  ProjectCommands(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+                  QToolBar& toolBar, QWidget& window, PanelLine panelLine);
+  ~ProjectCommands() override;
+
+  QAction* tbOpenProject = nullptr;    // Ctrl+Shift+O; its menu holds the recent projects
+  QAction* tbSaveProject = nullptr;    // Ctrl+S
+  QAction* tbSaveProjectAs = nullptr;  // Ctrl+Shift+S
+  QAction* tbUndo = nullptr;           // Ctrl+Z
+  QAction* tbRedo = nullptr;           // Ctrl+Shift+Z, Ctrl+Y
+  QMenu* RecentMenu = nullptr;
+
+  // The work differs from what was last saved, opened or started with.
+  bool Unsaved() const;
+
+  // Opens a project, asking for its name when path is empty. Asks about unsaved work
+  // first. A file that cannot be read is reported and changes nothing. True when opened.
+  bool OpenProject(const QString& path = QString());
+  // Saves to the project's file, or asks for a name the first time. True when saved.
+  bool SaveProject();
+  bool SaveProjectAs();
+  // Asks "変更を保存しますか？" when there is unsaved work. False when the user cancels (or
+  // the save fails); the caller then leaves everything as it was.
+  bool ConfirmDiscard();
+
+  // The recent projects, newest first, at most kRecentCount.
+  static constexpr int kRecentCount = 8;
+  QStringList RecentProjects() const { return recent_; }
+
+  // Recovery of unsaved work after a crash: a copy in $XDG_STATE_HOME/hakubeta/
+  // (~/.local/state/hakubeta/ by default), written a few seconds after a change.
+  static QString RecoveryFolder();
+  QString RecoveryPath() const;
+  // Writes the recovery copy now (the timer does it while the work is unsaved).
+  void WriteRecovery();
+  // Removes this program's recovery copy (a clean exit, saved work).
+  void RemoveRecovery();
+  // Offers to restore the work a crashed run of the program left; declining removes it.
+  // Returns true when work was restored.
+  bool OfferRecovery();
+  // The delay between a change and the recovery copy.
+  static constexpr int kRecoveryDelayMs = 3000;
+
+ signals:
+  // A project was opened: its picture is to be seen.
+  void previewWanted();
+
+ private:
+  CaptionProject CurrentProject() const;
+  bool WriteTo(const QString& path);
+  void AddRecent(const QString& path);
+  void RemoveRecent(const QString& path);
+  void StoreRecent();
+  void FillRecentMenu();
+  void UpdateTitle();
+  void RecoveryTimeout();
+
+  CaptionDocument& document_;
+  WorkHistory& history_;
+  SettingsFile& settings_;
+  QWidget& window_;
+  PanelLine panelLine_;
+  QString plainTitle_;
+  QStringList recent_;
+  QTimer* recoveryTimer_ = nullptr;
+  std::unique_ptr<QLockFile> sessionLock_;
+};
