@@ -2,11 +2,16 @@
 // entries, compose them on the base, encode at quality 100; beside it the codec alone.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "cli/Batch.h"
 #include "cli/RowComposer.h"
 #include "entries/EntryLine.h"
 #include "platform/Cp932.h"
@@ -98,5 +103,75 @@ void BM_BannerCodecOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BannerCodecOnly)->Unit(benchmark::kMillisecond);
+
+// A worker's pictures in the batch below, as the renderer makes them.
+class BannerMaker final : public PictureMaker {
+ public:
+  BannerMaker(const Surface& base, const std::vector<std::string>& lines)
+      : composer_(base, lines) {}
+  const Surface& Make(const std::vector<std::string>& entryTexts) override {
+    return composer_.Compose(entryTexts);
+  }
+
+ private:
+  RowComposer composer_;
+};
+
+// N rows of a table through the batch runner on one worker, as hakubeta-render -j 1 runs
+// them: the banner's first two entries filled from the row (a title and a subtitle above a
+// fixed second line), every picture encoded as JPEG and written to a new folder of a
+// temporary folder. The folder is emptied between iterations, untimed.
+void BM_BatchRows(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  const std::vector<uint8_t>& jpeg = BaseJpeg();
+  Surface base;
+  DecodeJpeg(jpeg.data(), jpeg.size(), base);
+  const std::vector<std::string> lines = BannerLines();
+
+  BatchPlan plan;
+  plan.FromTable = true;
+  const std::vector<std::string> columns = {"title", "sub"};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EntryRecord rec;
+    FromLine(rec, lines[i]);
+    QString text = FromCp932(rec.Text);
+    if (i == 0) text = QStringLiteral("{title}\r\nヘッダー画像");
+    if (i == 1) text = QStringLiteral("{sub}\r\nHakubeta 7号");
+    plan.Texts.emplace_back(text);
+    plan.Texts.back().Bind(columns);
+  }
+  plan.ColumnCount = columns.size();
+  plan.LastTableRow = rows;
+
+  QTemporaryDir dir;
+  std::FILE* log = std::tmpfile();
+  int run = 0;
+  for (auto _ : state) {
+    const QString folder = dir.filePath(QString::number(++run));
+    plan.Output = PlaceholderText(folder + QStringLiteral("/{row}.jpg"));
+    plan.Output.Bind(columns, {QStringLiteral("row")});
+    Progress progress(rows, false, log);
+    std::atomic<bool> stop{false};
+    int64_t next = 0;
+    const BatchResult result = RunBatch(
+        plan, 1, [&] { return std::make_unique<BannerMaker>(base, lines); },
+        [&](BatchRow& row) {
+          if (next == rows) return false;
+          ++next;
+          row.Row = next;
+          row.Fields = {QStringLiteral("記事 %1 の見出し").arg(next).toStdString(),
+                        QStringLiteral("副題 %1, その%2").arg(next).arg(next % 7).toStdString()};
+          return true;
+        },
+        progress, stop);
+    if (result.Written != rows) state.SkipWithError("a row was not written");
+    state.PauseTiming();
+    QDir(folder).removeRecursively();
+    state.ResumeTiming();
+  }
+  if (log != nullptr) std::fclose(log);
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_BatchRows)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
@@ -45,6 +50,60 @@ void BM_SaveJpegFile(benchmark::State& state) {
   for (auto _ : state) SaveJpegFile(photo, path);
 }
 BENCHMARK(BM_SaveJpegFile)->Unit(benchmark::kMillisecond);
+
+// What SaveJpegFile is held to: libjpeg called directly, with the program's settings, on a
+// packed RGB buffer made before the timing, writing the file through stdio in the same
+// folder (no flush to the disk).
+void BM_EncodeJpegReference(benchmark::State& state) {
+  const Surface photo = Photo();
+  std::vector<JSAMPLE> rgb(size_t{3} * photo.Width() * photo.Height());
+  for (int y = 0; y < photo.Height(); ++y) {
+    for (int x = 0; x < photo.Width(); ++x) {
+      const Pixel p = photo.ScanLine(y)[x];
+      JSAMPLE* out = rgb.data() + (size_t{3} * photo.Width() * y) + 3 * size_t(x);
+      out[0] = static_cast<JSAMPLE>(p >> 16);
+      out[1] = static_cast<JSAMPLE>(p >> 8);
+      out[2] = static_cast<JSAMPLE>(p);
+    }
+  }
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("photo.jpg")));
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    if (file == nullptr) {
+      state.SkipWithError("cannot write the file");
+      break;
+    }
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, file);
+    c.image_width = static_cast<JDIMENSION>(photo.Width());
+    c.image_height = static_cast<JDIMENSION>(photo.Height());
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&c, 100, TRUE);
+    c.optimize_coding = FALSE;
+    c.write_JFIF_header = TRUE;
+    c.JFIF_major_version = 1;
+    c.JFIF_minor_version = 1;
+    c.density_unit = 0;
+    c.X_density = 1;
+    c.Y_density = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW row = rgb.data() + size_t{3} * photo.Width() * c.next_scanline;
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(file);
+  }
+}
+BENCHMARK(BM_EncodeJpegReference)->Unit(benchmark::kMillisecond);
 
 void BM_LoadBitmapFile(benchmark::State& state) {
   QTemporaryDir dir;

@@ -21,6 +21,22 @@ const Surface& RandomPicture() {
   return picture;
 }
 
+// The floor of every pass over a picture: each pixel of the 1920 x 1080 surface read and
+// written back once (here with its colour bytes inverted), nothing else.
+void BM_MemoryPass(benchmark::State& state) {
+  Surface surface = RandomPicture();
+  for (auto _ : state) {
+    Pixel* pixels = surface.ScanLine(0);
+    const size_t count = size_t{kWidth} * kHeight;
+    for (size_t i = 0; i < count; ++i) pixels[i] ^= 0x00FFFFFFu;
+    benchmark::DoNotOptimize(surface.Bits());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4 * 2);
+}
+BENCHMARK(BM_MemoryPass)->Unit(benchmark::kMillisecond);
+
 void BM_BoxBlur(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   Surface surface = RandomPicture();

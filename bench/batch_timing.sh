@@ -3,11 +3,15 @@
 # two-line entries at 36 points (all eight outline copies 2 pixels out, a level-4 multiply
 # shadow at (2, 2)), two of them filled from the table, written as JPEG; once with -j 1 and
 # once with -j 2, and the peak memory of each. Run on purpose, from a Release build:
-#   bash bench/batch_timing.sh build-rel/cli/hakubeta-render [ROWS]
-# Uses hyperfine when it is installed, else bash's time.
+#   bash bench/batch_timing.sh build/cli/hakubeta-render [ROWS] [PAIRS]
+# The two run in PAIRS interleaved pairs (default 5; which goes first alternates), so that a
+# machine whose load changes meanwhile slows both alike; the medians of wall and processor
+# time and the speed-up of -j 2 over -j 1 are printed. hyperfine's report follows when it is
+# installed (one command after the other, not interleaved).
 set -euo pipefail
 render="$(realpath "${1:?path of hakubeta-render}")"
 rows="${2:-200}"
+pairs="${3:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -50,6 +54,30 @@ command_for() { # jobs
   echo "rm -rf '$work/out$1' && '$render' '$work/banner.hbproj' --data '$work/titles.csv'" \
        "-o '$work/out$1/{row}.jpg' -j $1 --quiet"
 }
+
+python3 - "$pairs" "$(command_for 1)" "$(command_for 2)" <<'PY'
+import os, statistics, subprocess, sys, time
+pairs, one, two = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+
+def once(cmd):
+    start = time.perf_counter()
+    proc = subprocess.Popen(["bash", "-c", cmd])
+    _, status, usage = os.wait4(proc.pid, 0)
+    if status != 0:
+        sys.exit(f"failed: {cmd}")
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
+
+times = {1: [], 2: []}
+for i in range(pairs):
+    for jobs in ((1, 2) if i % 2 == 0 else (2, 1)):
+        times[jobs].append(once(one if jobs == 1 else two))
+med = statistics.median
+print(f"{pairs} interleaved pairs, medians:")
+for jobs in (1, 2):
+    print(f"  -j {jobs}: wall {med(t[0] for t in times[jobs]):7.2f} s"
+          f"   cpu {med(t[1] for t in times[jobs]):7.2f} s")
+print(f"  -j 2 is {med(t[0] for t in times[1]) / med(t[0] for t in times[2]):.2f}x -j 1 (wall)")
+PY
 
 if command -v hyperfine >/dev/null; then
   hyperfine --warmup 1 --runs 5 "$(command_for 1)" "$(command_for 2)"

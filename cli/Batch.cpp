@@ -7,15 +7,19 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "cli/OutputFile.h"
 #include "platform/Cp932.h"
+#include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/PictureLimits.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 #include "support/AppError.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -66,6 +70,81 @@ class RowQueue {
   std::deque<BatchRow> rows_;
   size_t capacity_;
   bool closed_ = false;
+};
+
+// Writes one worker's pictures on a thread of its own, one picture behind the drawing: while
+// a file is flushed to the disk (the slow part of writing it), the worker draws and encodes
+// the next row. The worker hands over a picture only when the one before is written, so
+// it never has more than two pictures' bytes (Buffer() alternates between two). Without a
+// thread of its own (none could be started) it writes at once on the worker's thread.
+class PictureWriter {
+ public:
+  // write(row, path, bytes) writes one picture and reports how it went.
+  using WriteFunction = std::function<void(int64_t, const QString&, const QByteArray&)>;
+
+  explicit PictureWriter(WriteFunction write) : write_(std::move(write)) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // no thread: Submit writes at once
+    }
+  }
+  ~PictureWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  // The buffer for the next picture's JPEG bytes: not the one being written.
+  JpegBytes& Buffer() { return buffers_[next_]; }
+
+  // Writes bytes (which may lie in Buffer()) to path once the picture before is written.
+  void Submit(int64_t row, const QString& path, const QByteArray& bytes) {
+    if (!thread_.joinable()) {
+      write_(row, path, bytes);
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_; });
+    row_ = row;
+    path_ = path;
+    bytes_ = bytes;
+    pending_ = true;
+    next_ ^= 1;
+    changed_.notify_all();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return pending_ || closed_; });
+      if (!pending_) return;
+      lock.unlock();
+      write_(row_, path_, bytes_);
+      lock.lock();
+      bytes_ = QByteArray();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  WriteFunction write_;
+  JpegBytes buffers_[2];
+  int next_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false;
+  bool closed_ = false;
+  int64_t row_ = 0;
+  QString path_;
+  QByteArray bytes_;
+  std::thread thread_;  // last: started when everything else is ready
 };
 
 QString ReasonOf(const std::exception& error) {
@@ -125,6 +204,9 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
                      const std::function<bool(BatchRow&)>& next, Progress& progress,
                      const std::atomic<bool>& stop) {
   RowQueue queue(static_cast<size_t>(jobs) * 2);
+  // Each picture is flushed before it takes its name; the folders' names are flushed once,
+  // when the run ends, however it ends (see the end of this function and FolderSyncs).
+  FolderSyncs folderSyncs;
   std::atomic<int64_t> written{0};
   std::atomic<int64_t> failed{0};
 
@@ -138,6 +220,17 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
     QtTextRasterizer rasterizer;
     ITextRasterizer* previous = InstallThreadTextRasterizer(&rasterizer);
     std::unique_ptr<PictureMaker> maker;
+    PictureWriter writer([&](int64_t row, const QString& path, const QByteArray& bytes) {
+      try {
+        WriteWholeFile(path, bytes, plan.Overwrite, &folderSyncs);
+        written.fetch_add(1);
+      } catch (const std::bad_alloc&) {
+        fail(row, QStringLiteral("メモリーが足りません"));
+      } catch (const std::exception& error) {
+        fail(row, ReasonOf(error));
+      }
+      progress.RowDone();
+    });
     BatchRow row;
     while (queue.Pop(row)) {
       try {
@@ -167,8 +260,17 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
             throw OutputError(QStringLiteral("\"%1\" を書き出せません。%2")
                                   .arg(QDir::toNativeSeparators(path), problem));
           }
-          WriteWholeFile(path, EncodePicture(picture, format), plan.Overwrite);
-          written.fetch_add(1);
+          QByteArray bytes;
+          if (format == PictureFormat::Jpeg) {
+            JpegBytes& jpeg = writer.Buffer();
+            EncodeJpeg(picture, jpeg);
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.Data()),
+                                            static_cast<qsizetype>(jpeg.Size()));
+          } else {
+            bytes = EncodePicture(picture, format);
+          }
+          writer.Submit(row.Row, path, bytes);  // counts the row as done when written
+          continue;
         }
       } catch (const std::bad_alloc&) {
         fail(row.Row, QStringLiteral("メモリーが足りません"));
@@ -199,6 +301,9 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
   if (stop.load()) queue.Drop();
   queue.Close();
   for (std::thread& worker : workers) worker.join();
+  // Every written picture is on the disk under its name before the run returns, also when
+  // it was interrupted or the table failed.
+  folderSyncs.SyncAll();
   if (readError) std::rethrow_exception(readError);
 
   BatchResult result;

@@ -49,6 +49,20 @@ class MadeFolders {
     }
     return 0;
   }
+  // Flushes the name of each folder made in its parent, now or with the batch's syncs.
+  void SyncParents(FolderSyncs* deferredSyncs) const {
+    for (const std::string& folder : made_) {
+      const size_t slash = folder.find_last_of('/');
+      const std::string parent = slash == std::string::npos ? std::string(".")
+                                 : slash == 0               ? std::string("/")
+                                                            : folder.substr(0, slash);
+      if (deferredSyncs != nullptr) {
+        deferredSyncs->Add(parent);
+      } else {
+        SyncFolder(parent);
+      }
+    }
+  }
   // Removes the folders made, the deepest first; one that holds something meanwhile (a
   // picture of another row) stays.
   void Undo() {
@@ -62,7 +76,8 @@ class MadeFolders {
 
 }  // namespace
 
-void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite) {
+void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite,
+                    FolderSyncs* deferredSyncs) {
   // The name is taken apart by plain string work and handed to the file system as it is:
   // Qt's file classes would read a name that starts with ":" as one of the program's own
   // resources (and make a folder ":" for ":x.jpg").
@@ -93,10 +108,12 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite
                      .arg(Shown(QFile::decodeName(failed.c_str())), FileErrorReason(made)));
     }
     // The program's one safe save: a temporary file beside the target, flushed, renamed and
-    // the folder flushed; a full disk or the file size limit fails cleanly and leaves nothing.
+    // the folder flushed (now or with the batch); a full disk or the file size limit fails cleanly and leaves nothing.
     FileReplacer file(slash == std::string::npos ? "./" + target : target, overwrite);
+    file.DeferFolderSync(deferredSyncs);
     if (file.Begin() && file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) &&
         file.Commit()) {
+      folders.SyncParents(deferredSyncs);
       return;
     }
     error = file.Error();

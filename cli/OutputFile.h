@@ -4,6 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
+class FolderSyncs;
+
 // A failure to write one picture. The message is UTF-8 and names the file and the reason.
 class OutputError : public std::runtime_error {
  public:
@@ -18,4 +20,10 @@ class OutputError : public std::runtime_error {
 // are one step, so a file that appears meanwhile is kept too. On every failure (a full
 // disk, the file size limit ...) the temporary file is removed and OutputError is thrown,
 // with the reason in Japanese.
-void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite);
+//
+// The folders whose names changed (the file's, and the parent of each folder created) are
+// flushed before the function returns, or, with deferredSyncs, left to it: a batch flushes
+// each folder once at its end (see FolderSyncs in support/TextFiles.h). The file's own
+// bytes are flushed before it takes its name either way.
+void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite,
+                    FolderSyncs* deferredSyncs = nullptr);

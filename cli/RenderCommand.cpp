@@ -235,3 +235,12 @@ int RunRenderCommand(const QStringList& arguments, const std::atomic<bool>& stop
     return kRenderUnusable;
   }
 }
+
+bool RenderDrawsPictures(const QStringList& arguments) {
+  try {
+    const RenderOptions options = ParseRenderOptions(arguments, 1);
+    return !options.Help && !options.Version;
+  } catch (const std::exception&) {
+    return false;  // RunRenderCommand reports the mistake
+  }
+}

@@ -14,3 +14,7 @@ enum RenderStatus : int {
 // exit status. Messages go to standard error, --help and --version to standard output.
 // The run stops handing out rows once stop is set (an interrupt).
 int RunRenderCommand(const QStringList& arguments, const std::atomic<bool>& stop);
+
+// Whether the command line asks for pictures, so that the program needs Qt's GUI side (fonts,
+// the platform) at all: --help, --version and a command line that cannot be used do not.
+bool RenderDrawsPictures(const QStringList& arguments);

@@ -1,7 +1,9 @@
 // hakubeta-render: the pictures of a caption project without a window.
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStringList>
 #include <atomic>
 
 #include "cli/RenderCommand.h"
@@ -41,9 +43,22 @@ void HandleStopSignals() {
   }
 }
 
+// --help, --version and a mistaken command line: no fonts, no platform, Qt's core alone.
+int RunWithoutPictures(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("hakubeta-render"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(HAKUBETA_VERSION));
+  return RunRenderCommand(QCoreApplication::arguments(), stopRequested);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!RenderDrawsPictures(arguments)) return RunWithoutPictures(argc, argv);
+  }
   // No display is needed: Qt draws text on its offscreen platform unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qtHandler = qInstallMessageHandler(FilterQtMessages);
@@ -53,7 +68,8 @@ int main(int argc, char** argv) {
 
   HandleStopSignals();
 
-  // The main thread reads the project; the workers draw with rasterisers of their own.
+  // The main thread reads the project; the workers draw with rasterisers of their own. Fonts
+  // are looked up when the first text is measured.
   QtTextRasterizer rasterizer;
   InstallTextRasterizer(&rasterizer);
   const int status = RunRenderCommand(QGuiApplication::arguments(), stopRequested);

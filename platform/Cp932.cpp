@@ -10,7 +10,8 @@
 
 namespace {
 
-// One iconv conversion, closed when done.
+// One iconv conversion, closed when done. Opening one loads the C library's conversion
+// modules, so each thread keeps one of each direction for its whole life (ForThread).
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : FHandle(iconv_open(to, from)) {
@@ -22,6 +23,9 @@ class Iconv {
   ~Iconv() { iconv_close(FHandle); }
   Iconv(const Iconv&) = delete;
   Iconv& operator=(const Iconv&) = delete;
+
+  // Back to the initial state, as a new conversion starts.
+  void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much as it can; returns 0 or the errno that stopped it.
   int Convert(char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
@@ -40,6 +44,21 @@ bool IsCp932Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x
 
 const char* Utf16Native() {
   return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+}
+
+// The calling thread's conversion, opened on its first use and set back to its initial state.
+// An iconv handle holds its conversion state, so it is never shared between threads.
+enum class Direction { ToCp932, FromCp932 };
+
+Iconv& ForThread(Direction direction) {
+  if (direction == Direction::ToCp932) {
+    thread_local Iconv toCp932("CP932", "UTF-32LE");
+    toCp932.Reset();
+    return toCp932;
+  }
+  thread_local Iconv fromCp932(Utf16Native(), "CP932");
+  fromCp932.Reset();
+  return fromCp932;
 }
 
 }  // namespace
@@ -65,7 +84,7 @@ std::string ToCp932(const QString& text, std::vector<UnmappableChar>* unmappable
     utf32.append(bytes, 4);
   }
 
-  Iconv converter("CP932", "UTF-32LE");
+  Iconv& converter = ForThread(Direction::ToCp932);
   std::string result(indexes.size() * 2 + 2, '\0');  // at most two bytes a character
   std::size_t written = 0;
   std::size_t read = 0;
@@ -96,7 +115,7 @@ std::string ToCp932(const QString& text, std::vector<UnmappableChar>* unmappable
 QString FromCp932(const std::string& bytes) {
   if (bytes.empty()) return {};
 
-  Iconv converter(Utf16Native(), "CP932");
+  Iconv& converter = ForThread(Direction::FromCp932);
   std::u16string result(bytes.size() + 1, u'\0');  // a byte or a pair gives one unit
   std::string input = bytes;                       // iconv wants a mutable input pointer
   std::size_t written = 0;                         // in bytes

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <mutex>
 
 namespace {
 
@@ -62,14 +63,15 @@ const std::vector<JapaneseFontSubstitute>& JapaneseFontSubstitutes() {
 }
 
 void InstallJapaneseFontSubstitutes() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (const JapaneseFontSubstitute& row : JapaneseFontSubstitutes()) {
-    // A Windows font that is installed after all draws as itself: Qt tries substitutes only
-    // for a family it cannot find.
-    QFont::insertSubstitutions(row.WindowsName, row.StandIns);
-  }
+  // Once for the process, whichever thread's rasteriser needs a font first.
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (const JapaneseFontSubstitute& row : JapaneseFontSubstitutes()) {
+      // A Windows font that is installed after all draws as itself: Qt tries substitutes
+      // only for a family it cannot find.
+      QFont::insertSubstitutions(row.WindowsName, row.StandIns);
+    }
+  });
 }
 
 QString JapaneseStandInFor(const QString& name) {

@@ -19,8 +19,8 @@ struct JapaneseFontSubstitute {
 // The table, Japanese and Latin spellings of every Windows font a caption is likely to name.
 const std::vector<JapaneseFontSubstitute>& JapaneseFontSubstitutes();
 
-// Registers the table with QFont::insertSubstitutions once; later calls do nothing. Needs a
-// QGuiApplication.
+// Registers the table with QFont::insertSubstitutions once; later calls do nothing (from any
+// thread). Needs a QGuiApplication.
 void InstallJapaneseFontSubstitutes();
 
 // The installed family a font name draws with when it is not installed itself but stands in

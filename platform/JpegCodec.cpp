@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <memory>
 #include <new>
@@ -377,6 +378,10 @@ void Grow(Surface& picture, int height) {
 
 // ---- encoding ----
 
+// A pixel in memory is blue, green, red and the fourth byte (see Pixel).
+constexpr J_COLOR_SPACE kSurfaceLayout =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 // Collects the encoded bytes in memory that grows by realloc. libjpeg's own memory
 // destination loses track of its buffer when an error stops it after a growth, so this
 // one keeps the buffer where the encoder can always free it.
@@ -461,7 +466,6 @@ struct JpegEncoder {
   jpeg_destination_mgr* dest = nullptr;
   const Surface* source = nullptr;
   JpegOptions options;
-  JSAMPLE* row = nullptr;
 
   JpegEncoder() { cinfo.err = &err.pub; }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -478,8 +482,10 @@ void EncodeStep(void* work) {
   const Surface& picture = *e.source;
   c.image_width = static_cast<JDIMENSION>(picture.Width());
   c.image_height = static_cast<JDIMENSION>(picture.Height());
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  // libjpeg reads the surface's own rows: blue, green, red and a byte it skips, converted to
+  // YCbCr by the same code (and the same bytes) as packed RGB would be.
+  c.input_components = 4;
+  c.in_color_space = kSurfaceLayout;
   jpeg_set_defaults(&c);
   c.dct_method = JDCT_FLOAT;
   // Quality 100 scales every table entry to 1; forcing baseline keeps them 8-bit.
@@ -500,17 +506,17 @@ void EncodeStep(void* work) {
   c.Y_density = 1;
   jpeg_start_compress(&c, TRUE);
 
-  JSAMPROW rows[1] = {e.row};
-  const int width = picture.Width();
+  // A block row of 4:2:0 at a time: libjpeg takes 16 rows before it codes them.
+  constexpr int kRowsPerCall = 16;
+  JSAMPROW rows[kRowsPerCall];
   while (c.next_scanline < c.image_height) {
-    const Pixel* in = picture.ScanLine(static_cast<int>(c.next_scanline));
-    JSAMPLE* out = e.row;
-    for (int x = 0; x < width; ++x, out += 3) {
-      out[0] = static_cast<JSAMPLE>(in[x] >> 16);
-      out[1] = static_cast<JSAMPLE>(in[x] >> 8);
-      out[2] = static_cast<JSAMPLE>(in[x]);
+    const int first = static_cast<int>(c.next_scanline);
+    const int count = std::min(kRowsPerCall, picture.Height() - first);
+    for (int i = 0; i < count; ++i) {
+      // libjpeg only reads the rows it is given.
+      rows[i] = const_cast<JSAMPLE*>(reinterpret_cast<const JSAMPLE*>(picture.ScanLine(first + i)));
     }
-    jpeg_write_scanlines(&c, rows, 1);
+    jpeg_write_scanlines(&c, rows, static_cast<JDIMENSION>(count));
   }
   jpeg_finish_compress(&c);
 }
@@ -588,32 +594,46 @@ int EncodeInto(const Surface& picture, const JpegOptions& options,
   e.options = options;
   e.options.Quality =
       std::clamp(options.Quality, JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
-  // Sized before the guarded step: nothing there may allocate the C++ way.
-  std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width()) * 3 + 1);
-  e.row = row.data();
   return Guarded(e.err, EncodeStep, &e) ? 0 : e.err.code;
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options) {
+JpegBytes::~JpegBytes() { std::free(buffer_); }
+
+void EncodeJpeg(const Surface& picture, JpegBytes& bytes, const JpegOptions& options) {
+  bytes.size_ = 0;
+  if (bytes.buffer_ == nullptr) {
+    // Room for three bytes a pixel, more than quality 100 takes: the buffer never has to be
+    // moved while it fills, and the pages the file does not reach are never touched.
+    bytes.capacity_ = 64 * 1024 + size_t(std::max(picture.Width(), 0)) *
+                                      size_t(std::max(picture.Height(), 0)) * 3;
+    bytes.buffer_ = static_cast<uint8_t*>(std::malloc(bytes.capacity_));
+    if (bytes.buffer_ == nullptr) {
+      bytes.capacity_ = 0;
+      throw std::bad_alloc();
+    }
+  }
   GrowingDestination dest{};
   dest.pub.init_destination = InitDestination;
   dest.pub.empty_output_buffer = GrowDestination;
   dest.pub.term_destination = TermDestination;
-  dest.capacity = 64 * 1024;
-  dest.buffer = static_cast<JOCTET*>(std::malloc(dest.capacity));
-  if (dest.buffer == nullptr) {
-    throw std::bad_alloc();
-  }
-  struct BufferOwner {
-    GrowingDestination& dest;
-    ~BufferOwner() { std::free(dest.buffer); }
-  } owner{dest};
-  if (const int code = EncodeInto(picture, options, dest.pub); code != 0) {
+  dest.capacity = bytes.capacity_;
+  dest.buffer = bytes.buffer_;
+  const int code = EncodeInto(picture, options, dest.pub);
+  // The buffer may have grown (and moved) on the way, whether the encoding ended or failed.
+  bytes.buffer_ = dest.buffer;
+  bytes.capacity_ = dest.capacity;
+  if (code != 0) {
     ThrowJpegError(code, nullptr);
   }
-  return std::vector<uint8_t>(dest.buffer, dest.buffer + dest.used);
+  bytes.size_ = dest.used;
+}
+
+std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options) {
+  JpegBytes bytes;
+  EncodeJpeg(picture, bytes, options);
+  return std::vector<uint8_t>(bytes.Data(), bytes.Data() + bytes.Size());
 }
 
 void SaveJpegFile(const Surface& picture, const QString& path, const JpegOptions& options) {

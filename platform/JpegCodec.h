@@ -38,6 +38,28 @@ void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture);
 // quality (clamped to 1..100) or 4:4:4 sampling. The fourth byte of the pixels is not written.
 std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options = {});
 
+// Encoded JPEG bytes whose memory is kept from one encoding to the next: a batch encodes
+// every picture into one, so no picture's bytes need fresh memory.
+class JpegBytes {
+ public:
+  JpegBytes() = default;
+  ~JpegBytes();
+  JpegBytes(const JpegBytes&) = delete;
+  JpegBytes& operator=(const JpegBytes&) = delete;
+
+  const uint8_t* Data() const { return buffer_; }
+  size_t Size() const { return size_; }
+
+ private:
+  friend void EncodeJpeg(const Surface& picture, JpegBytes& bytes, const JpegOptions& options);
+  uint8_t* buffer_ = nullptr;  // malloc'd; libjpeg's destination grows it by realloc
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+// Encodes as EncodeJpeg does, into bytes (their old content is replaced).
+void EncodeJpeg(const Surface& picture, JpegBytes& bytes, const JpegOptions& options = {});
+
 // Encodes as EncodeJpeg does, straight into the file's replacement (see FileReplacer in
 // support/TextFiles.h: atomic, flushed, no temporary file left on failure).
 void SaveJpegFile(const Surface& picture, const QString& path, const JpegOptions& options = {});

@@ -1,9 +1,34 @@
 #include "render/Surface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "support/AppError.h"
+
+void* PixelMemory::Allocate(size_t bytes) {
+  if (bytes < kHugeFrom) return ::operator new(bytes);
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* block = std::aligned_alloc(kHugePage, rounded);
+  if (block == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  ::madvise(block, rounded, MADV_HUGEPAGE);  // a request: small pages work as well
+#endif
+  return block;
+}
+
+void PixelMemory::Free(void* block, size_t bytes) {
+  if (bytes < kHugeFrom) {
+    ::operator delete(block);
+  } else {
+    std::free(block);
+  }
+}
 
 Surface::Surface(int width, int height) { SetSize32(width, height); }
 
@@ -28,7 +53,7 @@ void Surface::SetSize32(int width, int height) {
     // Same row length: the kept rows stay where they are.
     pixels_.resize(count, kWhitePixel);
   } else {
-    std::vector<Pixel> resized(count, kWhitePixel);
+    std::vector<Pixel, PixelAllocator<Pixel>> resized(count, kWhitePixel);
     const int keepWidth = std::min(width, width_);
     const int keepHeight = std::min(height, height_);
     for (int row = 0; row < keepHeight; ++row) {

@@ -15,6 +15,34 @@ using Pixel = uint32_t;
 // New pixels are white with the fourth byte 0.
 inline constexpr Pixel kWhitePixel = 0x00FFFFFF;
 
+// Memory for pictures' pixels. A picture of some megabytes is otherwise made of thousands of
+// 4 KB pages, each costing the kernel a fault when first written; so large blocks are
+// aligned and rounded to whole 2 MB pages and the kernel is asked to back them with huge
+// pages (where it does so on request), which makes a new picture's first pass cheap.
+// Smaller blocks come from the usual allocator.
+struct PixelMemory {
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  // Blocks from this size on (a 1920 x 400 banner has 3 MB); rounding up adds less than a
+  // page to each.
+  static constexpr size_t kHugeFrom = kHugePage;
+  static void* Allocate(size_t bytes);
+  static void Free(void* block, size_t bytes);
+};
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) {}  // NOLINT: rebinding keeps nothing
+  T* allocate(size_t n) { return static_cast<T*>(PixelMemory::Allocate(n * sizeof(T))); }
+  void deallocate(T* block, size_t n) { PixelMemory::Free(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const PixelAllocator<U>&) const {
+    return true;
+  }
+};
+
 // The 32-bit pixel surface every picture of the program lives in: rows top to bottom,
 // each row Width() pixels with no padding. It owns plain memory, so the UI can wrap it
 // in a QImage without copying.
@@ -54,5 +82,5 @@ class Surface {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel> pixels_;
+  std::vector<Pixel, PixelAllocator<Pixel>> pixels_;
 };

@@ -86,14 +86,36 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-void SyncFolder(const std::string& folder) {
+}  // namespace
+
+bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is done; a folder that cannot be synced changes nothing
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
   ::close(fd);
+  return synced;
 }
 
-}  // namespace
+void FolderSyncs::Add(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  folders_.insert(folder);
+}
+
+std::size_t FolderSyncs::Pending() {
+  std::lock_guard lock(mutex_);
+  return folders_.size();
+}
+
+bool FolderSyncs::SyncAll() {
+  std::set<std::string> folders;
+  {
+    std::lock_guard lock(mutex_);
+    folders.swap(folders_);
+  }
+  bool all = true;
+  for (const std::string& folder : folders) all = SyncFolder(folder) && all;
+  return all;
+}
 
 std::string LoadTextFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -225,7 +247,12 @@ bool FileReplacer::Commit() {
       replace_ ? ::rename(temp_.c_str(), target_.c_str()) : RenameNoReplace(temp_, target_);
   if (named != 0) return Fail(errno);
   temp_.clear();
-  SyncFolder(folder_);
+  // The rename is done; a folder that cannot be flushed changes nothing.
+  if (deferredSyncs_ != nullptr) {
+    deferredSyncs_->Add(folder_);
+  } else {
+    SyncFolder(folder_);
+  }
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <string>
 
 // Whole text files. Paths are byte paths of the local file system and go to the OS as
@@ -50,6 +52,8 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes,
 // A replacer made with replace false writes a new file only: an existing file (or link) at
 // the path is kept and the save fails with EEXIST. The temporary file takes the name in one
 // step that refuses an existing name, so a file that appears meanwhile is kept too.
+class FolderSyncs;
+
 class FileReplacer {
  public:
   explicit FileReplacer(std::string path, bool replace = true);
@@ -63,6 +67,10 @@ class FileReplacer {
   bool Write(const void* data, std::size_t size);
   // Puts the new content in place; false on failure, the old file then unchanged.
   bool Commit();
+
+  // Leaves the folder's flush after the rename to syncs (see FolderSyncs), which a batch of
+  // saves runs once at its end; the file itself is still flushed before it takes its name.
+  void DeferFolderSync(FolderSyncs* syncs) { deferredSyncs_ = syncs; }
 
   // errno's value of the failure (0 while none).
   int Error() const { return error_; }
@@ -85,4 +93,30 @@ class FileReplacer {
   std::string pending_;  // the content gathered for writing in place
   unsigned mode_ = 0;
   int error_ = 0;
+  FolderSyncs* deferredSyncs_ = nullptr;
 };
+
+// The folders whose flush a batch of saves has left for later: each file is flushed before
+// it takes its name, and the names reach the disk when SyncAll flushes every folder once,
+// instead of once per file. Any thread may add; SyncAll is called when the batch ends or
+// is interrupted, and the destructor calls it for what is left.
+class FolderSyncs {
+ public:
+  FolderSyncs() = default;
+  ~FolderSyncs() { SyncAll(); }
+  FolderSyncs(const FolderSyncs&) = delete;
+  FolderSyncs& operator=(const FolderSyncs&) = delete;
+
+  void Add(const std::string& folder);
+  // Flushes every folder added since the last call; false when one could not be flushed.
+  bool SyncAll();
+  // The folders waiting for their flush.
+  std::size_t Pending();
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> folders_;
+};
+
+// Flushes the folder itself (its names); false when it cannot be opened or flushed.
+bool SyncFolder(const std::string& folder);

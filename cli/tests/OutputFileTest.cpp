@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "cli/OutputFile.h"
+#include "support/TextFiles.h"
 
 namespace {
 
@@ -36,6 +37,21 @@ TEST(OutputFileTest, WritesAndCreatesFolders) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// A batch leaves the flushes to its FolderSyncs: the file's folder, and for each folder
+// made on the way the folder that holds its name.
+TEST(OutputFileTest, DeferredFlushesCoverTheFolderAndEveryFolderMade) {
+  QTemporaryDir folder;
+  FolderSyncs syncs;
+  WriteWholeFile(folder.filePath(QStringLiteral("a/b/1.jpg")), "one", false, &syncs);
+  WriteWholeFile(folder.filePath(QStringLiteral("a/b/2.jpg")), "two", false, &syncs);
+  EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("a/b/2.jpg"))), QByteArray("two"));
+  // folder (holds a), folder/a (holds b), folder/a/b (holds the files).
+  EXPECT_EQ(syncs.Pending(), 3u);
+  EXPECT_TRUE(syncs.SyncAll());
+  WriteWholeFile(folder.filePath(QStringLiteral("a/b/3.jpg")), "three", false, &syncs);
+  EXPECT_EQ(syncs.Pending(), 1u);
 }
 
 TEST(OutputFileTest, KeepsAnExistingFileUnlessOverwriting) {

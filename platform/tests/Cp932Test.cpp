@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Cp932.h"
@@ -35,6 +36,28 @@ TEST(Cp932Test, RoundTrips) {
     EXPECT_TRUE(unmappable.empty());
     EXPECT_EQ(FromCp932(c.bytes), c.text);
   }
+}
+
+// Each thread keeps its own conversion handles: threads converting at once, through
+// refused characters and bad bytes (which leave a handle mid-way), still get every text
+// right, and a conversion after a refused one starts afresh.
+TEST(Cp932Test, ThreadsConvertAtTheSameTime) {
+  const QString text = QString::fromUtf8("見出し😀 Hakubeta 7号 ①ｶﾅ");
+  const std::string bytes = "\x8C\xA9\x8F\x6F\x82\xB5? Hakubeta 7\x8D\x86 \x87\x40\xB6\xC5";
+  const std::string bad = "\x82";  // a lead byte alone at the end
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        if (ToCp932(text) != bytes) ++wrong[t];
+        if (FromCp932(bad) != QString(QChar(0xFFFD))) ++wrong[t];
+        if (FromCp932(bytes) != QString::fromUtf8("見出し? Hakubeta 7号 ①ｶﾅ")) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 struct UnmappableCase {

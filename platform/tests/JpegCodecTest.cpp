@@ -89,6 +89,8 @@ struct ForeignJpeg {
   bool progressive = false;
   J_DCT_METHOD dct = JDCT_ISLOW;
   bool arithmetic = false;
+  int quality = 100;
+  bool fullChroma = false;  // 4:4:4 instead of libjpeg's 4:2:0
 };
 
 Bytes WriteForeignJpeg(const ForeignJpeg& kind, int width, int height, const Bytes& samples) {
@@ -106,7 +108,13 @@ Bytes WriteForeignJpeg(const ForeignJpeg& kind, int width, int height, const Byt
   jpeg_set_defaults(&c);
   jpeg_set_colorspace(&c, kind.stored);
   c.write_Adobe_marker = kind.adobeMarker ? TRUE : FALSE;
-  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_set_quality(&c, kind.quality, TRUE);
+  if (kind.fullChroma) {
+    for (int i = 0; i < c.num_components; ++i) {
+      c.comp_info[i].h_samp_factor = 1;
+      c.comp_info[i].v_samp_factor = 1;
+    }
+  }
   c.dct_method = kind.dct;
   if (kind.progressive) jpeg_simple_progression(&c);
   c.arith_code = kind.arithmetic ? TRUE : FALSE;
@@ -258,6 +266,67 @@ TEST(EncodeJpeg, UsesTheFloatingPointDct) {
   EXPECT_NE(WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_ISLOW}, 48, 40, rgb),
             floating);
 }
+
+// The encoder reads the surface's rows as they lie in memory (blue, green, red, fourth byte)
+// and hands libjpeg a block row of them at a time: the file must be the very one plain
+// libjpeg writes from packed RGB rows, whatever the fourth byte holds, for sizes that end
+// inside a block and a block row, every sampling and several qualities.
+struct SurfaceLayoutCase {
+  const char* name;
+  int width;
+  int height;
+  Pixel fourthByte;
+  JpegOptions options;
+};
+
+void PrintTo(const SurfaceLayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodeJpegLayout : public ::testing::TestWithParam<SurfaceLayoutCase> {};
+
+TEST_P(EncodeJpegLayout, WritesTheBytesOfPlainLibjpegOnPackedRgb) {
+  const SurfaceLayoutCase& c = GetParam();
+  const Surface busy = Busy(c.width, c.height);
+  Surface picture = busy;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) picture.ScanLine(y)[x] |= c.fourthByte * Pixel((x + y) & 1);
+  }
+  ForeignJpeg plain{JCS_RGB, 3, JCS_YCbCr, false, false, JDCT_FLOAT};
+  plain.quality = c.options.Quality;
+  plain.fullChroma = c.options.ColourSampling == JpegOptions::Sampling::Yuv444;
+  const Bytes expected = WriteForeignJpeg(plain, c.width, c.height, Rgb24(busy));
+  EXPECT_EQ(EncodeJpeg(picture, c.options), expected);
+
+  // Into kept memory, first after a larger picture and then after a smaller one.
+  JpegBytes kept;
+  EncodeJpeg(Busy(c.width + 40, c.height + 40), kept, c.options);
+  EncodeJpeg(picture, kept, c.options);
+  EXPECT_EQ(Bytes(kept.Data(), kept.Data() + kept.Size()), expected);
+  EncodeJpeg(Busy(1, 1), kept);
+  EncodeJpeg(picture, kept, c.options);
+  EXPECT_EQ(Bytes(kept.Data(), kept.Data() + kept.Size()), expected);
+
+  // And the file save writes the same bytes.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("layout.jpg"));
+  SaveJpegFile(picture, path, c.options);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray saved = file.readAll();
+  EXPECT_EQ(Bytes(saved.begin(), saved.end()), expected);
+}
+
+constexpr JpegOptions kFullChroma{100, JpegOptions::Sampling::Yuv444};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EncodeJpegLayout,
+    ::testing::Values(SurfaceLayoutCase{"OnePixel", 1, 1, 0, {}},
+                      SurfaceLayoutCase{"BlockRowAndOne", 33, 17, 0xFF000000u, {}},
+                      SurfaceLayoutCase{"ShortOfABlockRow", 47, 15, 0x80000000u, {}},
+                      SurfaceLayoutCase{"SeveralBlockRows", 61, 50, 0x01000000u, {}},
+                      SurfaceLayoutCase{"FullChroma", 29, 35, 0xFF000000u, kFullChroma},
+                      SurfaceLayoutCase{"Quality75", 40, 33, 0x7F000000u, {75}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeJpeg, RoundTripKeepsColoursAndClearsTheFourthByte) {
   // 32 x 32 blocks of one colour each; chroma is halved and smoothly upsampled, so only the

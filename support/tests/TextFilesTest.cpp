@@ -315,6 +315,32 @@ TEST_F(TextFilesTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
   EXPECT_EQ(TempFolder::Read(path), "old");
 }
 
+// A batch's saves leave their folder's flush to one FolderSyncs: each folder waits once,
+// however many files went into it, until SyncAll flushes it; a saved file is complete and
+// named at once all the same.
+TEST_F(TextFilesTest, DeferredFolderSyncWaitsForSyncAll) {
+  FolderSyncs syncs;
+  for (const char* name : {"a.jpg", "b.jpg"}) {
+    FileReplacer file(Folder.Path(name), false);
+    file.DeferFolderSync(&syncs);
+    ASSERT_TRUE(file.Begin() && file.Write("bytes", 5) && file.Commit());
+    EXPECT_EQ(TempFolder::Read(Folder.Path(name)), "bytes");
+  }
+  EXPECT_EQ(syncs.Pending(), 1u);
+  EXPECT_TRUE(syncs.SyncAll());
+  EXPECT_EQ(syncs.Pending(), 0u);
+
+  // Without deferral nothing waits.
+  FileReplacer plain(Folder.Path("c.jpg"));
+  ASSERT_TRUE(plain.Begin() && plain.Write("c", 1) && plain.Commit());
+  EXPECT_EQ(syncs.Pending(), 0u);
+
+  // A folder that is gone by the end cannot be flushed, and says so.
+  syncs.Add(Folder.Path("gone"));
+  EXPECT_FALSE(syncs.SyncAll());
+  EXPECT_EQ(syncs.Pending(), 0u);
+}
+
 // What the settings file relies on: a non-empty text comes back with CR LF breaks and one
 // CR LF at the end.
 TEST_F(TextFilesTest, SaveThenLoadRoundTrip) {
