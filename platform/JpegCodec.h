@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/JpegOptions.h"
+#include "platform/PictureExtras.h"
 #include "render/Surface.h"
 
 // JPEG pictures through libjpeg. Every failure throws EPlatformError and leaves the target
@@ -29,8 +30,11 @@
 // picture at full size, blue, green and red from the file and the fourth byte 0.
 void LoadJpegFile(const QString& path, Surface& picture);
 
-// Decodes JPEG data held in memory, as LoadJpegFile does.
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture);
+// Decodes JPEG data held in memory, as LoadJpegFile does. With extras, the EXIF orientation
+// (APP1) and the colour profile (APP2) go there, for FinishOpenedPicture (PictureExtras.h);
+// the pixels are left as stored.
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture,
+                PictureExtras* extras = nullptr);
 
 // Encodes the surface as a baseline JFIF 1.01 JPEG of three components: by default quality
 // 100 with every quantisation entry 1 and the colour sampled 4:2:0, the standard Huffman
