@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Surface picture(7, 3);
   for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 7; ++x) picture.ScanLine(y)[x] = Pixel(0x00204060u + 0x00251307u * Pixel(x + 7 * y));
+    for (int x = 0; x < 7; ++x)
+      picture.ScanLine(y)[x] = Pixel(0x00204060u + 0x00251307u * Pixel(x + 7 * y));
   }
   const Surface before = picture;
   QString reason;

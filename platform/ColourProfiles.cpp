@@ -67,8 +67,8 @@ bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QStrin
   const ProfileHandle srgb(cmsCreate_sRGBProfileTHR(context.get()));
   if (!srgb) return refuse(QStringLiteral("メモリーが足りません。"));
   const TransformHandle transform(cmsCreateTransformTHR(
-      context.get(), source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb,
-      srgb.get(), kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+      context.get(), source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb, srgb.get(),
+      kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
   if (!transform) return refuse(QStringLiteral("色のプロファイルを使えません。"));
   if (picture.Empty()) return true;
 

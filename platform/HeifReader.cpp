@@ -119,7 +119,8 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
                           options.get()));
   const std::unique_ptr<heif_image, ImageRelease> image(decodedImage);
   int stride = 0;
-  const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const uint8_t* pixels =
+      heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   if (pixels == nullptr || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
       heif_image_get_height(image.get(), heif_channel_interleaved) != height ||
       heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8) {
@@ -132,7 +133,8 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
     Pixel* out = decoded.ScanLine(y);
     if (alpha) {
       for (int x = 0; x < decoded.Width(); ++x, in += 4) {
-        out[x] = (OnWhite(in[0], in[3]) << 16) | (OnWhite(in[1], in[3]) << 8) | OnWhite(in[2], in[3]);
+        out[x] =
+            (OnWhite(in[0], in[3]) << 16) | (OnWhite(in[1], in[3]) << 8) | OnWhite(in[2], in[3]);
       }
     } else {
       for (int x = 0; x < decoded.Width(); ++x, in += 3) {

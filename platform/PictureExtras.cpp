@@ -15,8 +15,7 @@ void FinishOpenedPicture(Surface& picture, const PictureExtras& extras, const QS
           name.isEmpty()
               ? QStringLiteral("画像の")
               : QStringLiteral("画像ファイル \"%1\" の").arg(QDir::toNativeSeparators(name));
-      *notice = start +
-                QStringLiteral("色のプロファイルを使えないため、sRGB として開きました。") +
+      *notice = start + QStringLiteral("色のプロファイルを使えないため、sRGB として開きました。") +
                 reason;
     }
   }

@@ -144,7 +144,8 @@ QString EncodeErrorMeaning(WebPEncodingError error) {
     case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
       return QStringLiteral("メモリーが足りません。");
     case VP8_ENC_ERROR_BAD_DIMENSION:
-      return QStringLiteral("WebP に書き出せる大きさ（幅と高さは 16383 ピクセルまで）を超えています。");
+      return QStringLiteral(
+          "WebP に書き出せる大きさ（幅と高さは 16383 ピクセルまで）を超えています。");
     case VP8_ENC_ERROR_FILE_TOO_BIG:
       return QStringLiteral("WebP ファイルが大きくなりすぎます（4 GB まで）。");
     default:

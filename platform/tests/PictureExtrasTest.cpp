@@ -42,15 +42,14 @@ TEST(TurnUprightTest, EachOrientationShowsThePictureAsAViewerDoes) {
     std::vector<std::vector<int>> shown;
   };
   const Case cases[] = {
-      {1, {{1, 2, 3}, {4, 5, 6}}},
-      {2, {{3, 2, 1}, {6, 5, 4}}},          // mirrored left-right
-      {3, {{6, 5, 4}, {3, 2, 1}}},          // turned half way
-      {4, {{4, 5, 6}, {1, 2, 3}}},          // mirrored top-bottom
-      {5, {{1, 4}, {2, 5}, {3, 6}}},        // transposed
-      {6, {{4, 1}, {5, 2}, {6, 3}}},        // shown turned clockwise
-      {7, {{6, 3}, {5, 2}, {4, 1}}},        // transverse
-      {8, {{3, 6}, {2, 5}, {1, 4}}},        // shown turned anticlockwise
-      {0, {{1, 2, 3}, {4, 5, 6}}},          // unknown values: as stored
+      {1, {{1, 2, 3}, {4, 5, 6}}},   {2, {{3, 2, 1}, {6, 5, 4}}},  // mirrored left-right
+      {3, {{6, 5, 4}, {3, 2, 1}}},                                 // turned half way
+      {4, {{4, 5, 6}, {1, 2, 3}}},                                 // mirrored top-bottom
+      {5, {{1, 4}, {2, 5}, {3, 6}}},                               // transposed
+      {6, {{4, 1}, {5, 2}, {6, 3}}},                               // shown turned clockwise
+      {7, {{6, 3}, {5, 2}, {4, 1}}},                               // transverse
+      {8, {{3, 6}, {2, 5}, {1, 4}}},                               // shown turned anticlockwise
+      {0, {{1, 2, 3}, {4, 5, 6}}},                                 // unknown values: as stored
       {9, {{1, 2, 3}, {4, 5, 6}}},
   };
   for (const Case& c : cases) {
@@ -93,7 +92,8 @@ Surface Blocks(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int bx = x / 8, by = y / 8;
-      picture.ScanLine(y)[x] = Rgb((bx * 40 + 20) % 256, (by * 70 + 30) % 256, (bx * by * 25 + 90) % 256);
+      picture.ScanLine(y)[x] =
+          Rgb((bx * 40 + 20) % 256, (by * 70 + 30) % 256, (bx * by * 25 + 90) % 256);
     }
   }
   return picture;
@@ -112,7 +112,9 @@ int LargestDifference(const Surface& a, const Surface& b) {
 }
 
 // The turn a camera stores for each orientation: the inverse of the one shown.
-int StoredTurn(int orientation) { return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation; }
+int StoredTurn(int orientation) {
+  return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+}
 
 TEST(OpenedJpegTest, EveryOrientationOpensUpright) {
   const Surface upright = Blocks(48, 32);
@@ -215,7 +217,8 @@ std::array<double, 3> ExpectedSrgb(const Space& from, int r, int g, int b) {
   double a[3][3], s[3][3];
   ToXyz(from, a);
   ToXyz(kSrgb, s);
-  const double lin[3] = {from.toLinear(r / 255.0), from.toLinear(g / 255.0), from.toLinear(b / 255.0)};
+  const double lin[3] = {from.toLinear(r / 255.0), from.toLinear(g / 255.0),
+                         from.toLinear(b / 255.0)};
   double xyz[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) xyz[i] += a[i][j] * lin[j];
@@ -370,8 +373,8 @@ const Container kContainers[] = {
 TEST(OpenedProfileTest, EachFormatsProfileIsConvertedToSrgb) {
   for (const Container& container : kContainers) {
     for (const ColourCase& c : kColourCases) {
-      SCOPED_TRACE(testing::Message() << container.name << ", " << c.space << " " << c.r << ","
-                                      << c.g << "," << c.b);
+      SCOPED_TRACE(testing::Message()
+                   << container.name << ", " << c.space << " " << c.r << "," << c.g << "," << c.b);
       const Bytes profile = c.profile();
       const Bytes file = container.make(Flat(Rgb(c.r, c.g, c.b)), profile);
       Surface opened;
@@ -414,8 +417,9 @@ TEST(OpenedProfileTest, ABrokenProfileOpensAsSrgbWithANotice) {
     QString notice;
     FinishOpenedPicture(opened, extras, QStringLiteral("/photos/写真.jpg"), &notice);
     EXPECT_EQ(opened, plain) << container.name;
-    EXPECT_TRUE(notice.startsWith(QStringLiteral(
-        "画像ファイル \"/photos/写真.jpg\" の色のプロファイルを使えないため、sRGB として開きました。")))
+    EXPECT_TRUE(notice.startsWith(
+        QStringLiteral("画像ファイル \"/photos/写真.jpg\" の色のプロファイルを使えないため、sRGB "
+                       "として開きました。")))
         << notice.toStdString();
   }
 }

@@ -25,9 +25,9 @@ Surface Banner(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool ink = (x / 6 + y / 6) % 7 == 0;
-      picture.ScanLine(y)[x] = ink ? Rgb(20, 20, 30)
-                                   : Rgb(x * 255 / std::max(1, width - 1),
-                                         y * 255 / std::max(1, height - 1), 160);
+      picture.ScanLine(y)[x] =
+          ink ? Rgb(20, 20, 30)
+              : Rgb(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1), 160);
     }
   }
   return picture;
@@ -38,8 +38,8 @@ double MeanDifference(const Surface& a, const Surface& b) {
   for (int y = 0; y < a.Height(); ++y) {
     for (int x = 0; x < a.Width(); ++x) {
       const Pixel p = a.ScanLine(y)[x], q = b.ScanLine(y)[x];
-      sum += std::abs(Red(p) - Red(q)) + std::abs(Green(p) - Green(q)) +
-             std::abs(Blue(p) - Blue(q));
+      sum +=
+          std::abs(Red(p) - Red(q)) + std::abs(Green(p) - Green(q)) + std::abs(Blue(p) - Blue(q));
     }
   }
   return sum / (3.0 * a.Width() * a.Height());
@@ -203,11 +203,13 @@ TEST(WebpTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
   const Case cases[] = {
       {"lossy cut in half", Bytes(lossy.begin(), lossy.begin() + long(lossy.size() / 2)),
        QStringLiteral("途中で終わっています")},
-      {"lossless cut in half", Bytes(lossless.begin(), lossless.begin() + long(lossless.size() / 2)),
+      {"lossless cut in half",
+       Bytes(lossless.begin(), lossless.begin() + long(lossless.size() / 2)),
        QStringLiteral("を読み込めません")},
       {"header only", Bytes(lossy.begin(), lossy.begin() + 20), QStringLiteral("を読み込めません")},
       // libwebp itself refuses a canvas of 2^32 pixels or more as broken.
-      {"100000 x 100000", ClaimingAnimation(100000, 100000), QStringLiteral("データが壊れています")},
+      {"100000 x 100000", ClaimingAnimation(100000, 100000),
+       QStringLiteral("データが壊れています")},
       {"60000 x 60000", ClaimingAnimation(60000, 60000), QStringLiteral("大きすぎて開けません")},
       {"16000 x 16000 in a few bytes", ClaimingLossless(16000, 16000),
        QStringLiteral("ファイルの大きさに見合わない大きな画像です")},
@@ -269,7 +271,8 @@ TEST(AvifTest, EncodesAnSrgbPictureLibavifReadsBack) {
       {{70, AvifOptions::kDefaultSpeed, true}, 4, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "quality " << c.options.Quality << (c.options.EmbedSrgb ? " with sRGB" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "quality " << c.options.Quality << (c.options.EmbedSrgb ? " with sRGB" : ""));
     const std::vector<uint8_t> file = EncodeAvif(banner, c.options);
     const AvifDecoded decoded = DecodeWithLibavif(file);
     ASSERT_EQ(decoded.picture.Width(), 96);
@@ -402,7 +405,8 @@ TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
        QStringLiteral("を読み込めません")},
       {"cut after the boxes", Bytes(file.begin(), file.begin() + long(file.size() - 40)),
        QStringLiteral("を読み込めません")},
-      {"100000 x 100000", WithClaimedSize(file, 100000, 100000), QStringLiteral("を読み込めません")},
+      {"100000 x 100000", WithClaimedSize(file, 100000, 100000),
+       QStringLiteral("を読み込めません")},
       {"16000 x 16000 in a few bytes", WithClaimedSize(file, 16000, 16000),
        QStringLiteral("ファイルの大きさに見合わない大きな画像です")},
       {"only the file type box", Bytes(file.begin(), file.begin() + 24),

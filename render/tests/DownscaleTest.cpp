@@ -1,10 +1,10 @@
-#include "render/Downscale.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+
+#include "render/Downscale.h"
 
 namespace {
 
@@ -26,11 +26,12 @@ Surface HalfByBoxFilter(const Surface& picture) {
   for (int y = 0; y < half.Height(); ++y) {
     for (int x = 0; x < half.Width(); ++x) {
       const Pixel a = picture.ScanLine(2 * y)[2 * x], b = picture.ScanLine(2 * y)[2 * x + 1];
-      const Pixel c = picture.ScanLine(2 * y + 1)[2 * x], d = picture.ScanLine(2 * y + 1)[2 * x + 1];
+      const Pixel c = picture.ScanLine(2 * y + 1)[2 * x],
+                  d = picture.ScanLine(2 * y + 1)[2 * x + 1];
       Pixel out = 0;
       for (int shift : {0, 8, 16}) {
-        const uint32_t sum = Channel(a, shift) + Channel(b, shift) + Channel(c, shift) +
-                             Channel(d, shift) + 2;
+        const uint32_t sum =
+            Channel(a, shift) + Channel(b, shift) + Channel(c, shift) + Channel(d, shift) + 2;
         out |= (sum / 4) << shift;
       }
       half.ScanLine(y)[x] = out;
@@ -73,8 +74,8 @@ TEST(DownscaleTest, OtherSizesAreTheMeanOfEachFootprint) {
   // row and column, and no change at all.
   for (const Case c : {Case{7, 5, 4, 3}, Case{9, 9, 3, 3}, Case{10, 1, 3, 1}, Case{1, 10, 1, 4},
                        Case{13, 11, 10, 7}, Case{5, 4, 5, 4}}) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " -> " << c.toWidth
-                                    << " x " << c.toHeight);
+    SCOPED_TRACE(testing::Message()
+                 << c.width << " x " << c.height << " -> " << c.toWidth << " x " << c.toHeight);
     const Surface picture = Noise(c.width, c.height, 99u);
     const Surface smaller = Downscale(picture, c.toWidth, c.toHeight);
     ASSERT_EQ(smaller.Width(), c.toWidth);
@@ -118,8 +119,8 @@ TEST(DownscaleTest, ScaledSideRoundsHalfUpAndKeepsOnePixel) {
     double scale;
     int expected;
   };
-  for (const Case c : {Case{850, 0.5, 425}, Case{851, 0.5, 426}, Case{1, 0.5, 1},
-                       Case{3, 0.5, 2}, Case{1920, 0.25, 480}, Case{7, 1.0, 7}}) {
+  for (const Case c : {Case{850, 0.5, 425}, Case{851, 0.5, 426}, Case{1, 0.5, 1}, Case{3, 0.5, 2},
+                       Case{1920, 0.25, 480}, Case{7, 1.0, 7}}) {
     EXPECT_EQ(ScaledSide(c.side, c.scale), c.expected) << c.side << " x " << c.scale;
   }
 }
