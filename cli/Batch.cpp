@@ -158,7 +158,7 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           }
           const QString path = plan.OutputPath(row);
           // The format follows the extension, as the window's save does.
-          const QByteArray bytes = EncodePicture(maker->Make(texts), SaveFormatForPath(path));
+          const QByteArray bytes = EncodeOutput(maker->Make(texts), path, plan.Encoding);
           WriteWholeFile(path, bytes, plan.Overwrite);
           written.fetch_add(1);
         }

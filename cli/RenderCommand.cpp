@@ -14,10 +14,12 @@
 #include "cli/Batch.h"
 #include "cli/CsvReader.h"
 #include "cli/InputError.h"
+#include "cli/OutputEncoding.h"
 #include "cli/Placeholders.h"
 #include "cli/Progress.h"
 #include "cli/ProjectPictures.h"
 #include "cli/RenderOptions.h"
+#include "cli/Shards.h"
 #include "platform/Cp932.h"
 
 namespace {
@@ -64,8 +66,8 @@ std::vector<PlaceholderText> EntryTemplates(const ProjectPictures& project,
 // column and that the whole table reads (UTF-8, quotes), counts its rows, and finds the
 // rows whose output name an earlier row of the run has, so that the result does not depend
 // on which worker comes first. Only a hash of each name is kept.
-void SurveyTable(const RenderOptions& options, BatchPlan& plan, int64_t& firstRow,
-                 int64_t& lastRow) {
+void SurveyTable(const RenderOptions& options, const Shard& shard, BatchPlan& plan,
+                 int64_t& firstRow, int64_t& lastRow) {
   {
     CsvReader reader(options.DataPath);
     plan.ColumnCount = reader.Columns().size();
@@ -108,6 +110,7 @@ void SurveyTable(const RenderOptions& options, BatchPlan& plan, int64_t& firstRo
     row.Row = reader.RowNumber();
     if (row.Row < firstRow) continue;
     if (row.Row > lastRow) break;
+    if (!shard.Holds(row.Row)) continue;                  // another run's row
     if (row.Fields.size() != plan.ColumnCount) continue;  // fails by itself
     names.emplace_back(qHash(plan.OutputPath(row), 0x6861'6b75'6265'7461ULL), row.Row);
   }
@@ -121,6 +124,22 @@ void SurveyTable(const RenderOptions& options, BatchPlan& plan, int64_t& firstRo
       plan.SameNameAs[names[i].second] = names[first].second;
     }
   }
+}
+
+// How many rows of first..last the shard holds.
+int64_t RowsOfShard(const Shard& shard, int64_t first, int64_t last) {
+  // Rows 1..x held by the shard.
+  auto upTo = [&](int64_t x) { return x < shard.Index ? 0 : (x - shard.Index) / shard.Count + 1; };
+  return upTo(last) - upTo(first - 1);
+}
+
+OutputEncoding EncodingOf(const RenderOptions& options) {
+  OutputEncoding encoding;
+  encoding.Quality = options.Quality;
+  encoding.Lossless = options.Lossless;
+  encoding.EmbedSrgb = options.EmbedSrgb;
+  encoding.Scale = options.Scale;
+  return encoding;
 }
 
 int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
@@ -144,11 +163,24 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
   plan.Output =
       plan.FromTable ? PlaceholderText(options.Output) : PlaceholderText::Literal(options.Output);
 
+  plan.Encoding = EncodingOf(options);
+  // This run's share of the table: --shard, a job array's index, or the whole table.
+  Shard shard;
+  if (plan.FromTable) {
+    if (options.ShardOption) {
+      shard = *options.ShardOption;
+    } else if (const std::optional<Shard> fromArray = ShardFromEnvironment(
+                   options.ShardCount,
+                   [](const char* name) { return qEnvironmentVariable(name); })) {
+      shard = *fromArray;
+    }
+  }
+
   int64_t firstRow = 0;
   int64_t lastRow = 0;
-  if (plan.FromTable) SurveyTable(options, plan, firstRow, lastRow);
-  const int64_t total = plan.FromTable ? lastRow - firstRow + 1 : 1;
-  const int jobs = static_cast<int>(std::min<int64_t>(options.Jobs, total));
+  if (plan.FromTable) SurveyTable(options, shard, plan, firstRow, lastRow);
+  const int64_t total = plan.FromTable ? RowsOfShard(shard, firstRow, lastRow) : 1;
+  const int jobs = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(options.Jobs, total)));
 
   Progress progress(total, plan.FromTable && !options.Quiet && isatty(STDERR_FILENO));
   std::unique_ptr<CsvReader> reader;
@@ -164,7 +196,7 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
     while (reader->Next(row.Fields)) {
       row.Row = reader->RowNumber();
       if (row.Row > lastRow) return false;
-      if (row.Row >= firstRow) return true;
+      if (row.Row >= firstRow && shard.Holds(row.Row)) return true;
     }
     return false;
   };

@@ -103,6 +103,16 @@ const std::vector<uint8_t>& SrgbProfile() {
       saved.resize(size);
       if (!cmsSaveProfileToMem(srgb, saved.data(), &size)) saved.clear();
     }
+    // Little CMS stamps the header with the time of the save (bytes 24 to 35: year, month,
+    // day, hour, minute, second, 16 bits each); a fixed date keeps saved pictures the same
+    // bytes from run to run. The profile carries no checksum (its ID is 0) to redo.
+    if (saved.size() >= 128) {
+      const uint16_t date[6] = {2026, 1, 1, 0, 0, 0};
+      for (int i = 0; i < 6; ++i) {
+        saved[size_t(24 + 2 * i)] = uint8_t(date[i] >> 8);
+        saved[size_t(25 + 2 * i)] = uint8_t(date[i]);
+      }
+    }
     cmsCloseProfile(srgb);
     return saved;
   }();

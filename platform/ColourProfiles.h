@@ -19,6 +19,6 @@
 bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size,
                    QString* reason = nullptr);
 
-// The sRGB profile (Little CMS's own, a few hundred bytes), for saved pictures that carry
-// their colour space.
+// The sRGB profile (Little CMS's own, a few hundred bytes, dated 2026-01-01 so that it is
+// the same bytes in every run), for saved pictures that carry their colour space.
 const std::vector<uint8_t>& SrgbProfile();

@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ColourProfiles.h"
 #include "platform/ExifOrientation.h"
 #include "platform/PictureFiles.h"
 #include "support/AppError.h"
@@ -494,6 +495,7 @@ struct JpegEncoder {
   const Surface* source = nullptr;
   JpegOptions options;
   JSAMPLE* row = nullptr;
+  const std::vector<uint8_t>* profile = nullptr;  // written as APP2 when set
 
   JpegEncoder() { cinfo.err = &err.pub; }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -531,6 +533,9 @@ void EncodeStep(void* work) {
   c.X_density = 1;
   c.Y_density = 1;
   jpeg_start_compress(&c, TRUE);
+  if (e.profile != nullptr) {
+    jpeg_write_icc_profile(&c, e.profile->data(), static_cast<unsigned int>(e.profile->size()));
+  }
 
   JSAMPROW rows[1] = {e.row};
   const int width = picture.Width();
@@ -634,6 +639,7 @@ int EncodeInto(const Surface& picture, const JpegOptions& options,
   // Sized before the guarded step: nothing there may allocate the C++ way.
   std::vector<JSAMPLE> row(static_cast<size_t>(picture.Width()) * 3 + 1);
   e.row = row.data();
+  if (options.EmbedSrgb) e.profile = &SrgbProfile();
   return Guarded(e.err, EncodeStep, &e) ? 0 : e.err.code;
 }
 

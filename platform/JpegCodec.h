@@ -39,7 +39,8 @@ void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture,
 // Encodes the surface as a baseline JFIF 1.01 JPEG of three components: by default quality
 // 100 with every quantisation entry 1 and the colour sampled 4:2:0, the standard Huffman
 // tables, floating-point DCT, density unit 0 with density 1:1. The options choose another
-// quality (clamped to 1..100) or 4:4:4 sampling. The fourth byte of the pixels is not written.
+// quality (clamped to 1..100), 4:4:4 sampling, or the sRGB profile in APP2 markers. The
+// fourth byte of the pixels is not written.
 std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options = {});
 
 // Encodes as EncodeJpeg does, straight into the file's replacement (see FileReplacer in

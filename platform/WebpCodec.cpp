@@ -164,11 +164,9 @@ std::vector<uint8_t> EncodeWebp(const Surface& picture, const WebpOptions& optio
   if (!WebPConfigInit(&config)) throw std::bad_alloc();
   const int quality = std::clamp(options.Quality, 1, 100);
   if (options.Lossless) {
-    // Effort 0..9 as the quality asks: quality 100 is the smallest file.
-    if (!WebPConfigLosslessPreset(&config, std::clamp((quality - 1) / 11, 0, 9))) {
-      throw std::bad_alloc();
-    }
-    config.exact = 0;
+    // cwebp's own lossless default (effort 6 of 9): the higher levels take many times as
+    // long for a few per cent.
+    if (!WebPConfigLosslessPreset(&config, 6)) throw std::bad_alloc();
   } else {
     config.quality = float(quality);
     config.method = 4;

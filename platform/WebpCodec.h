@@ -25,7 +25,7 @@ void DecodeWebp(const uint8_t* data, size_t size, Surface& picture, const QStrin
 // How a WebP file is written.
 struct WebpOptions {
   static constexpr int kDefaultQuality = 90;
-  int Quality = kDefaultQuality;  // 1..100; lossless: the effort (100 the smallest file)
+  int Quality = kDefaultQuality;  // 1..100; not used by lossless files
   bool Lossless = false;
   bool EmbedSrgb = false;  // carry the sRGB profile (an ICCP chunk)
 

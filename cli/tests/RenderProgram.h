@@ -15,12 +15,19 @@ struct ProgramRun {
   QString Err;
 };
 
-inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {}) {
+// variables are set in its environment beside (NAME, VALUE).
+inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {},
+                                   const QList<QPair<QString, QString>>& variables = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  for (const char* name : {"JOB_COMPLETION_INDEX", "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN",
+                           "SLURM_ARRAY_TASK_COUNT"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  for (const auto& [name, value] : variables) environment.insert(name, value);
   process.setProcessEnvironment(environment);
   if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(QStringLiteral(HAKUBETA_RENDER), arguments);
