@@ -52,38 +52,24 @@ void BM_SaveWebp(benchmark::State& state) {
   const Surface scene = Scene(1920, 1080);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("scene.webp"));
-  const WebpOptions options{int(state.range(0)), state.range(1) != 0, false};
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const std::vector<uint8_t> webp = EncodeWebp(scene, options);
-    ReplaceFileContents(
-        path, QByteArray(reinterpret_cast<const char*>(webp.data()), qsizetype(webp.size())));
-    bytes = webp.size();
-  }
-  state.counters["bytes"] = double(bytes);
+  SaveChoices choices;
+  choices.Quality = int(state.range(0));
+  choices.Lossless = state.range(1) != 0;
+  for (auto _ : state) SavePicture(scene, path, choices);
+  state.counters["bytes"] = double(EncodePicture(scene, PictureFormat::Webp, choices).size());
 }
 // Quality 90 lossy (the default), and lossless.
 BENCHMARK(BM_SaveWebp)->Args({90, 0})->Args({90, 1})->Unit(benchmark::kMillisecond);
 
+// At the default quality and speed.
 void BM_SaveAvif(benchmark::State& state) {
   const Surface scene = Scene(int(state.range(0)), int(state.range(1)));
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("scene.avif"));
-  AvifOptions options;
-  options.Speed = int(state.range(2));
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const std::vector<uint8_t> avif = EncodeAvif(scene, options);
-    ReplaceFileContents(
-        path, QByteArray(reinterpret_cast<const char*>(avif.data()), qsizetype(avif.size())));
-    bytes = avif.size();
-  }
-  state.counters["bytes"] = double(bytes);
+  for (auto _ : state) SavePicture(scene, path, SaveChoices{});
+  state.counters["bytes"] = double(EncodePicture(scene, PictureFormat::Avif).size());
 }
-BENCHMARK(BM_SaveAvif)
-    ->Args({1920, 1080, AvifOptions::kDefaultSpeed})
-    ->Args({1920, 400, AvifOptions::kDefaultSpeed})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAvif)->Args({1920, 1080})->Args({1920, 400})->Unit(benchmark::kMillisecond);
 
 // Opening a camera's JPEG as the program does: decoded, then converted to sRGB from its
 // profile (Display P3) or, without one, taken as it is.

@@ -1,6 +1,6 @@
 #include "cli/OutputEncoding.h"
 
-#include "platform/PictureEncoding.h"
+#include "platform/PictureFiles.h"
 #include "render/Downscale.h"
 
 QByteArray EncodeOutput(const Surface& picture, const QString& path,
@@ -9,11 +9,11 @@ QByteArray EncodeOutput(const Surface& picture, const QString& path,
   choices.Quality = encoding.Quality;
   choices.Lossless = encoding.Lossless;
   choices.EmbedSrgb = encoding.EmbedSrgb;
-  const SavedFormat format = SavedFormatForPath(path);
+  const PictureFormat format = SaveFormatForPath(path);
   if (encoding.Scale < 1.0) {
     const Surface smaller = Downscale(picture, ScaledSide(picture.Width(), encoding.Scale),
                                       ScaledSide(picture.Height(), encoding.Scale));
-    return EncodePictureAs(smaller, format, choices);
+    return EncodePicture(smaller, format, choices);
   }
-  return EncodePictureAs(picture, format, choices);
+  return EncodePicture(picture, format, choices);
 }

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
 
 namespace {
 

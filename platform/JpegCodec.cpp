@@ -19,7 +19,8 @@
 
 #include "platform/ColourProfiles.h"
 #include "platform/ExifOrientation.h"
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
+#include "platform/WholeFiles.h"
 #include "support/AppError.h"
 #include "support/TextFiles.h"
 
@@ -614,12 +615,13 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
 
 }  // namespace
 
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras) {
-  DecodeJpegData(data, size, picture, nullptr, extras);
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras,
+                const QString& name) {
+  DecodeJpegData(data, size, picture, name.isEmpty() ? nullptr : &name, extras);
 }
 
 void LoadJpegFile(const QString& path, Surface& picture) {
-  const QByteArray bytes = ReadPictureFile(path);
+  const QByteArray bytes = ReadWholeFile(path);
   DecodeJpegData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                  static_cast<size_t>(bytes.size()), picture, &path, nullptr);
 }

@@ -33,8 +33,9 @@ void LoadJpegFile(const QString& path, Surface& picture);
 // Decodes JPEG data held in memory, as LoadJpegFile does. With extras, the EXIF orientation
 // (APP1) and the colour profile (APP2) go there, for FinishOpenedPicture (PictureExtras.h);
 // the pixels are left as stored.
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture,
-                PictureExtras* extras = nullptr);
+// name, when given, is the file's name shown in a message, as LoadJpegFile shows it.
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras = nullptr,
+                const QString& name = {});
 
 // Encodes the surface as a baseline JFIF 1.01 JPEG of three components: by default quality
 // 100 with every quantisation entry 1 and the colour sampled 4:2:0, the standard Huffman

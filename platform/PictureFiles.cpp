@@ -1,156 +1,150 @@
 #include "platform/PictureFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <algorithm>
-#include <cerrno>
-#include <string>
 #include <vector>
 
+#include "platform/AvifEncoder.h"
 #include "platform/BmpReader.h"
+#include "platform/ColourProfiles.h"
+#include "platform/HeifReader.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureErrors.h"
+#include "platform/PictureExtras.h"
 #include "platform/PngReader.h"
+#include "platform/SurfaceImages.h"
+#include "platform/WebpCodec.h"
+#include "platform/WholeFiles.h"
 #include "support/AppError.h"
-#include "support/TextFiles.h"
 
 namespace {
 
-QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString LowerExtension(const QString& path) { return FileExtension(path).toLower(); }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason) {
-  throw EPlatformError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
-                           .arg(ShownPath(path), reason)
-                           .toStdString());
+const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+enum class Content { Jpeg, Bitmap, Webp, Heif, Unknown };
+
+// What the data is, by its first bytes (libheif's own check for HEIF).
+Content ContentOf(const uint8_t* data, size_t size) {
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Content::Jpeg;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return Content::Bitmap;
+  if (size >= sizeof kPngSignature &&
+      std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
+    return Content::Bitmap;
+  }
+  if (LooksLikeWebp(data, size)) return Content::Webp;
+  if (LooksLikeHeif(data, size)) return Content::Heif;
+  return Content::Unknown;
 }
 
-bool TooLarge(qint64 width, qint64 height) { return width * height > Surface::kMaxPixels; }
+// The reader a file of unknown content goes to, by its extension (lower-cased, with the dot),
+// so that its refusal speaks of the format the name promises.
+Content ContentByExtension(const QString& ext) {
+  if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) return Content::Jpeg;
+  if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) return Content::Bitmap;
+  if (ext == QLatin1String(".webp")) return Content::Webp;
+  if (ext == QLatin1String(".heic") || ext == QLatin1String(".heif") ||
+      ext == QLatin1String(".avif")) {
+    return Content::Heif;
+  }
+  return Content::Unknown;
+}
 
-// The extension from the last "." of the file name on, without the dot, lower-cased.
-QString LowerExtension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+QByteArray BytesOf(const std::vector<uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
 
-// Lays a colour byte with the given opacity on white.
-uint32_t OnWhite(uint32_t colour, uint32_t alpha) {
-  return (colour * alpha + 255u * (255u - alpha) + 127u) / 255u;
+JpegOptions JpegOptionsOf(const SaveChoices& choices) {
+  JpegOptions jpeg;
+  if (choices.Quality > 0) jpeg.Quality = choices.Quality;
+  jpeg.ColourSampling = choices.JpegSampling;
+  jpeg.EmbedSrgb = choices.EmbedSrgb;
+  return jpeg;
 }
 
 }  // namespace
 
-QImage ToQImage(const Surface& picture) {
-  if (picture.Empty()) {
-    return QImage();
-  }
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  if (image.isNull()) {
-    throw EPlatformError("画像のメモリーを確保できません");
-  }
-  for (int y = 0; y < picture.Height(); ++y) {
-    const Pixel* in = picture.ScanLine(y);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x) {
-      out[x] = in[x] | 0xFF000000u;
-    }
-  }
-  return image;
+SaveChoices SaveChoices::FromJpeg(const JpegOptions& jpeg) {
+  SaveChoices choices;
+  choices.Quality = jpeg.Quality;
+  choices.JpegSampling = jpeg.ColourSampling;
+  choices.EmbedSrgb = jpeg.EmbedSrgb;
+  return choices;
 }
 
-void FromQImage(const QImage& image, Surface& picture) {
-  if (image.isNull()) {
-    picture = Surface();
-    return;
+int DefaultQuality(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return JpegOptions{}.Quality;
+    case PictureFormat::Webp:
+      return WebpOptions::kDefaultQuality;
+    case PictureFormat::Avif:
+      return AvifOptions::kDefaultQuality;
+    default:
+      return 0;
   }
-  if (TooLarge(image.width(), image.height())) {
-    throw EPlatformError(
-        QStringLiteral("画像が大きすぎます（%1 × %2 ピクセル、上限は %3 ピクセル）")
-            .arg(image.width())
-            .arg(image.height())
-            .arg(Surface::kMaxPixels)
-            .toStdString());
-  }
-  const bool hasAlpha = image.hasAlphaChannel();
-  const QImage source =
-      image.convertToFormat(hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (source.isNull()) {
-    throw EPlatformError("画像のメモリーを確保できません");
-  }
-  Surface copy(source.width(), source.height());
-  for (int y = 0; y < source.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    Pixel* out = copy.ScanLine(y);
-    for (int x = 0; x < source.width(); ++x) {
-      const QRgb p = in[x];
-      if (hasAlpha) {
-        const uint32_t a = static_cast<uint32_t>(qAlpha(p));
-        out[x] = (OnWhite(qRed(p), a) << 16) | (OnWhite(qGreen(p), a) << 8) | OnWhite(qBlue(p), a);
-      } else {
-        out[x] = p & 0x00FFFFFFu;
-      }
-    }
-  }
-  picture = std::move(copy);
 }
 
-void ThrowUnreadablePicture(const QString& name, const QString& reason) {
-  const QString start =
-      name.isEmpty()
-          ? QStringLiteral("画像を読み込めません。")
-          : QStringLiteral("画像ファイル \"%1\" を読み込めません。").arg(ShownPath(name));
-  throw EPlatformError((start + reason).toStdString());
-}
-
-void ThrowPictureTooLarge(const QString& name, qint64 width, qint64 height) {
-  const QString start = name.isEmpty()
-                            ? QStringLiteral("画像は")
-                            : QStringLiteral("画像ファイル \"%1\" は").arg(ShownPath(name));
-  throw EPlatformError(
-      (start + QStringLiteral("大きすぎて開けません（%1 × %2 ピクセル、上限は %3 ピクセル）")
-                   .arg(width)
-                   .arg(height)
-                   .arg(Surface::kMaxPixels))
-          .toStdString());
-}
-
-void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name) {
-  static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name,
+                  PictureExtras* extras) {
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
     DecodeBmp(data, size, picture, name);
   } else if (size >= sizeof kPngSignature &&
              std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
-    DecodePng(data, size, picture, name);
+    DecodePng(data, size, picture, name, extras);
   } else {
     ThrowUnreadablePicture(name, QStringLiteral("BMP でも PNG でもありません。"));
   }
 }
 
 void LoadBitmapFile(const QString& path, Surface& picture) {
-  const QByteArray bytes = ReadPictureFile(path);
+  const QByteArray bytes = ReadWholeFile(path);
   DecodeBitmap(reinterpret_cast<const uint8_t*>(bytes.constData()),
                static_cast<size_t>(bytes.size()), picture, path);
 }
 
-bool LoadPictureFile(const QString& path, Surface& picture) {
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
+  if (notice != nullptr) notice->clear();
   const QString ext = LowerExtension(path);
-  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-    LoadJpegFile(path, picture);
-    return true;
+  const Content promised = ContentByExtension(ext);
+  if (promised == Content::Unknown) return false;
+  const QByteArray bytes = ReadWholeFile(path);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const auto size = static_cast<size_t>(bytes.size());
+  Content content = ContentOf(data, size);
+  if (content == Content::Unknown) content = promised;
+  // A picture is read whole into a surface of its own first, so that a file that cannot be
+  // read leaves the caller's picture as it was.
+  Surface loaded;
+  PictureExtras extras;
+  switch (content) {
+    case Content::Jpeg:
+      DecodeJpeg(data, size, loaded, &extras, path);
+      break;
+    case Content::Webp:
+      DecodeWebp(data, size, loaded, path, &extras);
+      break;
+    case Content::Heif:
+      DecodeHeif(data, size, loaded, path, &extras);
+      break;
+    default:
+      DecodeBitmap(data, size, loaded, path, &extras);
+      break;
   }
-  if (ext == QLatin1String("bmp")) {
-    LoadBitmapFile(path, picture);
-    return true;
-  }
-  return false;
+  FinishOpenedPicture(loaded, extras, path, notice);
+  picture = std::move(loaded);
+  return true;
 }
 
 PictureFormat SaveFormatForPath(const QString& path) {
   const QString ext = LowerExtension(path);
-  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return PictureFormat::Jpeg;
-  if (ext == QLatin1String("png")) return PictureFormat::Png;
+  if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) return PictureFormat::Jpeg;
+  if (ext == QLatin1String(".png")) return PictureFormat::Png;
+  if (ext == QLatin1String(".webp")) return PictureFormat::Webp;
+  if (ext == QLatin1String(".avif")) return PictureFormat::Avif;
   return PictureFormat::Bmp;
 }
 
@@ -158,132 +152,60 @@ void SavePicture(const Surface& picture, const QString& path, const JpegOptions&
   SavePictureAs(picture, path, SaveFormatForPath(path), jpeg);
 }
 
+void SavePicture(const Surface& picture, const QString& path, const SaveChoices& choices) {
+  SavePictureAs(picture, path, SaveFormatForPath(path), choices);
+}
+
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg) {
+  SavePictureAs(picture, path, format, SaveChoices::FromJpeg(jpeg));
+}
+
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const SaveChoices& choices) {
   if (format == PictureFormat::Jpeg) {
-    SaveJpegFile(picture, path, jpeg);
+    SaveJpegFile(picture, path, JpegOptionsOf(choices));
     return;
   }
   QByteArray bytes;
   try {
-    bytes = EncodePicture(picture, format);
+    bytes = EncodePicture(picture, format, choices);
   } catch (const EPlatformError& error) {
     ThrowCannotCreate(path, QString::fromUtf8(error.what()));
   }
   ReplaceFileContents(path, bytes);
 }
 
-QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
-  if (format == PictureFormat::Jpeg) {
-    const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
-    return QByteArray(reinterpret_cast<const char*>(jpeg.data()),
-                      static_cast<qsizetype>(jpeg.size()));
+QByteArray EncodePicture(const Surface& picture, PictureFormat format, const SaveChoices& choices) {
+  const int quality = choices.Quality > 0 ? choices.Quality : DefaultQuality(format);
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return BytesOf(EncodeJpeg(picture, JpegOptionsOf(choices)));
+    case PictureFormat::Webp:
+      return BytesOf(
+          EncodeWebp(picture, WebpOptions{quality, choices.Lossless, choices.EmbedSrgb}));
+    case PictureFormat::Avif: {
+      AvifOptions avif;
+      avif.Quality = quality;
+      avif.EmbedSrgb = choices.EmbedSrgb;
+      return BytesOf(EncodeAvif(picture, avif));
+    }
+    default:
+      break;
+  }
+  QImage image = ToQImage(picture);
+  if (choices.EmbedSrgb && format == PictureFormat::Png) {
+    // Qt writes the profile of the image's colour space as the PNG's iCCP chunk.
+    image.setColorSpace(QColorSpace::fromIccProfile(BytesOf(SrgbProfile())));
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
-  if (!writer.write(ToQImage(picture))) {
+  if (!writer.write(image)) {
     throw EPlatformError(picture.Empty() ? "画像の大きさが 0 です。"
                                          : "画像を書き出せません（メモリーが足りません）。");
   }
   buffer.close();
-  return bytes;
-}
-
-void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
-  int error = 0;
-  if (!ReplaceFileContent(QFile::encodeName(path).toStdString(),
-                          std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
-                          &error)) {
-    ThrowSaveError(path, error);
-  }
-}
-
-QString FileErrorReason(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return QStringLiteral("ディスクに空きがありません。");
-    case EFBIG:
-      return QStringLiteral("ファイルの大きさの上限を超えます。");
-    case EROFS:
-      return QStringLiteral("読み取り専用のファイルシステムです。");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("アクセスが拒否されました。");
-    case ENOENT:
-      return QStringLiteral("ファイルまたはフォルダーがありません。");
-    case EISDIR:
-      return QStringLiteral("フォルダーです。");
-    case ENOTDIR:
-      return QStringLiteral("パスの途中にフォルダーでないものがあります。");
-    case ENAMETOOLONG:
-      return QStringLiteral("パスが長すぎます。");
-    case EINVAL:
-      return QStringLiteral("通常のファイルではありません。");
-    case EIO:
-      return QStringLiteral("入出力エラーが発生しました。");
-    case ENOMEM:
-      return QStringLiteral("メモリーが足りません。");
-    default:
-      return QStringLiteral("エラー番号 %1").arg(error);
-  }
-}
-
-void ThrowSaveError(const QString& path, int error) {
-  ThrowCannotCreate(path, FileErrorReason(error));
-}
-
-bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened) {
-  bytes.clear();
-  error = 0;
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  opened = fd >= 0;
-  if (!opened) {
-    error = errno;
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EISDIR;
-  } else if (status.st_size >= (qint64{1} << 31)) {
-    error = EFBIG;
-  } else {
-    bytes.reserve(static_cast<qsizetype>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      if (bytes.size() + n >= (qint64{1} << 31)) {
-        error = EFBIG;
-        break;
-      }
-      bytes.append(buffer, static_cast<qsizetype>(n));
-    }
-  }
-  ::close(fd);
-  if (error != 0) bytes.clear();
-  return error == 0;
-}
-
-QByteArray ReadPictureFile(const QString& path) {
-  QByteArray bytes;
-  int error = 0;
-  bool opened = false;
-  if (!ReadFileBytes(path, bytes, error, opened)) {
-    throw EPlatformError((opened ? QStringLiteral("ファイル \"%1\" を読み込めません。%2")
-                                 : QStringLiteral("ファイル \"%1\" を開けません。%2"))
-                             .arg(ShownPath(path), FileErrorReason(error))
-                             .toStdString());
-  }
   return bytes;
 }

@@ -1,19 +1,39 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/JpegOptions.h"
+#include "platform/PictureExtras.h"
 #include "render/Surface.h"
 
-// Picture files other than JPEG go through Qt's image readers and writers. Every function
-// throws EPlatformError (UTF-8 message naming the file and the reason) and leaves its
-// target, surface or file, unchanged when it fails.
+// Picture files by format: which reader opens a file and which writer saves one. The readers
+// and writers themselves are JpegCodec, BmpReader, PngReader and Qt's image writers; whole
+// files come and go through WholeFiles. Every function throws EPlatformError (UTF-8 message
+// naming the file and the reason) and leaves its target, surface or file, unchanged when it
+// fails.
 
-enum class PictureFormat { Jpeg, Bmp, Png };
+enum class PictureFormat { Jpeg, Bmp, Png, Webp, Avif };
+
+// How a saved picture is coded beyond its format: the save dialog's choices and
+// hakubeta-render's options.
+struct SaveChoices {
+  int Quality = 0;         // 1..100 for JPEG, WebP and AVIF; 0: the format's default
+  bool Lossless = false;   // WebP without loss (Quality is then not used)
+  bool EmbedSrgb = false;  // JPEG, PNG, WebP and AVIF carry the sRGB profile
+  JpegOptions::Sampling JpegSampling = JpegOptions::Sampling::Yuv420;
+
+  // The choices that give a JPEG these options.
+  static SaveChoices FromJpeg(const JpegOptions& jpeg);
+  bool operator==(const SaveChoices&) const = default;
+};
+
+// The quality a format is saved at when none is chosen: JPEG 100 (the program's classic
+// files), WebP 90, AVIF 70 (about JPEG 100's look at a small part of its size); 0 for the
+// formats without one.
+int DefaultQuality(PictureFormat format);
 
 // Reads a bitmap file, BMP (BmpReader.h) or PNG (PngReader.h) by its content, into the
 // 32-bit surface. Pictures with an alpha channel are laid on white, the colour of a new
@@ -22,59 +42,36 @@ enum class PictureFormat { Jpeg, Bmp, Png };
 void LoadBitmapFile(const QString& path, Surface& picture);
 
 // Decodes BMP or PNG data held in memory, as LoadBitmapFile does; name, when given, is the
-// file's name shown in a message.
-void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {});
+// file's name shown in a message. With extras, a PNG's colour profile goes there.
+void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
+                  PictureExtras* extras = nullptr);
 
-// Opens a picture the way the open command does, by the file name's extension without
-// regard to case: ".jpg" and ".jpeg" as JPEG, ".bmp" as a bitmap. Any other extension
-// loads nothing and returns false.
-bool LoadPictureFile(const QString& path, Surface& picture);
+// Opens a picture the way the window, the renderer and projects do. The file name's
+// extension, without regard to case, says whether it is a picture at all: ".jpg", ".jpeg",
+// ".bmp", ".png", ".webp", ".heic", ".heif" and ".avif" are; any other extension reads
+// nothing and returns false. The content then says how it is read (JPEG, BMP, PNG, WebP,
+// HEIF), so a WebP saved as ".jpg" opens too; content of none of them is read as the
+// extension says and refused with that format's message. The picture is turned upright by
+// its EXIF orientation and converted to sRGB from its colour profile (PictureExtras.h); a
+// profile that cannot be used leaves the colours as they are and says so in *notice (when
+// given; cleared otherwise). A file that cannot be read throws and leaves picture as it was.
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice = nullptr);
 
 // The format a saved picture is written in, by the extension without regard to case:
-// ".jpg" and ".jpeg" JPEG, ".png" PNG, every other extension (and none) BMP. So the file is
-// what its name says and other programs open it.
+// ".jpg" and ".jpeg" JPEG, ".png" PNG, ".webp" WebP, ".avif" AVIF, every other extension
+// (and none) BMP. So the file is what its name says and other programs open it.
 PictureFormat SaveFormatForPath(const QString& path);
 
 // Saves the picture in the format SaveFormatForPath chooses; a JPEG with the options.
 void SavePicture(const Surface& picture, const QString& path, const JpegOptions& jpeg = {});
+void SavePicture(const Surface& picture, const QString& path, const SaveChoices& choices);
 
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg = {});
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const SaveChoices& choices);
 
 // The bytes of the picture file SavePictureAs writes, without writing it.
-QByteArray EncodePicture(const Surface& picture, PictureFormat format);
-
-// Replaces the file's contents the way FileReplacer (support/TextFiles.h) does: a failed save
-// never destroys a file nor leaves a temporary one, a saved file keeps its owner, group and
-// permission bits, hard links stay together, and the folder is flushed after the rename.
-void ReplaceFileContents(const QString& path, const QByteArray& bytes);
-
-// The whole content of a file, for the picture readers.
-QByteArray ReadPictureFile(const QString& path);
-
-// Reads a whole file of less than 2 GB. False when it cannot: error is the errno, and opened
-// tells a file that could not be opened from one that could not be read (a folder: EISDIR).
-bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened);
-
-// Japanese words for a file system error number (errno): a full disk, the file size limit,
-// a read-only file system and the other usual reasons.
-QString FileErrorReason(int error);
-
-// Throws the error of a picture that cannot be read: "画像ファイル "<name>" を読み込めません。"
-// and the reason, or without a name "画像を読み込めません。" and the reason.
-[[noreturn]] void ThrowUnreadablePicture(const QString& name, const QString& reason);
-
-// Throws the error of a picture over Surface::kMaxPixels.
-[[noreturn]] void ThrowPictureTooLarge(const QString& name, qint64 width, qint64 height);
-
-// Throws the error of a save of the file that failed with the given errno.
-[[noreturn]] void ThrowSaveError(const QString& path, int error);
-
-// A copy of the surface for display: Format_RGB32, the fourth byte set to 0xFF as QImage
-// expects. An empty surface gives a null image.
-QImage ToQImage(const Surface& picture);
-
-// Copies an image of any format into the surface: blue, green and red, the fourth byte 0.
-// An alpha channel is laid on white. A null image gives an empty surface.
-void FromQImage(const QImage& image, Surface& picture);
+QByteArray EncodePicture(const Surface& picture, PictureFormat format,
+                         const SaveChoices& choices = {});

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/ColourProfiles.h"
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
 #include "support/AppError.h"
 
 namespace {
