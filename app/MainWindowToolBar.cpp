@@ -45,13 +45,16 @@ void MainWindow::LoadBasePicture(const QString& name) {
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureFile(fileName, *BasePicture)) {
+  QString notice;
+  if (LoadPictureFile(fileName, *BasePicture, &notice)) {
     Pictures->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
   // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
   Frame->ShowPicture(*BasePicture);
+  // A colour profile that could not be used: the picture is open, its colours as stored.
+  if (!notice.isEmpty()) UserDialogs().InfoBox(kApplicationTitle, notice);
 }
 
 void MainWindow::tbSaveImageClick() {
@@ -98,7 +101,8 @@ void MainWindow::ShowAbout() {
       kApplicationTitle,
       kApplicationTitle +
           QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
-                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）"
-                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、"
-                         "BMP（.bmp、ほかの拡張子もこの形式）"));
+                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）、"
+                         "WebP（.webp）、HEIF（.heic .heif .avif）"
+                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、WebP（.webp）、"
+                         "AVIF（.avif）、BMP（.bmp、ほかの拡張子もこの形式）"));
 }

@@ -17,6 +17,7 @@
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/WebpCodec.h"
+#include "platform/tests/TaggedPictures.h"
 #include "project/CaptionProject.h"
 
 namespace {
@@ -254,6 +255,42 @@ TEST_F(WebOutputTest, JobArraysGiveTheShardThroughTheEnvironment) {
     const std::map<QString, int> written = Written(folder_.path(), runs);
     EXPECT_EQ(written.size(), 7u) << array.name;
     for (const auto& [name, count] : written) EXPECT_EQ(count, 1) << name.toStdString();
+  }
+}
+
+TEST_F(WebOutputTest, WebpAndHeicBasesRender) {
+  Surface base(320, 90);
+  base.Fill(tagged::Rgb(30, 90, 160));
+  const struct {
+    const char* name;
+    tagged::Bytes file;
+  } bases[] = {
+      {"base.webp", tagged::LosslessWebp(tagged::Opaque(base))},
+      {"base.heic", tagged::Heic(base)},
+  };
+  for (const auto& b : bases) {
+    SCOPED_TRACE(b.name);
+    QFile file(Path(QString::fromLatin1(b.name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(b.file.data()), qsizetype(b.file.size()));
+    file.close();
+    CaptionProject project;
+    project.BasePath = file.fileName();
+    project.Entries = {Entry(QStringLiteral("見出し"), 10, 10)};
+    WriteProjectFile(project, Path(QStringLiteral("web.hbproj")));
+    const QString out = Path(QString::fromLatin1(b.name) + QStringLiteral(".png"));
+    const ProgramRun run = RunRenderProgram(
+        {Path(QStringLiteral("web.hbproj")), QStringLiteral("-o"), out}, folder_.path());
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    Surface picture;
+    LoadBitmapFile(out, picture);
+    EXPECT_EQ(picture.Width(), 320);
+    EXPECT_EQ(picture.Height(), 90);
+    // Away from the caption, the base's colour (HEVC within a few levels).
+    const Pixel corner = picture.ScanLine(80)[310];
+    EXPECT_NEAR(tagged::Red(corner), 30, 4);
+    EXPECT_NEAR(tagged::Green(corner), 90, 4);
+    EXPECT_NEAR(tagged::Blue(corner), 160, 4);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
+#include <libheif/heif.h>
 #include <spng.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -189,6 +190,54 @@ inline Bytes LosslessWebp(const Surface& picture, const Bytes& profile = {}) {
   WebPDataClear(&assembled);
   WebPMuxDelete(mux);
   return withProfile;
+}
+
+struct HeifWriter {
+  static heif_error Write(heif_context*, const void* data, size_t size, void* userdata) {
+    auto* bytes = static_cast<Bytes*>(userdata);
+    bytes->insert(bytes->end(), static_cast<const uint8_t*>(data),
+                  static_cast<const uint8_t*>(data) + size);
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+  }
+};
+
+// A HEIC of the picture made by libheif's HEVC encoder, colour at full resolution, with the
+// colour profile when given.
+inline Bytes Heic(const Surface& picture, const Bytes& profile = {}) {
+  heif_init(nullptr);
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+  heif_encoder_set_lossy_quality(encoder, 95);
+  heif_encoder_set_parameter_string(encoder, "chroma", "444");
+  heif_image* image = nullptr;
+  heif_image_create(picture.Width(), picture.Height(), heif_colorspace_RGB,
+                    heif_chroma_interleaved_RGB, &image);
+  heif_image_add_plane(image, heif_channel_interleaved, picture.Width(), picture.Height(), 8);
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Pixel p = picture.ScanLine(y)[x];
+      uint8_t* out = plane + y * stride + x * 3;
+      out[0] = uint8_t(Red(p));
+      out[1] = uint8_t(Green(p));
+      out[2] = uint8_t(Blue(p));
+    }
+  }
+  if (!profile.empty()) {
+    heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
+  }
+  heif_image_handle* handle = nullptr;
+  heif_context_encode_image(context, image, encoder, nullptr, &handle);
+  Bytes bytes;
+  heif_writer writer{1, HeifWriter::Write};
+  heif_context_write(context, &writer, &bytes);
+  heif_image_handle_release(handle);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
 }
 
 }  // namespace tagged

@@ -3,14 +3,18 @@
 #include <libheif/heif.h>
 #include <webp/mux.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/AvifEncoder.h"
 #include "platform/ColourProfiles.h"
+#include "platform/ExifOrientation.h"
 #include "platform/HeifReader.h"
+#include "platform/PictureFiles.h"
 #include "platform/WebpCodec.h"
 #include "platform/tests/TaggedPictures.h"
 #include "support/AppError.h"
@@ -302,56 +306,6 @@ TEST(AvifTest, OddSizesAndLowerQuality) {
 
 // ---- HEIF ----
 
-struct HeifWriter {
-  static heif_error Write(heif_context*, const void* data, size_t size, void* userdata) {
-    auto* bytes = static_cast<Bytes*>(userdata);
-    bytes->insert(bytes->end(), static_cast<const uint8_t*>(data),
-                  static_cast<const uint8_t*>(data) + size);
-    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-  }
-};
-
-// A HEIC of the picture made by libheif's HEVC encoder, colour at full resolution, with the
-// colour profile when given.
-Bytes Heic(const Surface& picture, const Bytes& profile = {}) {
-  heif_init(nullptr);
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  EXPECT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code,
-            heif_error_Ok);
-  heif_encoder_set_lossy_quality(encoder, 95);
-  heif_encoder_set_parameter_string(encoder, "chroma", "444");
-  heif_image* image = nullptr;
-  heif_image_create(picture.Width(), picture.Height(), heif_colorspace_RGB,
-                    heif_chroma_interleaved_RGB, &image);
-  heif_image_add_plane(image, heif_channel_interleaved, picture.Width(), picture.Height(), 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      const Pixel p = picture.ScanLine(y)[x];
-      uint8_t* out = plane + y * stride + x * 3;
-      out[0] = uint8_t(Red(p));
-      out[1] = uint8_t(Green(p));
-      out[2] = uint8_t(Blue(p));
-    }
-  }
-  if (!profile.empty()) {
-    heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
-  }
-  heif_image_handle* handle = nullptr;
-  EXPECT_EQ(heif_context_encode_image(context, image, encoder, nullptr, &handle).code,
-            heif_error_Ok);
-  Bytes bytes;
-  heif_writer writer{1, HeifWriter::Write};
-  heif_context_write(context, &writer, &bytes);
-  heif_image_handle_release(handle);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-  return bytes;
-}
-
 // Flat 16 x 16 blocks: HEVC keeps them within a few levels.
 Surface Tiles(int width, int height) {
   Surface picture(width, height);
@@ -416,6 +370,85 @@ TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
     SCOPED_TRACE(c.what);
     ExpectRefused(DecodeHeif, c.file, c.words);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the one way pictures are opened ----
+
+class OpenPictureFileTest : public ::testing::Test {
+ protected:
+  QString Write(const QString& name, const Bytes& bytes) {
+    const QString path = folder_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return path;
+  }
+  QTemporaryDir folder_;
+};
+
+TEST_F(OpenPictureFileTest, OpensEveryFormatByContentUprightAndInSrgb) {
+  Surface stored = Tiles(48, 32);
+  TurnUpright(stored, 8);  // a camera's portrait shot, tagged 6
+  const std::vector<uint8_t> avif =
+      EncodeAvif(Tiles(40, 24), {90, AvifOptions::kDefaultSpeed, false});
+  struct Case {
+    const char* name;
+    Bytes file;
+    int width, height;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"photo.webp", LosslessWebp(Opaque(Tiles(40, 20))), 40, 20, false},
+      {"photo.HEIC", Heic(Tiles(64, 48)), 64, 48, false},
+      {"photo.heif", Heic(Tiles(32, 16), DisplayP3LikeProfile()), 32, 16, false},
+      {"photo.avif", Bytes(avif.begin(), avif.end()), 40, 24, false},
+      {"downloaded.jpg", LosslessWebp(Opaque(Tiles(24, 8))), 24, 8, false},
+      {"portrait.jpg", TaggedJpeg(stored, ExifBlock(6), {}), 48, 32, false},
+      {"camera.jpeg", TaggedJpeg(Tiles(16, 16), {}, AdobeRgbLikeProfile()), 16, 16, false},
+      {"broken profile.png", PngWithProfile(Tiles(8, 8), Bytes(500, 0x21)), 8, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface picture;
+    QString notice = QStringLiteral("old");
+    const QString path = Write(QString::fromUtf8(c.name), c.file);
+    ASSERT_TRUE(LoadPictureFile(path, picture, &notice));
+    EXPECT_EQ(picture.Width(), c.width);
+    EXPECT_EQ(picture.Height(), c.height);
+    EXPECT_EQ(notice.contains(path), c.notice) << notice.toStdString();
+    if (!c.notice) EXPECT_TRUE(notice.isEmpty());
+  }
+}
+
+TEST_F(OpenPictureFileTest, ContentOfNoKnownFormatIsRefusedAsItsNameSays) {
+  struct Case {
+    const char* name;
+    QString words;
+  };
+  const Case cases[] = {
+      {"a.jpg", QStringLiteral("JPEG エラー")},
+      {"a.png", QStringLiteral("BMP でも PNG でもありません")},
+      {"a.webp", QStringLiteral("を読み込めません")},
+      {"a.heic", QStringLiteral("を読み込めません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface picture = Sentinel();
+    try {
+      LoadPictureFile(Write(QString::fromUtf8(c.name), Bytes(300, 0x42)), picture);
+      ADD_FAILURE() << "opened";
+    } catch (const EPlatformError& error) {
+      EXPECT_TRUE(QString::fromUtf8(error.what()).contains(c.words)) << error.what();
+    }
+    EXPECT_EQ(picture, Sentinel());
+  }
+  Surface picture = Sentinel();
+  EXPECT_FALSE(LoadPictureFile(Write(QStringLiteral("a.gif"), LosslessWebp(Tiles(4, 4))), picture));
+  EXPECT_EQ(picture, Sentinel());
 }
 
 }  // namespace
