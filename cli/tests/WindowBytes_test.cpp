@@ -93,10 +93,10 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
                          const QString& savePath, int filterIndex = 1) {
   RunningApp app;
   if (!basePath.isEmpty()) app.Main().LoadBasePicture(basePath);
-  app.Main().Document().Entries().SetLines(lines, app.Main().Document().BasePicture());
-  app.Main().Document().EntriesEdited();
+  app.Document().Entries().SetLines(lines, app.Document().BasePicture());
+  app.Document().EntriesEdited();
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
-  app.Main().tbSaveImageClick();
+  Trigger(app.Main(), "tbSaveImage");
   if (QFileInfo(savePath).suffix().isEmpty()) {
     return ReadBytes(savePath +
                      (filterIndex == 2 ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
