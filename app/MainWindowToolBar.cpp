@@ -53,7 +53,10 @@ void MainWindow::LoadBasePicture(const QString& name) {
   // were; a file of another type loads nothing. The preview window takes the picture's size,
   // and every entry renders its mask anew.
   WorkStep step(&history_, QStringLiteral("画像を開く"));
-  if (document_.OpenBasePicture(fileName)) pictures.LastPicture = fileName;
+  QString notice;
+  if (document_.OpenBasePicture(fileName, &notice)) pictures.LastPicture = fileName;
+  // A colour profile that could not be used: the picture is open, its colours as stored.
+  if (!notice.isEmpty()) UserDialogs().InfoBox(kApplicationTitle, notice);
 }
 
 void MainWindow::tbSaveImageClick() {
@@ -101,7 +104,8 @@ void MainWindow::ShowAbout() {
       kApplicationTitle,
       kApplicationTitle +
           QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
-                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）"
-                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、"
-                         "BMP（.bmp、ほかの拡張子もこの形式）"));
+                         "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）、"
+                         "WebP（.webp）、HEIF（.heic .heif .avif）"
+                         "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、WebP（.webp）、"
+                         "AVIF（.avif）、BMP（.bmp、ほかの拡張子もこの形式）"));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/OutputEncoding.h"
 #include "cli/OutputFile.h"
 #include "platform/Cp932.h"
 #include "platform/JpegCodec.h"
@@ -255,19 +256,22 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           // The format follows the extension, as the window's save does.
           const PictureFormat format = SaveFormatForPath(path);
           const Surface& picture = maker->Make(texts);
+          const bool scaled = plan.Encoding.Scale < 1.0;
           if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);
-              !problem.isEmpty()) {
+              !scaled && !problem.isEmpty()) {
             throw OutputError(QStringLiteral("\"%1\" を書き出せません。%2")
                                   .arg(QDir::toNativeSeparators(path), problem));
           }
           QByteArray bytes;
-          if (format == PictureFormat::Jpeg) {
+          if (format == PictureFormat::Jpeg && !scaled && plan.Encoding.Quality == 0 &&
+              !plan.Encoding.EmbedSrgb) {
+            // The usual JPEG at quality 100 is encoded into the writer's reused buffer.
             JpegBytes& jpeg = writer.Buffer();
             EncodeJpeg(picture, jpeg);
             bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(jpeg.Data()),
                                             static_cast<qsizetype>(jpeg.Size()));
           } else {
-            bytes = EncodePicture(picture, format);
+            bytes = EncodeOutput(picture, path, plan.Encoding);
           }
           writer.Submit(row.Row, path, bytes);  // counts the row as done when written
           continue;

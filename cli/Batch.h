@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cli/OutputEncoding.h"
 #include "cli/Placeholders.h"
 #include "cli/Progress.h"
 #include "render/Surface.h"
@@ -40,6 +41,7 @@ struct BatchPlan {
   size_t ColumnCount = 0;
   int64_t LastTableRow = 0;  // the table's last row number, for the width of "{row}"
   bool Overwrite = false;
+  OutputEncoding Encoding;  // quality, scale ... of the written pictures
   // Rows whose output name an earlier row of the run already has: row -> that earlier row.
   std::unordered_map<int64_t, int64_t> SameNameAs;
 

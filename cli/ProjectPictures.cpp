@@ -1,6 +1,8 @@
 #include "cli/ProjectPictures.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 
 #include "cli/InputError.h"
 #include "cli/RowComposer.h"
@@ -78,9 +80,17 @@ Surface ReadBase(const QString& projectPath, const QString& basePath) {
   }
   Surface picture;
   try {
-    if (!LoadPictureFile(basePath, picture)) {
-      throw InputError(where +
-                       QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png を読めます）"));
+    QString notice;
+    if (!LoadPictureFile(basePath, picture, &notice)) {
+      throw InputError(
+          where +
+          QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png .webp .heic .heif .avif "
+                         "を読めます）"));
+    }
+    // A colour profile that cannot be used: the picture is drawn with its colours as stored.
+    if (!notice.isEmpty()) {
+      std::fputs(QStringLiteral("hakubeta-render: 警告: %1\n").arg(notice).toUtf8().constData(),
+                 stderr);
     }
   } catch (const EPlatformError& error) {
     throw InputError(where + QStringLiteral(" を読めません。") + QString::fromUtf8(error.what()));

@@ -15,10 +15,12 @@
 #include "cli/CsvReader.h"
 #include "cli/InputError.h"
 #include "cli/JobMemory.h"
+#include "cli/OutputEncoding.h"
 #include "cli/Placeholders.h"
 #include "cli/Progress.h"
 #include "cli/ProjectPictures.h"
 #include "cli/RenderOptions.h"
+#include "cli/Shards.h"
 #include "cli/TableSource.h"
 #include "platform/Cp932.h"
 #include "platform/PictureFiles.h"
@@ -65,8 +67,9 @@ std::vector<PlaceholderText> EntryTemplates(const ProjectPictures& project,
 // column and that the whole table reads (UTF-8, quotes), counts its rows, and finds the
 // rows whose output name an earlier row of the run has, so that the result does not depend
 // on which worker comes first. Only a hash of each name is kept.
-void SurveyTable(const RenderOptions& options, TableSource& table, BatchPlan& plan,
-                 int64_t& firstRow, int64_t& lastRow, const std::atomic<bool>& stop) {
+void SurveyTable(const RenderOptions& options, const Shard& shard, TableSource& table,
+                 BatchPlan& plan, int64_t& firstRow, int64_t& lastRow,
+                 const std::atomic<bool>& stop) {
   const QString shown = table.ShownName();
   {
     CsvReader reader(table);
@@ -112,6 +115,7 @@ void SurveyTable(const RenderOptions& options, TableSource& table, BatchPlan& pl
     row.Row = reader.RowNumber();
     if (row.Row < firstRow) continue;
     if (row.Row > lastRow) break;
+    if (!shard.Holds(row.Row)) continue;                  // another run's row
     if (row.Fields.size() != plan.ColumnCount) continue;  // fails by itself
     names.emplace_back(qHash(plan.OutputPath(row), 0x6861'6b75'6265'7461ULL), row.Row);
   }
@@ -125,6 +129,22 @@ void SurveyTable(const RenderOptions& options, TableSource& table, BatchPlan& pl
       plan.SameNameAs[names[i].second] = names[first].second;
     }
   }
+}
+
+// How many rows of first..last the shard holds.
+int64_t RowsOfShard(const Shard& shard, int64_t first, int64_t last) {
+  // Rows 1..x held by the shard.
+  auto upTo = [&](int64_t x) { return x < shard.Index ? 0 : (x - shard.Index) / shard.Count + 1; };
+  return upTo(last) - upTo(first - 1);
+}
+
+OutputEncoding EncodingOf(const RenderOptions& options) {
+  OutputEncoding encoding;
+  encoding.Quality = options.Quality;
+  encoding.Lossless = options.Lossless;
+  encoding.EmbedSrgb = options.EmbedSrgb;
+  encoding.Scale = options.Scale;
+  return encoding;
 }
 
 int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
@@ -148,19 +168,32 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
   plan.Output =
       plan.FromTable ? PlaceholderText(options.Output) : PlaceholderText::Literal(options.Output);
 
+  plan.Encoding = EncodingOf(options);
+  // This run's share of the table: --shard, a job array's index, or the whole table.
+  Shard shard;
+  if (plan.FromTable) {
+    if (options.ShardOption) {
+      shard = *options.ShardOption;
+    } else if (const std::optional<Shard> fromArray = ShardFromEnvironment(
+                   options.ShardCount,
+                   [](const char* name) { return qEnvironmentVariable(name); })) {
+      shard = *fromArray;
+    }
+  }
+
   int64_t firstRow = 0;
   int64_t lastRow = 0;
   std::unique_ptr<TableSource> table;
   if (plan.FromTable) {
     table = std::make_unique<TableSource>(options.DataPath);
-    SurveyTable(options, *table, plan, firstRow, lastRow, stop);
+    SurveyTable(options, shard, *table, plan, firstRow, lastRow, stop);
     if (stop.load()) {
       Print(stderr, QStringLiteral("hakubeta-render: 中断しました（何も書き出していません）\n"));
       return kRenderSomeFailed;
     }
   }
-  const int64_t total = plan.FromTable ? lastRow - firstRow + 1 : 1;
-  int jobs = static_cast<int>(std::min<int64_t>(options.Jobs, total));
+  const int64_t total = plan.FromTable ? RowsOfShard(shard, firstRow, lastRow) : 1;
+  int jobs = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(options.Jobs, total)));
   // Each job holds pictures the size of the base: no more jobs than the memory holds.
   const int64_t jobPeak = EstimatedJobPeak(project->BaseWidth(), project->BaseHeight(),
                                            SaveFormatForPath(options.Output));
@@ -189,7 +222,7 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
     while (reader->Next(row.Fields)) {
       row.Row = reader->RowNumber();
       if (row.Row > lastRow) return false;
-      if (row.Row >= firstRow) return true;
+      if (row.Row >= firstRow && shard.Holds(row.Row)) return true;
     }
     return false;
   };

@@ -10,10 +10,11 @@
 namespace {
 
 // The options that take a value, as they may be written.
-const QStringList kValueOptions = {QStringLiteral("-o"),     QStringLiteral("--output"),
-                                   QStringLiteral("--text"), QStringLiteral("--data"),
-                                   QStringLiteral("-j"),     QStringLiteral("--jobs"),
-                                   QStringLiteral("--rows")};
+const QStringList kValueOptions = {
+    QStringLiteral("-o"),      QStringLiteral("--output"),  QStringLiteral("--text"),
+    QStringLiteral("--data"),  QStringLiteral("-j"),        QStringLiteral("--jobs"),
+    QStringLiteral("--rows"),  QStringLiteral("--quality"), QStringLiteral("--scale"),
+    QStringLiteral("--shard"), QStringLiteral("--shards")};
 
 [[noreturn]] void Usage(const QString& message) {
   throw InputError(message +
@@ -48,10 +49,22 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
                                 QStringLiteral("A-B"));
   const QCommandLineOption overwrite(QStringLiteral("overwrite"), QStringLiteral("上書き"));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("進み具合なし"));
+  const QCommandLineOption quality(QStringLiteral("quality"), QStringLiteral("画質"),
+                                   QStringLiteral("N"));
+  const QCommandLineOption lossless(QStringLiteral("lossless"), QStringLiteral("可逆圧縮"));
+  const QCommandLineOption embedSrgb(QStringLiteral("embed-srgb"),
+                                     QStringLiteral("sRGB プロファイルを埋め込む"));
+  const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("倍率"),
+                                 QStringLiteral("S"));
+  const QCommandLineOption shard(QStringLiteral("shard"), QStringLiteral("分担"),
+                                 QStringLiteral("K/N"));
+  const QCommandLineOption shards(QStringLiteral("shards"), QStringLiteral("分ける数"),
+                                  QStringLiteral("N"));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("使い方"));
   const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("版"));
-  parser.addOptions({output, text, data, jobs, rows, overwrite, quiet, help, version});
+  parser.addOptions({output, text, data, jobs, rows, overwrite, quiet, quality, lossless, embedSrgb,
+                     scale, shard, shards, help, version});
   parser.addPositionalArgument(QStringLiteral("PROJECT"), QStringLiteral("プロジェクト"));
 
   if (!parser.parse(arguments)) {
@@ -80,8 +93,10 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
   }
   options.ProjectPath = positional.first();
 
-  for (const QString& name : {QStringLiteral("output"), QStringLiteral("data"),
-                              QStringLiteral("jobs"), QStringLiteral("rows")}) {
+  for (const QString& name :
+       {QStringLiteral("output"), QStringLiteral("data"), QStringLiteral("jobs"),
+        QStringLiteral("rows"), QStringLiteral("quality"), QStringLiteral("scale"),
+        QStringLiteral("shard"), QStringLiteral("shards")}) {
     if (parser.values(name).size() > 1) {
       Usage(QStringLiteral("オプション --%1 は一度だけ指定できます").arg(name));
     }
@@ -136,6 +151,37 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
   }
   options.Overwrite = parser.isSet(overwrite);
   options.Quiet = parser.isSet(quiet);
+
+  if (parser.isSet(quality)) {
+    bool ok = false;
+    const int n = parser.value(quality).toInt(&ok);
+    if (!ok || n < 1 || n > 100) {
+      Usage(QStringLiteral("--quality の値が正しくありません: %1（1 から 100 までの整数）")
+                .arg(parser.value(quality)));
+    }
+    options.Quality = n;
+  }
+  options.Lossless = parser.isSet(lossless);
+  options.EmbedSrgb = parser.isSet(embedSrgb);
+  if (parser.isSet(scale)) {
+    bool ok = false;
+    const double value = parser.value(scale).toDouble(&ok);
+    if (!ok || !(value > 0) || value > 1) {
+      Usage(QStringLiteral("--scale の値が正しくありません: %1（0 より大きく 1 以下。0.5 で半分）")
+                .arg(parser.value(scale)));
+    }
+    options.Scale = value;
+  }
+  if (parser.isSet(shard) || parser.isSet(shards)) {
+    if (options.DataPath.isEmpty()) {
+      Usage(QStringLiteral("--shard と --shards は --data と一緒に使います"));
+    }
+    if (parser.isSet(shard) && parser.isSet(shards)) {
+      Usage(QStringLiteral("--shard と --shards は一緒に使えません"));
+    }
+    if (parser.isSet(shard)) options.ShardOption = ParseShard(parser.value(shard));
+    if (parser.isSet(shards)) options.ShardCount = ParseShardCount(parser.value(shards));
+  }
   return options;
 }
 
@@ -156,7 +202,12 @@ QString RenderHelpText(int defaultJobs) {
              "画像の形式は出力ファイルの拡張子で決まります（大文字小文字は区別しません）:\n"
              "  .jpg .jpeg  JPEG（品質 100、ウィンドウの保存と同じ設定）\n"
              "  .png        PNG\n"
+             "  .webp       WebP（品質 90）\n"
+             "  .avif       AVIF（品質 70）\n"
              "  それ以外    BMP（拡張子がなくても BMP）\n"
+             "元の画像は JPEG、BMP、PNG、WebP、HEIF（.heic）を中身で見分けて読みます。EXIF "
+             "の向きの\n"
+             "とおりに立て、色のプロファイル（ICC）があれば sRGB に変換します。\n"
              "\n"
              "オプション:\n"
              "  -o, --output FILE   書き出す画像のファイル名。--data のときはファイル名の型で、\n"
@@ -191,6 +242,26 @@ QString RenderHelpText(int defaultJobs) {
              "                      数えず 1 から）。「A-」は A 行目から最後まで、「A」は A "
              "行目だけです。\n"
              "                      長い表を何台かのマシンで分けて書き出すときに使います。\n"
+             "  --quality N         JPEG、WebP、AVIF の品質（1 から "
+             "100。大きいほどきれいで大きなファイル）。\n"
+             "  --lossless          WebP を可逆圧縮で書き出します（--quality は使いません）。\n"
+             "  --embed-srgb        書き出す画像に sRGB の色のプロファイルを埋め込みます（BMP "
+             "以外）。\n"
+             "  --scale S           画像を S 倍に縮めて書き出します（0 < S ≦ 1。0.5 "
+             "で幅と高さが半分、\n"
+             "                      2 倍の大きさで作った画像の 1 倍版）。面積平均で縮めます。\n"
+             "  --shard K/N         表の行を N 個に分けた K 番目（行番号を N で割った余りが K-1 "
+             "の行。\n"
+             "                      1 ≦ K ≦ N）だけを書き出します。K = 1 から N までの N "
+             "回で、どの行も\n"
+             "                      ちょうど一度書き出されます。--rows "
+             "と一緒なら、その範囲の中で分けます。\n"
+             "  --shards N          --shard がないとき、ジョブ配列の環境変数から K を決めます:\n"
+             "                      JOB_COMPLETION_INDEX（Kubernetes の Indexed Job、0 "
+             "から）、または\n"
+             "                      SLURM_ARRAY_TASK_ID（SLURM_ARRAY_TASK_MIN から。SLURM では N "
+             "を\n"
+             "                      省くと SLURM_ARRAY_TASK_COUNT）。\n"
              "  --overwrite         "
              "すでにあるファイルを上書きします。指定しないと、すでにあるファイルは\n"
              "                      そのままにして、その画像を失敗とします。\n"

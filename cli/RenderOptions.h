@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "cli/Shards.h"
 
 // A replacement of one entry's text from the command line: --text N=TEXT.
 struct TextReplacement {
@@ -23,6 +26,15 @@ struct RenderOptions {
   int64_t LastRow = INT64_MAX;  // INT64_MAX: to the end of the table
   bool Overwrite = false;
   bool Quiet = false;
+  // How the pictures are written: see OutputEncoding.h.
+  int Quality = 0;  // --quality N, 1..100; 0: the format's own default
+  bool Lossless = false;
+  bool EmbedSrgb = false;
+  double Scale = 1.0;  // --scale, 0 < scale <= 1
+  // Spreading a table over several runs: --shard K/N, or --shards N with a job array's
+  // environment (ShardFromEnvironment).
+  std::optional<Shard> ShardOption;
+  int ShardCount = 0;
   bool Help = false;
   bool Version = false;
 };

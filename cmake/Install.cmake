@@ -18,7 +18,9 @@ install(FILES ${HB_DIST}/${HB_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (libqt6gui6 among
-# them, which holds Qt's platform and picture plugins); the rest are what the program needs
+# them, which holds Qt's platform and picture plugins; libwebp7, libwebpdemux2, libwebpmux3,
+# libavif15, libheif1 with its HEVC and AV1 decoders, liblcms2-2 and libexif12 for the web
+# formats, colour profiles and orientation); the rest are what the program needs
 # at run time beyond the libraries it links: the Japanese texts of Qt's dialogs, and the IPA
 # fonts that stand in for the Windows Japanese fonts captions name. The desktop and MIME
 # databases are updated by the triggers of desktop-file-utils and shared-mime-info.

@@ -4,6 +4,10 @@
 //   hb_fuzz_seeds <folder>    writes <folder>/<target>/seed-<n>
 
 #include <jpeglib.h>
+#include <lcms2.h>
+#include <libexif/exif-data.h>
+#include <libexif/exif-utils.h>
+#include <libheif/heif.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -17,7 +21,9 @@
 #include <vector>
 
 #include "entries/EntryLine.h"
+#include "platform/ColourProfiles.h"
 #include "platform/JpegCodec.h"
+#include "platform/WebpCodec.h"
 #include "project/CaptionProject.h"
 #include "render/Surface.h"
 #include "render/TextLayer.h"
@@ -77,12 +83,49 @@ QByteArray Encoded(const QImage& image, const char* format) {
   return bytes;
 }
 
+// An EXIF block with one orientation tag, as libexif writes it.
+std::vector<uint8_t> ExifBlock(int orientation) {
+  ExifData* exif = exif_data_new();
+  exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+  exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+  exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, ExifShort(orientation));
+  exif_entry_unref(entry);
+  unsigned char* data = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(exif, &data, &size);
+  exif_data_unref(exif);
+  std::vector<uint8_t> block(data, data + size);
+  std::free(data);
+  return block;
+}
+
+// A wide-gamut RGB profile (Adobe RGB's primaries, gamma 2.2) made by Little CMS.
+std::vector<uint8_t> WideGamutProfile() {
+  cmsCIExyY white{0.3127, 0.3290, 1.0};
+  cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsFreeToneCurve(gamma);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
 struct JpegOptions {
   int Components = 3;
   bool Progressive = false;
   bool Arithmetic = false;
   int RestartRows = 0;
   int Quality = 75;
+  std::vector<uint8_t> Exif;     // written as APP1 when not empty
+  std::vector<uint8_t> Profile;  // written as APP2 when not empty
 };
 
 // libjpeg's own encodings of a small gradient, in the variants the program must read.
@@ -104,6 +147,14 @@ std::vector<uint8_t> LibjpegEncoded(int width, int height, const JpegOptions& op
   cinfo.arith_code = options.Arithmetic ? TRUE : FALSE;
   cinfo.restart_in_rows = options.RestartRows;
   jpeg_start_compress(&cinfo, TRUE);
+  if (!options.Exif.empty()) {
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, options.Exif.data(),
+                      static_cast<unsigned>(options.Exif.size()));
+  }
+  if (!options.Profile.empty()) {
+    jpeg_write_icc_profile(&cinfo, options.Profile.data(),
+                           static_cast<unsigned>(options.Profile.size()));
+  }
   std::vector<JSAMPLE> row(static_cast<size_t>(width * options.Components));
   while (cinfo.next_scanline < cinfo.image_height) {
     for (int x = 0; x < width * options.Components; ++x) {
@@ -128,6 +179,70 @@ void JpegSeeds(SeedFolder seeds) {
   seeds.Add(LibjpegEncoded(24, 8, {3, true, false, 0, 60}));
   seeds.Add(LibjpegEncoded(24, 8, {3, false, true, 0, 60}));
   seeds.Add(LibjpegEncoded(40, 24, {3, false, false, 1, 40}));
+  seeds.Add(LibjpegEncoded(12, 8, {3, false, false, 0, 70, ExifBlock(6), {}}));
+  seeds.Add(LibjpegEncoded(12, 8, {3, false, false, 0, 70, ExifBlock(5), WideGamutProfile()}));
+  seeds.Add(LibjpegEncoded(8, 8, {1, false, false, 0, 70, {}, SrgbProfile()}));
+}
+
+void WebpSeeds(SeedFolder seeds) {
+  seeds.Add(EncodeWebp(Gradient(17, 9), {90, false, false}));
+  seeds.Add(EncodeWebp(Gradient(17, 9), {90, true, false}));
+  seeds.Add(EncodeWebp(Gradient(5, 3), {60, false, true}));
+  seeds.Add(EncodeWebp(Gradient(5, 3), {60, true, true}));
+}
+
+heif_error AppendHeif(heif_context*, const void* data, size_t size, void* userdata) {
+  auto* bytes = static_cast<std::string*>(userdata);
+  bytes->append(static_cast<const char*>(data), size);
+  return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+// A small HEIC made by libheif's HEVC encoder, with a colour profile when given.
+std::string Heic(int width, int height, const std::vector<uint8_t>& profile) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  std::string bytes;
+  if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code !=
+      heif_error_Ok) {
+    heif_context_free(context);
+    return bytes;
+  }
+  heif_encoder_set_lossy_quality(encoder, 50);
+  heif_image* image = nullptr;
+  heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+  heif_image_add_plane(image, heif_channel_interleaved, width, height, 8);
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 3; ++x)
+      plane[y * stride + x] = static_cast<uint8_t>(x * 9 + y * 17);
+  }
+  if (!profile.empty()) {
+    heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
+  }
+  heif_image_handle* handle = nullptr;
+  if (heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok) {
+    heif_writer writer{1, AppendHeif};
+    heif_context_write(context, &writer, &bytes);
+    heif_image_handle_release(handle);
+  }
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
+  return bytes;
+}
+
+void HeifSeeds(SeedFolder seeds) {
+  heif_init(nullptr);
+  seeds.Add(Heic(16, 16, {}));
+  seeds.Add(Heic(24, 8, WideGamutProfile()));
+}
+
+void ColourProfileSeeds(SeedFolder seeds) {
+  seeds.Add(SrgbProfile());
+  seeds.Add(WideGamutProfile());
+  seeds.Add(ExifBlock(6));
+  seeds.Add(ExifBlock(8));
 }
 
 void BitmapSeeds(SeedFolder seeds) {
@@ -228,6 +343,9 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   JpegSeeds({root, "fuzz_jpeg"});
   BitmapSeeds({root, "fuzz_bitmap"});
+  WebpSeeds({root, "fuzz_webp"});
+  HeifSeeds({root, "fuzz_heif"});
+  ColourProfileSeeds({root, "fuzz_colour_profile"});
   EntryLineSeeds({root, "fuzz_entry_line"});
   SettingsSeeds({root, "fuzz_settings_file"});
   DoubleByteSeeds({root, "fuzz_double_byte"});

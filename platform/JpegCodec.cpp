@@ -18,6 +18,8 @@
 #include <new>
 #include <string>
 
+#include "platform/ColourProfiles.h"
+#include "platform/ExifOrientation.h"
 #include "platform/PictureErrors.h"
 #include "platform/RegularFile.h"
 #include "platform/WholeFiles.h"
@@ -228,10 +230,16 @@ struct JpegDecoder {
   RowKind kind = RowKind::Rgb;
   JSAMPARRAY row = nullptr;
   ChunkSource source{};
+  bool keepExtras = false;
+  JOCTET* profile = nullptr;  // the colour profile libjpeg put together (malloc'd)
+  unsigned int profileSize = 0;
 
   JpegDecoder() { cinfo.err = &err.pub; }
   // Safe also after a failed create: libjpeg then has no memory manager and does nothing.
-  ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
+  ~JpegDecoder() {
+    jpeg_destroy_decompress(&cinfo);
+    std::free(profile);
+  }
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
 };
@@ -301,6 +309,12 @@ void ReadHeaderStep(void* work) {
   if (d.size == 0) {
     ERREXIT(&d.cinfo, JERR_INPUT_EMPTY);
   }
+  // The EXIF block (APP1) and the colour profile (APP2) are kept when asked for; their
+  // memory is bounded by the file's size like the rest.
+  if (d.keepExtras) {
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);
+  }
   jpeg_read_header(&d.cinfo, TRUE);
 
   jpeg_decompress_struct& c = d.cinfo;
@@ -324,6 +338,27 @@ void ReadHeaderStep(void* work) {
   c.do_fancy_upsampling = TRUE;
   c.scale_num = 1;
   c.scale_denom = 1;
+}
+
+// Puts the colour profile's APP2 pieces together (libjpeg checks their numbering).
+void ReadProfileStep(void* work) {
+  JpegDecoder& d = *static_cast<JpegDecoder*>(work);
+  if (!jpeg_read_icc_profile(&d.cinfo, &d.profile, &d.profileSize)) {
+    d.profile = nullptr;
+    d.profileSize = 0;
+  }
+}
+
+// The orientation of the first APP1 marker that holds an EXIF block.
+int OrientationOf(const jpeg_decompress_struct& cinfo) {
+  static const uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExif &&
+        std::equal(kExif, kExif + sizeof kExif, m->data)) {
+      return ReadExifOrientation(m->data, m->data_length);
+    }
+  }
+  return 1;
 }
 
 void StartStep(void* work) {
@@ -466,6 +501,7 @@ struct JpegEncoder {
   jpeg_destination_mgr* dest = nullptr;
   const Surface* source = nullptr;
   JpegOptions options;
+  const std::vector<uint8_t>* profile = nullptr;  // written as APP2 when set
 
   JpegEncoder() { cinfo.err = &err.pub; }
   ~JpegEncoder() { jpeg_destroy_compress(&cinfo); }
@@ -505,6 +541,9 @@ void EncodeStep(void* work) {
   c.X_density = 1;
   c.Y_density = 1;
   jpeg_start_compress(&c, TRUE);
+  if (e.profile != nullptr) {
+    jpeg_write_icc_profile(&c, e.profile->data(), static_cast<unsigned int>(e.profile->size()));
+  }
 
   // A block row of 4:2:0 at a time: libjpeg takes 16 rows before it codes them.
   constexpr int kRowsPerCall = 16;
@@ -525,13 +564,23 @@ void EncodeStep(void* work) {
 
 namespace {
 
-void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QString* path) {
+void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QString* path,
+                    PictureExtras* extras) {
   JpegDecoder d;
   InstallErrorManager(d.err);
   d.data = data;
   d.size = size;
+  d.keepExtras = extras != nullptr;
   if (!Guarded(d.err, ReadHeaderStep, &d)) {
     ThrowJpegError(d.err.code, path);
+  }
+  PictureExtras found;
+  if (extras != nullptr) {
+    // A profile libjpeg cannot put together is no profile: the picture opens as sRGB.
+    if (Guarded(d.err, ReadProfileStep, &d) && d.profile != nullptr) {
+      found.IccProfile.assign(d.profile, d.profile + d.profileSize);
+    }
+    found.Orientation = OrientationOf(d.cinfo);
   }
 
   const int64_t width = d.cinfo.image_width;
@@ -568,18 +617,20 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
     ThrowJpegError(d.err.code, path);
   }
   picture = std::move(decoded);
+  if (extras != nullptr) *extras = std::move(found);
 }
 
 }  // namespace
 
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
-  DecodeJpegData(data, size, picture, nullptr);
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras,
+                const QString& name) {
+  DecodeJpegData(data, size, picture, name.isEmpty() ? nullptr : &name, extras);
 }
 
 void LoadJpegFile(const QString& path, Surface& picture) {
   const QByteArray bytes = ReadPictureBytes(path);
   DecodeJpegData(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                 static_cast<size_t>(bytes.size()), picture, &path);
+                 static_cast<size_t>(bytes.size()), picture, &path, nullptr);
 }
 
 namespace {
@@ -594,6 +645,7 @@ int EncodeInto(const Surface& picture, const JpegOptions& options,
   e.options = options;
   e.options.Quality =
       std::clamp(options.Quality, JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
+  if (options.EmbedSrgb) e.profile = &SrgbProfile();
   return Guarded(e.err, EncodeStep, &e) ? 0 : e.err.code;
 }
 

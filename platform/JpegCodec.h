@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/JpegOptions.h"
+#include "platform/PictureExtras.h"
 #include "render/Surface.h"
 
 // JPEG pictures through libjpeg. Every failure throws EPlatformError and leaves the target
@@ -29,13 +30,18 @@
 // picture at full size, blue, green and red from the file and the fourth byte 0.
 void LoadJpegFile(const QString& path, Surface& picture);
 
-// Decodes JPEG data held in memory, as LoadJpegFile does.
-void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture);
+// Decodes JPEG data held in memory, as LoadJpegFile does. With extras, the EXIF orientation
+// (APP1) and the colour profile (APP2) go there, for FinishOpenedPicture (PictureExtras.h);
+// the pixels are left as stored.
+// name, when given, is the file's name shown in a message, as LoadJpegFile shows it.
+void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras = nullptr,
+                const QString& name = {});
 
 // Encodes the surface as a baseline JFIF 1.01 JPEG of three components: by default quality
 // 100 with every quantisation entry 1 and the colour sampled 4:2:0, the standard Huffman
 // tables, floating-point DCT, density unit 0 with density 1:1. The options choose another
-// quality (clamped to 1..100) or 4:4:4 sampling. The fourth byte of the pixels is not written.
+// quality (clamped to 1..100), 4:4:4 sampling, or the sRGB profile in APP2 markers. The
+// fourth byte of the pixels is not written.
 std::vector<uint8_t> EncodeJpeg(const Surface& picture, const JpegOptions& options = {});
 
 // Encoded JPEG bytes whose memory is kept from one encoding to the next: a batch encodes

@@ -12,6 +12,7 @@ struct JpegOptions {
 
   int Quality = 100;  // 1 (smallest file) to 100 (best)
   Sampling ColourSampling = Sampling::Yuv420;
+  bool EmbedSrgb = false;  // carry the sRGB profile (APP2) after the JFIF header
 
   bool operator==(const JpegOptions&) const = default;
 };

@@ -1,17 +1,23 @@
 #include "platform/PictureFiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <algorithm>
 #include <vector>
 
+#include "platform/AvifEncoder.h"
 #include "platform/BmpReader.h"
+#include "platform/ColourProfiles.h"
+#include "platform/HeifReader.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureErrors.h"
+#include "platform/PictureExtras.h"
 #include "platform/PictureLimits.h"
 #include "platform/PngReader.h"
 #include "platform/RegularFile.h"
 #include "platform/SurfaceImages.h"
+#include "platform/WebpCodec.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
 
@@ -19,15 +25,78 @@ namespace {
 
 QString LowerExtension(const QString& path) { return FileExtension(path).toLower(); }
 
+const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+enum class Content { Jpeg, Bitmap, Webp, Heif, Unknown };
+
+// What the data is, by its first bytes (libheif's own check for HEIF).
+Content ContentOf(const uint8_t* data, size_t size) {
+  if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Content::Jpeg;
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return Content::Bitmap;
+  if (size >= sizeof kPngSignature &&
+      std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
+    return Content::Bitmap;
+  }
+  if (LooksLikeWebp(data, size)) return Content::Webp;
+  if (LooksLikeHeif(data, size)) return Content::Heif;
+  return Content::Unknown;
+}
+
+// The reader a file of unknown content goes to, by its extension (lower-cased, with the dot),
+// so that its refusal speaks of the format the name promises.
+Content ContentByExtension(const QString& ext) {
+  if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) return Content::Jpeg;
+  if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) return Content::Bitmap;
+  if (ext == QLatin1String(".webp")) return Content::Webp;
+  if (ext == QLatin1String(".heic") || ext == QLatin1String(".heif") ||
+      ext == QLatin1String(".avif")) {
+    return Content::Heif;
+  }
+  return Content::Unknown;
+}
+
+QByteArray BytesOf(const std::vector<uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+JpegOptions JpegOptionsOf(const SaveChoices& choices) {
+  JpegOptions jpeg;
+  if (choices.Quality > 0) jpeg.Quality = choices.Quality;
+  jpeg.ColourSampling = choices.JpegSampling;
+  jpeg.EmbedSrgb = choices.EmbedSrgb;
+  return jpeg;
+}
+
 }  // namespace
 
-void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name) {
-  static const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+SaveChoices SaveChoices::FromJpeg(const JpegOptions& jpeg) {
+  SaveChoices choices;
+  choices.Quality = jpeg.Quality;
+  choices.JpegSampling = jpeg.ColourSampling;
+  choices.EmbedSrgb = jpeg.EmbedSrgb;
+  return choices;
+}
+
+int DefaultQuality(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return JpegOptions{}.Quality;
+    case PictureFormat::Webp:
+      return WebpOptions::kDefaultQuality;
+    case PictureFormat::Avif:
+      return AvifOptions::kDefaultQuality;
+    default:
+      return 0;
+  }
+}
+
+void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name,
+                  PictureExtras* extras) {
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
     DecodeBmp(data, size, picture, name);
   } else if (size >= sizeof kPngSignature &&
              std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
-    DecodePng(data, size, picture, name);
+    DecodePng(data, size, picture, name, extras);
   } else {
     ThrowUnreadablePicture(name, QStringLiteral("BMP でも PNG でもありません。"));
   }
@@ -39,7 +108,8 @@ void LoadBitmapFile(const QString& path, Surface& picture) {
                static_cast<size_t>(bytes.size()), picture, path);
 }
 
-bool LoadPictureFile(const QString& path, Surface& picture) {
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
+  if (notice != nullptr) notice->clear();
   // A FIFO, a device or a folder is named for what it is, whatever its name says, and never
   // opened (a FIFO would keep the open waiting for a writer for ever).
   int error = 0;
@@ -48,16 +118,32 @@ bool LoadPictureFile(const QString& path, Surface& picture) {
     ThrowUnreadablePicture(path, NotARegularFileReason(kind));
   }
   const QString ext = LowerExtension(path);
+  const Content promised = ContentByExtension(ext);
+  if (promised == Content::Unknown) return false;
+  const QByteArray bytes = ReadPictureBytes(path);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+  const auto size = static_cast<size_t>(bytes.size());
+  Content content = ContentOf(data, size);
+  if (content == Content::Unknown) content = promised;
   // A picture is read whole into a surface of its own first, so that a file that cannot be
   // read leaves the caller's picture as it was.
   Surface loaded;
-  if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) {
-    LoadJpegFile(path, loaded);
-  } else if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    LoadBitmapFile(path, loaded);
-  } else {
-    return false;
+  PictureExtras extras;
+  switch (content) {
+    case Content::Jpeg:
+      DecodeJpeg(data, size, loaded, &extras, path);
+      break;
+    case Content::Webp:
+      DecodeWebp(data, size, loaded, path, &extras);
+      break;
+    case Content::Heif:
+      DecodeHeif(data, size, loaded, path, &extras);
+      break;
+    default:
+      DecodeBitmap(data, size, loaded, path, &extras);
+      break;
   }
+  FinishOpenedPicture(loaded, extras, path, notice);
   picture = std::move(loaded);
   return true;
 }
@@ -66,6 +152,8 @@ PictureFormat SaveFormatForPath(const QString& path) {
   const QString ext = LowerExtension(path);
   if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) return PictureFormat::Jpeg;
   if (ext == QLatin1String(".png")) return PictureFormat::Png;
+  if (ext == QLatin1String(".webp")) return PictureFormat::Webp;
+  if (ext == QLatin1String(".avif")) return PictureFormat::Avif;
   return PictureFormat::Bmp;
 }
 
@@ -73,37 +161,62 @@ void SavePicture(const Surface& picture, const QString& path, const JpegOptions&
   SavePictureAs(picture, path, SaveFormatForPath(path), jpeg);
 }
 
+void SavePicture(const Surface& picture, const QString& path, const SaveChoices& choices) {
+  SavePictureAs(picture, path, SaveFormatForPath(path), choices);
+}
+
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg) {
+  SavePictureAs(picture, path, format, SaveChoices::FromJpeg(jpeg));
+}
+
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const SaveChoices& choices) {
   CheckPictureFitsFormat(picture.Width(), picture.Height(), format, path);
   if (format == PictureFormat::Jpeg) {
-    SaveJpegFile(picture, path, jpeg);
+    SaveJpegFile(picture, path, JpegOptionsOf(choices));
     return;
   }
   QByteArray bytes;
   try {
-    bytes = EncodePicture(picture, format);
+    bytes = EncodePicture(picture, format, choices);
   } catch (const EPlatformError& error) {
     ThrowCannotCreate(path, QString::fromUtf8(error.what()));
   }
   ReplaceFileContents(path, bytes);
 }
 
-QByteArray EncodePicture(const Surface& picture, PictureFormat format) {
+QByteArray EncodePicture(const Surface& picture, PictureFormat format, const SaveChoices& choices) {
   if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);
       !problem.isEmpty()) {
     throw EPlatformError(problem.toStdString());
   }
-  if (format == PictureFormat::Jpeg) {
-    const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
-    return QByteArray(reinterpret_cast<const char*>(jpeg.data()),
-                      static_cast<qsizetype>(jpeg.size()));
+  const int quality = choices.Quality > 0 ? choices.Quality : DefaultQuality(format);
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return BytesOf(EncodeJpeg(picture, JpegOptionsOf(choices)));
+    case PictureFormat::Webp:
+      return BytesOf(
+          EncodeWebp(picture, WebpOptions{quality, choices.Lossless, choices.EmbedSrgb}));
+    case PictureFormat::Avif: {
+      AvifOptions avif;
+      avif.Quality = quality;
+      avif.EmbedSrgb = choices.EmbedSrgb;
+      return BytesOf(EncodeAvif(picture, avif));
+    }
+    default:
+      break;
+  }
+  QImage image = ToQImage(picture);
+  if (choices.EmbedSrgb && format == PictureFormat::Png) {
+    // Qt writes the profile of the image's colour space as the PNG's iCCP chunk.
+    image.setColorSpace(QColorSpace::fromIccProfile(BytesOf(SrgbProfile())));
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format == PictureFormat::Png ? "png" : "bmp");
-  if (!writer.write(ToQImage(picture))) {
+  if (!writer.write(image)) {
     throw EPlatformError(picture.Empty() ? "画像の大きさが 0 です。"
                                          : "画像を書き出せません（メモリーが足りません）。");
   }

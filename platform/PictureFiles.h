@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/JpegOptions.h"
+#include "platform/PictureExtras.h"
 #include "render/Surface.h"
 
 // Picture files by format: which reader opens a file and which writer saves one. The readers
@@ -14,7 +15,25 @@
 // naming the file and the reason) and leaves its target, surface or file, unchanged when it
 // fails.
 
-enum class PictureFormat { Jpeg, Bmp, Png };
+enum class PictureFormat { Jpeg, Bmp, Png, Webp, Avif };
+
+// How a saved picture is coded beyond its format: the save dialog's choices and
+// hakubeta-render's options.
+struct SaveChoices {
+  int Quality = 0;         // 1..100 for JPEG, WebP and AVIF; 0: the format's default
+  bool Lossless = false;   // WebP without loss (Quality is then not used)
+  bool EmbedSrgb = false;  // JPEG, PNG, WebP and AVIF carry the sRGB profile
+  JpegOptions::Sampling JpegSampling = JpegOptions::Sampling::Yuv420;
+
+  // The choices that give a JPEG these options.
+  static SaveChoices FromJpeg(const JpegOptions& jpeg);
+  bool operator==(const SaveChoices&) const = default;
+};
+
+// The quality a format is saved at when none is chosen: JPEG 100 (the program's classic
+// files), WebP 90, AVIF 70 (about JPEG 100's look at a small part of its size); 0 for the
+// formats without one.
+int DefaultQuality(PictureFormat format);
 
 // Reads a bitmap file, BMP (BmpReader.h) or PNG (PngReader.h) by its content, into the
 // 32-bit surface. Pictures with an alpha channel are laid on white, the colour of a new
@@ -23,25 +42,36 @@ enum class PictureFormat { Jpeg, Bmp, Png };
 void LoadBitmapFile(const QString& path, Surface& picture);
 
 // Decodes BMP or PNG data held in memory, as LoadBitmapFile does; name, when given, is the
-// file's name shown in a message.
-void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {});
+// file's name shown in a message. With extras, a PNG's colour profile goes there.
+void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
+                  PictureExtras* extras = nullptr);
 
-// Opens a picture by the file name's extension without regard to case: ".jpg" and ".jpeg" as
-// JPEG, ".bmp" and ".png" as bitmaps. Any other extension reads nothing and returns false. A
-// file that cannot be read throws and leaves picture as it was.
-bool LoadPictureFile(const QString& path, Surface& picture);
+// Opens a picture the way the window, the renderer and projects do. The file name's
+// extension, without regard to case, says whether it is a picture at all: ".jpg", ".jpeg",
+// ".bmp", ".png", ".webp", ".heic", ".heif" and ".avif" are; any other extension reads
+// nothing and returns false. The content then says how it is read (JPEG, BMP, PNG, WebP,
+// HEIF), so a WebP saved as ".jpg" opens too; content of none of them is read as the
+// extension says and refused with that format's message. The picture is turned upright by
+// its EXIF orientation and converted to sRGB from its colour profile (PictureExtras.h); a
+// profile that cannot be used leaves the colours as they are and says so in *notice (when
+// given; cleared otherwise). A file that cannot be read throws and leaves picture as it was.
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice = nullptr);
 
 // The format a saved picture is written in, by the extension without regard to case:
-// ".jpg" and ".jpeg" JPEG, ".png" PNG, every other extension (and none) BMP. So the file is
-// what its name says and other programs open it.
+// ".jpg" and ".jpeg" JPEG, ".png" PNG, ".webp" WebP, ".avif" AVIF, every other extension
+// (and none) BMP. So the file is what its name says and other programs open it.
 PictureFormat SaveFormatForPath(const QString& path);
 
 // Saves the picture in the format SaveFormatForPath chooses; a JPEG with the options.
 void SavePicture(const Surface& picture, const QString& path, const JpegOptions& jpeg = {});
+void SavePicture(const Surface& picture, const QString& path, const SaveChoices& choices);
 
 // Saves the picture in the given format, whatever the extension. BMP files are 24-bit.
 void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
                    const JpegOptions& jpeg = {});
+void SavePictureAs(const Surface& picture, const QString& path, PictureFormat format,
+                   const SaveChoices& choices);
 
 // The bytes of the picture file SavePictureAs writes, without writing it.
-QByteArray EncodePicture(const Surface& picture, PictureFormat format);
+QByteArray EncodePicture(const Surface& picture, PictureFormat format,
+                         const SaveChoices& choices = {});

@@ -16,6 +16,8 @@ constexpr FormatRow kFormatLimits[] = {
     {PictureFormat::Jpeg, {"JPEG", 65500, 65500}},
     {PictureFormat::Png, {"PNG", 1000000, 1000000}},
     {PictureFormat::Bmp, {"BMP", 2147483647, 2147483647}},
+    {PictureFormat::Webp, {"WebP", 16383, 16383}},
+    {PictureFormat::Avif, {"AVIF", 65536, 65536}},
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ struct PictureFormatLimit {
 
 // The limit of one format: JPEG 65,500 pixels a side (libjpeg's largest picture), PNG
 // 1,000,000 (libpng writes no larger picture unless told to), BMP 2,147,483,647 (the
-// header's signed 32-bit size; a surface never comes near it). An encoder added later adds
-// its row here.
+// header's signed 32-bit size; a surface never comes near it), WebP 16,383 (the format's
+// 14-bit sizes), AVIF 65,536 (AV1's 16-bit frame sizes).
 PictureFormatLimit LimitOfFormat(PictureFormat format);
 
 // Empty when a picture of this size fits the format; otherwise the reason in Japanese, naming

@@ -64,7 +64,8 @@ void ConvertRow16(const uint16_t* in, Pixel* out, uint32_t width) {
 
 }  // namespace
 
-void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name) {
+void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name,
+               PictureExtras* extras) {
   const std::unique_ptr<spng_ctx, ContextFree> owner(spng_ctx_new(0));
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) throw std::bad_alloc();
@@ -91,6 +92,17 @@ void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString
   const uint64_t rowBytes = (width * uint64_t(channels) * ihdr.bit_depth + 7) / 8;
   if (height * (rowBytes + 1) > uint64_t{size} * 1032 + 1024) {
     ThrowUnreadablePicture(name, QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
+  }
+
+  // The colour profile (iCCP), inflated by libspng within the chunk limits above. One that
+  // cannot be read is no profile.
+  PictureExtras found;
+  if (extras != nullptr) {
+    spng_iccp iccp{};
+    if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile != nullptr && iccp.profile_len > 0) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(iccp.profile);
+      found.IccProfile.assign(bytes, bytes + iccp.profile_len);
+    }
   }
 
   const bool deep = ihdr.bit_depth == 16;
@@ -130,4 +142,5 @@ void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString
     }
   }
   picture = std::move(decoded);
+  if (extras != nullptr) *extras = std::move(found);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/PictureExtras.h"
 #include "render/Surface.h"
 
 // PNG files through libspng: every colour type and bit depth, interlaced or not, with a
@@ -13,5 +14,7 @@
 // A picture larger than its compressed data could hold (deflate packs at most 1032 bytes
 // into one) is refused before its pixels are allocated; a file whose data ends early or
 // fails its checksums is refused. Throws EPlatformError with a Japanese message; name, when
-// given, is the file's name shown in it. The picture is changed only on success.
-void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name = {});
+// given, is the file's name shown in it. The picture is changed only on success. With
+// extras, the embedded colour profile (iCCP) goes there for FinishOpenedPicture.
+void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
+               PictureExtras* extras = nullptr);

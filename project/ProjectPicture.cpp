@@ -28,5 +28,8 @@ Surface LoadProjectBase(const QString& path, QString* message) {
 }
 
 void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg) {
-  SavePicture(picture, path, jpeg);
+  SaveChoices choices = SaveChoices::FromJpeg(jpeg);
+  // The quality chosen for JPEG is JPEG's; WebP and AVIF keep their own defaults.
+  if (SaveFormatForPath(path) != PictureFormat::Jpeg) choices.Quality = 0;
+  SavePicture(picture, path, choices);
 }

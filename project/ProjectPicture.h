@@ -17,6 +17,7 @@
 Surface LoadProjectBase(const QString& path, QString* message = nullptr);
 
 // Saves a composed picture in the format its extension names, without regard to case:
-// ".jpg" and ".jpeg" JPEG (with the options), ".png" PNG, anything else (or none) a 24-bit
-// BMP. Atomic; EPlatformError naming the file on failure.
+// ".jpg" and ".jpeg" JPEG (with the options; their sRGB switch applies to every format),
+// ".png" PNG, ".webp" WebP and ".avif" AVIF at their default qualities, anything else (or
+// none) a 24-bit BMP. Atomic; EPlatformError naming the file on failure.
 void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg = {});

@@ -29,9 +29,9 @@ void CaptionDocument::SetBasePicture(const Surface& picture, const QString& path
   emit basePictureChanged(true);
 }
 
-bool CaptionDocument::OpenBasePicture(const QString& path) {
+bool CaptionDocument::OpenBasePicture(const QString& path, QString* notice) {
   Surface loaded;
-  const bool read = LoadPictureFile(path, loaded);
+  const bool read = LoadPictureFile(path, loaded, notice);
   if (read) {
     SetBasePicture(loaded, path);
   } else {

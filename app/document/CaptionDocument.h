@@ -51,8 +51,8 @@ class CaptionDocument : public QObject {
   // Reads the file as a base picture by its extension (LoadPictureFile). A file that
   // cannot be read throws and changes nothing; an extension that is no picture's changes
   // nothing and returns false. Either way the preview window shows the base picture at its
-  // size again.
-  bool OpenBasePicture(const QString& path);
+  // size again. *notice (when given) tells of a colour profile that could not be used.
+  bool OpenBasePicture(const QString& path, QString* notice = nullptr);
   // The white picture again, without a file; the preview window keeps its size.
   void ResetBasePicture();
 

@@ -30,6 +30,11 @@ inline void SetUpRenderProcess(QProcess& process, const ProgramInput& input) {
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   environment.remove(QStringLiteral("DISPLAY"));
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  // A job array's index in the test's own environment must not pick a shard.
+  for (const char* name : {"JOB_COMPLETION_INDEX", "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN",
+                           "SLURM_ARRAY_TASK_COUNT"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
   for (const QString& variable : input.Environment) {
     const qsizetype equals = variable.indexOf(QLatin1Char('='));
     environment.insert(variable.left(equals), variable.mid(equals + 1));
@@ -64,8 +69,12 @@ inline ProgramRun RunRenderProgram(const QStringList& arguments, const ProgramIn
   return FinishRenderProgram(process);
 }
 
-inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {}) {
-  return RunRenderProgram(arguments, ProgramInput{folder, {}, {}});
+// Variables are set in its environment beside (NAME, VALUE).
+inline ProgramRun RunRenderProgram(const QStringList& arguments, const QString& folder = {},
+                                   const QList<QPair<QString, QString>>& variables = {}) {
+  ProgramInput input{folder, {}, {}};
+  for (const auto& [name, value] : variables) input.Environment << name + QLatin1Char('=') + value;
+  return RunRenderProgram(arguments, input);
 }
 
 // Every file and folder under a folder, hidden ones included, relative and sorted: what a

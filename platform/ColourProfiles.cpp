@@ -1,0 +1,120 @@
+#include "platform/ColourProfiles.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ProfileClose {
+  void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using ProfileHandle = std::unique_ptr<void, ProfileClose>;
+
+struct TransformDelete {
+  void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using TransformHandle = std::unique_ptr<void, TransformDelete>;
+
+struct ContextDelete {
+  void operator()(cmsContext context) const { cmsDeleteContext(context); }
+};
+using ContextHandle = std::unique_ptr<_cmsContext_struct, ContextDelete>;
+
+// Little CMS tells its errors to a handler; this one keeps quiet (the caller reports).
+void IgnoreError(cmsContext, cmsUInt32Number, const char*) {}
+
+// One pixel of the surface: blue, green, red and the fourth byte, which the transform
+// leaves alone.
+constexpr cmsUInt32Number kSurfaceRgb = TYPE_BGRA_8;
+// A grey picture held as grey in blue, green and red: the grey is read from the blue byte,
+// the other three bytes are passed over.
+constexpr cmsUInt32Number kSurfaceGrey =
+    COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
+
+// Pictures this large are converted in two halves at once.
+constexpr int64_t kSplitPixels = 256 * 1024;
+
+}  // namespace
+
+bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason) {
+  auto refuse = [&](const QString& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
+  if (profile == nullptr || size < 132 || size > UINT32_MAX) {
+    return refuse(QStringLiteral("色のプロファイルが短すぎます。"));
+  }
+  // A context of its own, so that the handler is this conversion's and threads do not meet.
+  const ContextHandle context(cmsCreateContext(nullptr, nullptr));
+  if (!context) return refuse(QStringLiteral("メモリーが足りません。"));
+  cmsSetLogErrorHandlerTHR(context.get(), IgnoreError);
+  const ProfileHandle source(
+      cmsOpenProfileFromMemTHR(context.get(), profile, static_cast<cmsUInt32Number>(size)));
+  if (!source) return refuse(QStringLiteral("色のプロファイルが壊れています。"));
+  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+  if (space != cmsSigRgbData && space != cmsSigGrayData) {
+    return refuse(QStringLiteral("RGB でもグレーでもない色のプロファイルです。"));
+  }
+  const cmsProfileClassSignature kind = cmsGetDeviceClass(source.get());
+  if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
+    return refuse(QStringLiteral("画像の色を表すプロファイルではありません。"));
+  }
+  const ProfileHandle srgb(cmsCreate_sRGBProfileTHR(context.get()));
+  if (!srgb) return refuse(QStringLiteral("メモリーが足りません。"));
+  const TransformHandle transform(cmsCreateTransformTHR(
+      context.get(), source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb, srgb.get(),
+      kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+  if (!transform) return refuse(QStringLiteral("色のプロファイルを使えません。"));
+  if (picture.Empty()) return true;
+
+  // Each row in place: the formats have the same size, and Little CMS reads a pixel before
+  // it writes it. Without the cache, one transform may run on two threads at once.
+  const int width = picture.Width();
+  auto convertRows = [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      Pixel* row = picture.ScanLine(y);
+      cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
+    }
+  };
+  const int height = picture.Height();
+  if (int64_t{width} * height >= kSplitPixels && height >= 2 &&
+      std::thread::hardware_concurrency() >= 2) {
+    std::thread upper(convertRows, 0, height / 2);
+    convertRows(height / 2, height);
+    upper.join();
+  } else {
+    convertRows(0, height);
+  }
+  return true;
+}
+
+const std::vector<uint8_t>& SrgbProfile() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> saved;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    if (srgb == nullptr) return saved;
+    cmsUInt32Number size = 0;
+    if (cmsSaveProfileToMem(srgb, nullptr, &size) && size > 0) {
+      saved.resize(size);
+      if (!cmsSaveProfileToMem(srgb, saved.data(), &size)) saved.clear();
+    }
+    // Little CMS stamps the header with the time of the save (bytes 24 to 35: year, month,
+    // day, hour, minute, second, 16 bits each); a fixed date keeps saved pictures the same
+    // bytes from run to run. The profile carries no checksum (its ID is 0) to redo.
+    if (saved.size() >= 128) {
+      const uint16_t date[6] = {2026, 1, 1, 0, 0, 0};
+      for (int i = 0; i < 6; ++i) {
+        saved[size_t(24 + 2 * i)] = uint8_t(date[i] >> 8);
+        saved[size_t(25 + 2 * i)] = uint8_t(date[i]);
+      }
+    }
+    cmsCloseProfile(srgb);
+    return saved;
+  }();
+  return bytes;
+}
