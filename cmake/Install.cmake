@@ -20,7 +20,8 @@ install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (libqt6gui6 among
 # them, which holds Qt's platform and picture plugins); the rest are what the program needs
 # at run time beyond the libraries it links: the Japanese texts of Qt's dialogs, and the IPA
-# fonts that stand in for the Windows Japanese fonts captions name. The desktop and MIME
+# fonts that stand in for the Windows Japanese fonts captions name, and Noto Sans and Serif CJK
+# JP, whose proportional metrics and weights the typesetting of captions uses. The desktop and MIME
 # databases are updated by the triggers of desktop-file-utils and shared-mime-info.
 set(CPACK_PACKAGE_NAME hakubeta)
 set(CPACK_PACKAGE_VENDOR "Hakubeta")
@@ -34,7 +35,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fontconfig")
+    "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-noto-cjk, fontconfig")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

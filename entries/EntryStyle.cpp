@@ -73,8 +73,8 @@ EntryStyle ParseEntryStyle(const std::string& pairs, std::vector<StyleClamp>* cl
       }
       TextStroke& stroke = style.Strokes[key == "stroke1" ? 0 : 1];
       stroke.Color = StringToColor(value.substr(comma + 1));
-      stroke.Width = Clamped(key, value.substr(0, comma), number, kMinStrokeWidth,
-                             kMaxStrokeWidth, clamps);
+      stroke.Width =
+          Clamped(key, value.substr(0, comma), number, kMinStrokeWidth, kMaxStrokeWidth, clamps);
     } else if (key == "align") {
       if (value == "left") {
         style.Align = LineAlign::Left;

@@ -1,5 +1,6 @@
 #include "platform/GlyphShaper.h"
 
+#include <hb-ot.h>
 #include <hb.h>
 
 #include <QByteArray>
@@ -52,6 +53,20 @@ GlyphShaper::GlyphShaper(const QFont& font)
   hb_face_destroy(face);  // the font holds it
   const int scale = ToSixtyFourths(raw_.isValid() ? raw_.pixelSize() : font.pixelSize());
   hb_font_set_scale(font_, scale, scale);
+
+  if (raw_.isValid()) {
+    hb_face_t* shaped = hb_font_get_face(font_);
+    const hb_tag_t palt = HB_TAG('p', 'a', 'l', 't');
+    hb_tag_t tags[64];
+    for (unsigned start = 0;;) {
+      unsigned count = 64;
+      const unsigned total =
+          hb_ot_layout_table_get_feature_tags(shaped, HB_OT_TAG_GPOS, start, &count, tags);
+      for (unsigned i = 0; i < count; ++i) hasPalt_ = hasPalt_ || tags[i] == palt;
+      start += count;
+      if (count == 0 || start >= total) break;
+    }
+  }
 }
 
 GlyphShaper::~GlyphShaper() { hb_font_destroy(font_); }

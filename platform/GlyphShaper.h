@@ -42,6 +42,8 @@ class GlyphShaper {
   // trackingPerCharacter (1/64 pixels) follows every character.
   Line ShapeLine(const QString& text, bool proportional, int64_t trackingPerCharacter) const;
 
+  // Whether the font has proportional metrics for horizontal text (the "palt" feature).
+  bool HasProportionalMetrics() const { return hasPalt_; }
   const QRawFont& RawFont() const { return raw_; }
   // The font's size in 1/64 pixels.
   int32_t EmSize() const { return emSize_; }
@@ -56,4 +58,5 @@ class GlyphShaper {
   int32_t descent_ = 0;
   int32_t emSize_ = 0;
   QFont qfont_;
+  bool hasPalt_ = false;
 };

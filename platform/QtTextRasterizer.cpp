@@ -76,7 +76,7 @@ TextExtent QtTextRasterizer::Measure(const FontSpec& font, const std::string& te
   // The height is the font's full line height for every text, the empty one included, so a
   // blank line of a caption advances like a line.
   int width = 0;
-  if (!text.empty() && font.SetsGlyphs()) {
+  if (!text.empty() && LaysOutGlyphs(font)) {
     const int64_t advance = ShapedLine(font, text).Advance;
     width = static_cast<int>(std::clamp<int64_t>((advance + 63) / 64, 0, INT_MAX));
   } else if (!text.empty()) {
@@ -93,11 +93,12 @@ void QtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const s
 void QtTextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
                                      const std::string& text, int left, int top) {
   if (text.empty() || surface.Empty()) return;
-  const CachedFont& cached = Lookup(font);
-  if (font.SetsGlyphs()) {
+  if (LaysOutGlyphs(font)) {
+    const CachedFont& cached = Lookup(font);
     DrawShapedLine(surface, cached, font, text, left, top);
     return;
   }
+  const CachedFont& cached = Lookup(font);
   const QString line = FromCp932(text);
   if (DrawGlyphs(surface, cached, line, left, top)) return;
   // Paints straight into the surface's memory; only the glyphs are painted, and only where
@@ -177,6 +178,11 @@ void QtTextRasterizer::BlitGlyph(Surface& surface, const QRawFont& raw, uint32_t
       row[c] = (d & 0xFF000000u) | (rd << 16) | (gr << 8) | b;
     }
   }
+}
+
+bool QtTextRasterizer::LaysOutGlyphs(const FontSpec& font) {
+  // Without tracking, and in a font without proportional metrics, the line is what it was.
+  return font.Tracking != 0 || (font.Proportional && Shaper(font).HasProportionalMetrics());
 }
 
 const GlyphShaper::Line& QtTextRasterizer::ShapedLine(const FontSpec& font,

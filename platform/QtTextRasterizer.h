@@ -82,6 +82,9 @@ class QtTextRasterizer final : public ITextRasterizer {
   // baseline row of the surface.
   void BlitGlyph(Surface& surface, const class QRawFont& raw, uint32_t fontId, uint32_t index,
                  double x, int originX, int baseline);
+  // Whether a horizontal line is laid out glyph by glyph: with tracking, or proportional
+  // metrics in a font that has them.
+  bool LaysOutGlyphs(const FontSpec& font);
   // A line with proportional metrics or tracking, laid out by HarfBuzz (GlyphShaper).
   const GlyphShaper::Line& ShapedLine(const FontSpec& font, const std::string& text);
   void DrawShapedLine(Surface& surface, const CachedFont& cached, const FontSpec& font,
