@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMenu>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -183,6 +184,11 @@ bool ProjectCommands::OpenProject(const QString& path) {
     opened = true;
     window_.tbDisplayPreviewClick();
     if (!baseMessage.isEmpty()) ShowError(baseMessage);
+    // Numbers of Style lines that were out of range and were clamped.
+    if (!project.Notices.empty()) {
+      QStringList notices(project.Notices.begin(), project.Notices.end());
+      ShowError(notices.join(QStringLiteral("\r\n")));
+    }
   });
   return opened;
 }

@@ -59,33 +59,56 @@ const ReadCase kReadCases[] = {
      Styled(true, 0, {}, {}, LineAlign::Left, 0, "glow=3\tshear=a=b"),
      {},
      "palt=1\tglow=3\tshear=a=b"},
-    {"colour identifiers read, written as numbers", "stroke2=3,clNavy",
-     Styled(false, 0, {}, {3, 0x00800000}, LineAlign::Left, 0), {}, "stroke2=3,$00800000"},
-    {"negative tracking", "tracking=-150", Styled(false, -150, {}, {}, LineAlign::Left, 0), {},
+    {"colour identifiers read, written as numbers",
+     "stroke2=3,clNavy",
+     Styled(false, 0, {}, {3, 0x00800000}, LineAlign::Left, 0),
+     {},
+     "stroke2=3,$00800000"},
+    {"negative tracking",
+     "tracking=-150",
+     Styled(false, -150, {}, {}, LineAlign::Left, 0),
+     {},
      "tracking=-150"},
-    {"empty pairs skipped", "\tpalt=1\t\t", Styled(true, 0, {}, {}, LineAlign::Left, 0), {},
+    {"empty pairs skipped",
+     "\tpalt=1\t\t",
+     Styled(true, 0, {}, {}, LineAlign::Left, 0),
+     {},
      "palt=1"},
-    {"a later key wins", "tracking=10\ttracking=20", Styled(false, 20, {}, {}, LineAlign::Left, 0),
-     {}, "tracking=20"},
+    {"a later key wins",
+     "tracking=10\ttracking=20",
+     Styled(false, 20, {}, {}, LineAlign::Left, 0),
+     {},
+     "tracking=20"},
     {"tracking clamped at both ends",
      "tracking=5000",
      Styled(false, 1000, {}, {}, LineAlign::Left, 0),
      {{"tracking", "5000", 1000}},
      "tracking=1000"},
-    {"tracking below the range", "tracking=-201", Styled(false, -200, {}, {}, LineAlign::Left, 0),
-     {{"tracking", "-201", -200}}, "tracking=-200"},
-    {"huge numbers clamp too", "tracking=99999999999999999999",
+    {"tracking below the range",
+     "tracking=-201",
+     Styled(false, -200, {}, {}, LineAlign::Left, 0),
+     {{"tracking", "-201", -200}},
+     "tracking=-200"},
+    {"huge numbers clamp too",
+     "tracking=99999999999999999999",
      Styled(false, 1000, {}, {}, LineAlign::Left, 0),
-     {{"tracking", "99999999999999999999", 1000}}, "tracking=1000"},
+     {{"tracking", "99999999999999999999", 1000}},
+     "tracking=1000"},
     {"stroke widths clamped to 1..60",
      "stroke1=0,$000000FF\tstroke2=61,$00000000",
      Styled(false, 0, {1, 0x000000FF}, {60, 0}, LineAlign::Left, 0),
      {{"stroke1", "0", 1}, {"stroke2", "61", 60}},
      "stroke1=1,$000000FF\tstroke2=60,$00000000"},
-    {"weights clamped to 100..900", "weight=50", Styled(false, 0, {}, {}, LineAlign::Left, 100),
-     {{"weight", "50", 100}}, "weight=100"},
-    {"weight over the range", "weight=1000", Styled(false, 0, {}, {}, LineAlign::Left, 900),
-     {{"weight", "1000", 900}}, "weight=900"},
+    {"weights clamped to 100..900",
+     "weight=50",
+     Styled(false, 0, {}, {}, LineAlign::Left, 100),
+     {{"weight", "50", 100}},
+     "weight=100"},
+    {"weight over the range",
+     "weight=1000",
+     Styled(false, 0, {}, {}, LineAlign::Left, 900),
+     {{"weight", "1000", 900}},
+     "weight=900"},
 };
 
 class ReadStyleTest : public testing::TestWithParam<ReadCase> {};
@@ -206,8 +229,9 @@ TEST_F(StyledLayerLineTest, StyleTravelsWithTheLineAndOnlyWhenSet) {
   source.Align = LineAlign::Right;
   source.OtherStyleKeys = "glow=2";
   const std::string styled = LayerToLine(rec, source);
-  EXPECT_EQ(styled, plain + "\tStyle\tpalt=1\ttracking=-100\tstroke1=10,$00FFFFFF\t"
-                            "stroke2=4,$00800000\talign=right\tweight=700\tglow=2");
+  EXPECT_EQ(styled, plain +
+                        "\tStyle\tpalt=1\ttracking=-100\tstroke1=10,$00FFFFFF\t"
+                        "stroke2=4,$00800000\talign=right\tweight=700\tglow=2");
 
   TextLayer target(base_);
   EntryRecord readRec;

@@ -31,8 +31,9 @@ QString ParseMessage(const QByteArray& bytes) {
 }
 
 TEST(StyleLineTest, EntryAndEditingCarryTheirStylesAndWriteThemBack) {
-  const QByteArray bytes = kHead + "Entry\t" + kLineBytes + "\nStyle\tpalt=1\tstroke1=10,$00FFFFFF\n" +
-                           "Entry\t" + kLineBytes + "\n" +                     // no style
+  const QByteArray bytes = kHead + "Entry\t" + kLineBytes +
+                           "\nStyle\tpalt=1\tstroke1=10,$00FFFFFF\n" + "Entry\t" + kLineBytes +
+                           "\n" +  // no style
                            "Editing\t" + kLineBytes + "\nStyle\talign=center\tglow=1\n";
   const CaptionProject project = Parse(bytes);
   ASSERT_EQ(project.Entries.size(), 2u);
@@ -65,8 +66,7 @@ TEST(StyleLineTest, OutOfRangeNumbersAreClampedWithANoticeNamingTheLine) {
 TEST(StyleLineTest, TextAfterAnEntryLinesFieldsIsNoStyle) {
   // Only a Style line gives a style: an Entry value that carries one after its 46 fields is
   // read as the entry line alone.
-  const CaptionProject project =
-      Parse(kHead + "Entry\t" + kLineBytes + "\tStyle\talign=middle\n");
+  const CaptionProject project = Parse(kHead + "Entry\t" + kLineBytes + "\tStyle\talign=middle\n");
   ASSERT_EQ(project.Entries.size(), 1u);
   EXPECT_EQ(project.Entries[0], kLine);
 }

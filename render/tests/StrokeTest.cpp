@@ -160,9 +160,9 @@ Box InkBox(const Surface& picture, Pixel background, Pixel only = 0xFFFFFFFF) {
 }
 
 constexpr Pixel kWhite = 0x00FFFFFF;
-constexpr ColorValue kRed = 0x000000FF;     // 0x00BBGGRR
-constexpr ColorValue kNavy = 0x00800000;    // 0x00BBGGRR
-constexpr Pixel kRedPixel = 0x00FF0000;     // in memory: red in the third byte
+constexpr ColorValue kRed = 0x000000FF;   // 0x00BBGGRR
+constexpr ColorValue kNavy = 0x00800000;  // 0x00BBGGRR
+constexpr Pixel kRedPixel = 0x00FF0000;   // in memory: red in the third byte
 constexpr Pixel kNavyPixel = 0x00000080;
 
 class StrokedLayerTest : public ::testing::Test {
@@ -257,7 +257,7 @@ TEST_F(StrokedLayerTest, InnerStrokeLiesOverTheOuterOneAndTheShadowFollowsTheOut
   // A full blend over the navy leaves 254 of the red's 255.
   EXPECT_EQ(row[left - 2] & 0x00FFFFFF, 0x00FE0000u);  // inside the inner stroke
   EXPECT_EQ(row[left - 7] & 0x00FFFFFF, kNavyPixel);   // between the inner and the outer reach
-  EXPECT_EQ(row[left - 11] & 0x00FFFFFF, kWhite);     // beyond both
+  EXPECT_EQ(row[left - 11] & 0x00FFFFFF, kWhite);      // beyond both
   // The shadow is the outer stroke's shape, moved by the offset: right of the caption, black
   // where the outer stroke would reach, white past it.
   EXPECT_EQ(row[left + 14 + 30 + 9] & 0x00FFFFFF, 0u);
@@ -312,8 +312,8 @@ TEST_F(StrokedLayerTest, LeftAlignedLayerWithoutStrokesDrawsAsBefore) {
   centre.Align = LineAlign::Center;
   centre.RenderMask();
   centre.DrawTo(centred, 5, 5);
-  EXPECT_TRUE(std::equal(picture.ScanLine(0), picture.ScanLine(0) + 200 * 100,
-                         centred.ScanLine(0)));
+  EXPECT_TRUE(
+      std::equal(picture.ScanLine(0), picture.ScanLine(0) + 200 * 100, centred.ScanLine(0)));
 }
 
 }  // namespace
