@@ -80,7 +80,7 @@ bool SettingsFile::Load() {
   std::string text = LoadTextFile(FileName);
   KeyValues.SetText(CutBeforeMarker(text, kEndOfKeyValues));
   MultiLine = CutBeforeMarker(text, kEndOfMultiLine);
-  ComponentStore.SetText(CutBeforeMarker(text, kEndOfComponents));
+  // The component division after them is ignored: nothing in this program keeps one.
   return true;
 }
 
@@ -93,7 +93,7 @@ bool SettingsFile::Save() {
   }
   const std::string text = WithMarker(TrimLineBreaks(KeyValues.GetText()), kEndOfKeyValues) +
                            WithMarker(TrimLineBreaks(MultiLine), kEndOfMultiLine) +
-                           WithMarker(TrimLineBreaks(ComponentStore.GetText()), kEndOfComponents);
+                           WithMarker(std::string(), kEndOfComponents);
   return SaveTextFile(FileName, text);
 }
 

@@ -14,16 +14,10 @@ class IFormPlacement {
   virtual void SetBounds(int left, int top, int width, int height) = 0;
 };
 
-// Store of registered component properties. Nothing registers one in this program, so it
-// contributes an empty division and ignores a loaded one.
-class ComponentStock {
- public:
-  std::string GetText() const { return {}; }
-  void SetText(const std::string&) {}
-};
-
 // The settings file: key lines, tag blocks for values with line breaks, and the component
-// division, each closed by a fixed marker. Read once at start, written once at close.
+// division, each closed by a fixed marker. Read once at start, written once at close. No
+// component registers properties in this program: the component division is written empty and
+// a loaded one is ignored.
 class SettingsFile {
  public:
   SettingsFile();  // bound to SettingsFilePath(); reads nothing
@@ -31,7 +25,6 @@ class SettingsFile {
 
   LightStrings KeyValues{"="};
   std::string MultiLine;
-  ComponentStock ComponentStore;
   std::string FileName;
 
   bool Load();

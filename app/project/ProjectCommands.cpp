@@ -1,0 +1,428 @@
+#include "app/project/ProjectCommands.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMenu>
+#include <QStringList>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
+#include <cstring>
+
+#include "app/GuardedActions.h"
+#include "app/MainWindow.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/widgets/SpinEdit.h"
+#include "entries/EntryLine.h"
+#include "entries/EntryList.h"
+#include "platform/WholeFiles.h"
+#include "project/ProjectPicture.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+// The settings file's key of the recent projects: one path a line, percent-encoded UTF-8,
+// so that no byte of a path can be taken for a code page 932 lead byte or a line break.
+constexpr char kRecentKey[] = "RecentProjects";
+// The line of a recovery copy that names the project file the work belonged to.
+constexpr char kRecoveryFileKey[] = "ProjectFile";
+
+QString DecodeRecent(const std::string& line) {
+  return QUrl::fromPercentEncoding(QByteArray::fromStdString(line));
+}
+
+std::string EncodeRecent(const QString& path) {
+  return QUrl::toPercentEncoding(path, "/").toStdString();
+}
+
+}  // namespace
+
+ProjectCommands::ProjectCommands(MainWindow& window)
+    : QObject(&window), window_(window), plainTitle_(window.windowTitle()) {
+  QToolBar* bar = window_.MainToolBar;
+  auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+    QAction* created = bar->addAction(window_.style()->standardIcon(icon), hint);
+    created->setObjectName(QString::fromLatin1(name));
+    created->setToolTip(hint);
+    // The keys work from the preview window too, where entries are dragged.
+    created->setShortcutContext(Qt::ApplicationShortcut);
+    return created;
+  };
+  bar->addSeparator();
+  tbOpenProject =
+      action("tbOpenProject", QStyle::SP_DirOpenIcon, QStringLiteral("プロジェクトを開く"));
+  tbOpenProject->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  tbSaveProject =
+      action("tbSaveProject", QStyle::SP_DriveFDIcon, QStringLiteral("プロジェクトを保存"));
+  tbSaveProject->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  tbSaveProjectAs = action("tbSaveProjectAs", QStyle::SP_FileDialogNewFolder,
+                           QStringLiteral("名前を付けてプロジェクトを保存"));
+  tbSaveProjectAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+  bar->addSeparator();
+  tbUndo = action("tbUndo", QStyle::SP_ArrowBack, QStringLiteral("元に戻す"));
+  tbUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+  tbRedo = action("tbRedo", QStyle::SP_ArrowForward, QStringLiteral("やり直し"));
+  tbRedo->setShortcuts(
+      {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+
+  RecentMenu = new QMenu(QStringLiteral("最近使ったプロジェクト"), &window_);
+  RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+  tbOpenProject->setMenu(RecentMenu);
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(tbOpenProject))) {
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+
+  connect(tbOpenProject, &QAction::triggered, this, [this] { OpenProject(); });
+  connect(tbSaveProject, &QAction::triggered, this, [this] { SaveProject(); });
+  connect(tbSaveProjectAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
+
+  WorkHistory& history = *window_.History;
+  QUndoStack& stack = history.Stack();
+  tbUndo->setEnabled(stack.canUndo());
+  tbRedo->setEnabled(stack.canRedo());
+  connect(&stack, &QUndoStack::canUndoChanged, tbUndo, &QAction::setEnabled);
+  connect(&stack, &QUndoStack::canRedoChanged, tbRedo, &QAction::setEnabled);
+  connect(tbUndo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.undo(); }); });
+  connect(tbRedo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.redo(); }); });
+  connect(&stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+
+  // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
+  recoveryTimer_ = new QTimer(this);
+  recoveryTimer_->setSingleShot(true);
+  recoveryTimer_->setInterval(kRecoveryDelayMs);
+  connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
+  connect(&history, &WorkHistory::workChanged, this, [this] {
+    if (!recoveryTimer_->isActive()) recoveryTimer_->start();
+  });
+
+  std::string rest = window_.Preview->Settings->ReadValue(kRecentKey);
+  while (!rest.empty()) {
+    const size_t end = rest.find("\r\n");
+    const std::string line = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 2);
+    const QString path = DecodeRecent(line);
+    if (!path.isEmpty() && !recent_.contains(path) && recent_.size() < kRecentCount) {
+      recent_ << path;
+    }
+  }
+  FillRecentMenu();
+  UpdateTitle();
+}
+
+ProjectCommands::~ProjectCommands() = default;
+
+bool ProjectCommands::Unsaved() const { return !window_.History->Stack().isClean(); }
+
+CaptionProject ProjectCommands::CurrentProject() const {
+  CaptionProject project;
+  project.BasePath = window_.History->BasePath();
+  const LightStrings& lines = window_.Entries->Lines;
+  for (int i = 0; i < lines.Count(); ++i) project.Entries.push_back(lines.Get(i));
+  if (window_.EditLayer) {
+    // The panel as it would be registered now.
+    EntryRecord rec;
+    project.Editing = LayerToLine(rec, *window_.EditLayer);
+  }
+  return project;
+}
+
+void ProjectCommands::ApplyProject(const CaptionProject& project, QString* baseMessage) {
+  const Surface base = LoadProjectBase(project.BasePath, baseMessage);
+  WorkState state;
+  state.Lines = project.Entries;
+  state.Base = std::make_shared<const Surface>(base);
+  // A missing picture's path is kept for the next save.
+  state.BasePath = project.BasePath;
+  window_.History->Restore(state);
+  if (!project.BasePath.isEmpty()) window_.Pictures->FileName = project.BasePath;
+
+  if (project.Editing) {
+    // As a double-click on an entry loads it into the panel.
+    const bool autoChange = window_.cbAutoChange->isChecked();
+    window_.cbAutoChange->setChecked(false);
+    RunGuarded([&] {
+      EntryRecord rec;
+      LineToLayer(rec, *project.Editing, *window_.EditLayer);
+      window_.LayerToControls(*window_.EditLayer);
+      window_.sePosX->setValue(StrToIntDef(rec.PosX, 0));
+      window_.sePosY->setValue(StrToIntDef(rec.PosY, 0));
+      window_.btPreviewClick();
+    });
+    window_.cbAutoChange->setChecked(autoChange);
+  }
+}
+
+bool ProjectCommands::OpenProject(const QString& path) {
+  if (!ConfirmDiscard()) return false;
+  QString name = path;
+  if (name.isEmpty()) {
+    const std::optional<QString> chosen = UserDialogs().OpenProject(fileName_);
+    if (!chosen) return false;
+    name = *chosen;
+  }
+  bool opened = false;
+  RunGuarded([&] {
+    // The whole file is read and checked before anything of the open work changes.
+    const CaptionProject project = ReadProjectFile(name);
+    QString baseMessage;
+    ApplyProject(project, &baseMessage);
+    window_.History->Reset();
+    fileName_ = QFileInfo(name).absoluteFilePath();
+    AddRecent(fileName_);
+    UpdateTitle();
+    RemoveRecovery();
+    opened = true;
+    window_.tbDisplayPreviewClick();
+    if (!baseMessage.isEmpty()) ShowError(baseMessage);
+    // Numbers of Style lines that were out of range and were clamped.
+    if (!project.Notices.empty()) {
+      QStringList notices(project.Notices.begin(), project.Notices.end());
+      ShowError(notices.join(QStringLiteral("\r\n")));
+    }
+  });
+  return opened;
+}
+
+bool ProjectCommands::WriteTo(const QString& path) {
+  bool saved = false;
+  RunGuarded([&] {
+    WriteProjectFile(CurrentProject(), path);
+    fileName_ = QFileInfo(path).absoluteFilePath();
+    window_.History->Stack().setClean();
+    AddRecent(fileName_);
+    UpdateTitle();
+    RemoveRecovery();
+    saved = true;
+  });
+  return saved;
+}
+
+bool ProjectCommands::SaveProject() {
+  if (fileName_.isEmpty()) return SaveProjectAs();
+  return WriteTo(fileName_);
+}
+
+bool ProjectCommands::SaveProjectAs() {
+  const std::optional<QString> chosen = UserDialogs().SaveProject(fileName_);
+  if (!chosen || chosen->isEmpty()) return false;
+  QString name = *chosen;
+  if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
+  const QString absolute = QFileInfo(name).absoluteFilePath();
+  if (absolute != fileName_ && QFileInfo::exists(name) &&
+      ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +
+                      name + QStringLiteral("]"))) {
+    return false;
+  }
+  return WriteTo(name);
+}
+
+bool ProjectCommands::ConfirmDiscard() {
+  if (!Unsaved()) return true;
+  switch (UserDialogs().AskSaveChanges()) {
+    case SaveChangesAnswer::Save:
+      return SaveProject();
+    case SaveChangesAnswer::Discard:
+      return true;
+    case SaveChangesAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void ProjectCommands::ForgetFile() {
+  fileName_.clear();
+  UpdateTitle();
+}
+
+void ProjectCommands::OpenFile(const QString& path) { window_.Preview->FilesDropped({path}); }
+
+void ProjectCommands::AddRecent(const QString& path) {
+  recent_.removeAll(path);
+  recent_.prepend(path);
+  while (recent_.size() > kRecentCount) recent_.removeLast();
+  StoreRecent();
+}
+
+void ProjectCommands::RemoveRecent(const QString& path) {
+  recent_.removeAll(path);
+  StoreRecent();
+}
+
+void ProjectCommands::StoreRecent() {
+  std::string value;
+  for (const QString& path : recent_) {
+    if (!value.empty()) value += "\r\n";
+    value += EncodeRecent(path);
+  }
+  SettingsFile& settings = *window_.Preview->Settings;
+  settings.WriteValue(kRecentKey, value);
+  // Kept at once: a crash later on does not lose the list.
+  settings.Save();
+  FillRecentMenu();
+}
+
+void ProjectCommands::FillRecentMenu() {
+  RecentMenu->clear();
+  for (const QString& path : recent_) {
+    QAction* item = RecentMenu->addAction(QFileInfo(path).fileName());
+    item->setToolTip(path);
+    item->setData(path);
+    connect(item, &QAction::triggered, this, [this, path] {
+      if (!QFileInfo::exists(path)) {
+        RemoveRecent(path);
+        ShowError(
+            QStringLiteral("プロジェクトファイルが見つかりません。一覧から外します\r\n\r\n[") +
+            path + QStringLiteral("]"));
+        return;
+      }
+      OpenProject(path);
+    });
+  }
+  RecentMenu->setEnabled(!recent_.isEmpty());
+}
+
+void ProjectCommands::UpdateTitle() {
+  if (fileName_.isEmpty()) {
+    window_.setWindowTitle(plainTitle_);
+    return;
+  }
+  window_.setWindowTitle(QFileInfo(fileName_).fileName() +
+                         (Unsaved() ? QStringLiteral(" *") : QString()) + QStringLiteral(" - ") +
+                         plainTitle_);
+}
+
+// --- Recovery ---
+
+QString ProjectCommands::RecoveryFolder() {
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  // A relative path is no state folder.
+  if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+    base = QDir::homePath() + QStringLiteral("/.local/state");
+  }
+  return base + QStringLiteral("/hakubeta");
+}
+
+namespace {
+
+QString RecoveryFileFor(const QString& folder, qint64 pid) {
+  return folder + QStringLiteral("/recovery-%1").arg(pid) + QLatin1String(kProjectExtension);
+}
+
+QString SessionLockFor(const QString& folder, qint64 pid) {
+  return folder + QStringLiteral("/session-%1.lock").arg(pid);
+}
+
+}  // namespace
+
+QString ProjectCommands::RecoveryPath() const {
+  return RecoveryFileFor(RecoveryFolder(), QCoreApplication::applicationPid());
+}
+
+void ProjectCommands::RecoveryTimeout() {
+  // Never in the middle of a drag: try again once it is over.
+  if (window_.Entries->Dragging) {
+    recoveryTimer_->start();
+    return;
+  }
+  if (Unsaved()) {
+    WriteRecovery();
+  } else {
+    RemoveRecovery();
+  }
+}
+
+void ProjectCommands::WriteRecovery() {
+  try {
+    const QString folder = RecoveryFolder();
+    QDir().mkpath(folder);
+    if (!sessionLock_) {
+      // The lock tells a later start that this run is still alive, so its copy is not offered.
+      sessionLock_ =
+          std::make_unique<QLockFile>(SessionLockFor(folder, QCoreApplication::applicationPid()));
+      sessionLock_->setStaleLockTime(0);
+      if (!sessionLock_->tryLock(0)) sessionLock_.reset();
+    }
+    QByteArray bytes = FormatProject(CurrentProject(), folder);
+    bytes += kRecoveryFileKey;
+    bytes += '\t';
+    bytes += fileName_.toUtf8();
+    bytes += '\n';
+    ReplaceFileContents(RecoveryPath(), bytes);
+  } catch (const std::exception&) {
+    // A recovery copy that cannot be written is no reason to interrupt the user.
+  }
+}
+
+void ProjectCommands::RemoveRecovery() {
+  recoveryTimer_->stop();
+  QFile::remove(RecoveryPath());
+  if (sessionLock_) {
+    sessionLock_->unlock();
+    sessionLock_.reset();
+  }
+}
+
+bool ProjectCommands::OfferRecovery() {
+  const QString folder = RecoveryFolder();
+  const QStringList copies = QDir(folder).entryList(
+      {QStringLiteral("recovery-*") + QLatin1String(kProjectExtension)}, QDir::Files, QDir::Time);
+  for (const QString& copy : copies) {
+    const QString path = folder + QLatin1Char('/') + copy;
+    if (path == RecoveryPath()) continue;
+    bool ok = false;
+    const qint64 pid =
+        copy.mid(9, copy.size() - 9 - int(strlen(kProjectExtension))).toLongLong(&ok);
+    if (!ok) continue;
+    // A copy whose run still holds its lock belongs to a program that is running.
+    QLockFile lock(SessionLockFor(folder, pid));
+    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
+    if (!lock.tryLock(0)) continue;
+    lock.unlock();
+
+    const ModalAnswer answer = UserDialogs().YesNoBox(
+        QStringLiteral("前回、保存されないまま終了した作業があります。復元しますか？"), false);
+    if (answer != ModalAnswer::Yes) {
+      QFile::remove(path);
+      continue;
+    }
+    bool restored = false;
+    RunGuarded([&] {
+      QFile file(path);
+      QByteArray bytes;
+      if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+      const CaptionProject project = ParseProject(bytes, folder, path);
+      QString projectFile;
+      for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith(QByteArray(kRecoveryFileKey) + '\t')) {
+          projectFile = QString::fromUtf8(line.mid(int(strlen(kRecoveryFileKey)) + 1)).trimmed();
+        }
+      }
+      QString baseMessage;
+      ApplyProject(project, &baseMessage);
+      window_.History->Reset();
+      // The restored work is not saved anywhere yet.
+      window_.History->Stack().resetClean();
+      fileName_ = projectFile;
+      UpdateTitle();
+      restored = true;
+      if (!baseMessage.isEmpty()) ShowError(baseMessage);
+    });
+    QFile::remove(path);
+    if (restored) {
+      // Our own copy from now on.
+      WriteRecovery();
+      return true;
+    }
+  }
+  return false;
+}
