@@ -12,6 +12,7 @@
 #include "render/StrokeMask.h"
 #include "render/TextLayer.h"
 #include "render/tests/TestRasterizers.h"
+#include "support/DoubleByte.h"
 
 namespace {
 
@@ -314,6 +315,102 @@ TEST_F(StrokedLayerTest, LeftAlignedLayerWithoutStrokesDrawsAsBefore) {
   centre.DrawTo(centred, 5, 5);
   EXPECT_TRUE(
       std::equal(picture.ScanLine(0), picture.ScanLine(0) + 200 * 100, centred.ScanLine(0)));
+}
+
+// Shapes every character as one glyph an em down the column (vertically), painting a solid
+// box half an em square just above its origin; horizontally nothing is drawn.
+class ColumnRasterizer final : public ITextRasterizer {
+ public:
+  TextExtent Measure(const FontSpec&, const std::string&) override { return {}; }
+  void DrawBlack(Surface&, const FontSpec&, const std::string&) override {}
+  FontSpec DefaultFont() override { return FontSpec{"Column", 9, 0, 0}; }
+  ShapedRun ShapeRun(const FontSpec& font, const std::string& text, bool vertical) override {
+    const int32_t em = font.Size * 64;
+    ShapedRun run{{}, em, em / 2, em};
+    if (!vertical) return run;
+    for (size_t i = 0; i < text.size(); i += IsLeadByte(text[i]) ? 2 : 1) {
+      run.Glyphs.push_back({1, -em / 4, em, 0, em});
+    }
+    return run;
+  }
+  void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
+                       const std::vector<PlacedGlyph>& glyphs) override {
+    const int half = font.Size / 2;
+    for (const PlacedGlyph& g : glyphs) {
+      const int x0 = static_cast<int>(g.X / 64);
+      const int y0 = static_cast<int>(g.Y / 64) - half;
+      for (int y = std::max(y0, 0); y < std::min(y0 + half, surface.Height()); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x0 + half, surface.Width()); ++x) {
+          surface.ScanLine(y)[x] = 0;
+        }
+      }
+    }
+  }
+};
+
+class VerticalTypesettingTest : public ::testing::Test {
+ protected:
+  ColumnRasterizer columns_;
+  ScopedRasterizer installed_{columns_};
+
+  // Size 10: an em is 10 pixels down a column 15 pixels wide (extent 16 x (10 n + 1)).
+  static TextLayer MakeLayer(const Surface& base, const std::string& text) {
+    TextLayer layer(base);
+    layer.Font = FontSpec{"Column", 10, 0, 0};
+    layer.Vertical = true;
+    layer.SetText(text);
+    return layer;
+  }
+
+  // The first inked row of the columns [left, right) of the picture.
+  static int FirstInkedRow(const Surface& picture, int left, int right) {
+    for (int y = 0; y < picture.Height(); ++y) {
+      for (int x = left; x < right; ++x) {
+        if ((picture.ScanLine(y)[x] & 0x00FFFFFF) != kWhite) return y;
+      }
+    }
+    return -1;
+  }
+};
+
+TEST_F(VerticalTypesettingTest, ShorterColumnsAlignWithinTheLongest) {
+  // The first column (at the right) is three ems long, the second one em: 20 pixels of room.
+  const AlignCase cases[] = {
+      {"top", LineAlign::Left, 0},
+      {"middle", LineAlign::Center, 10},
+      {"bottom", LineAlign::Right, 20},
+  };
+  for (const AlignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Surface picture(100, 80);
+    picture.Fill(kWhite);
+    TextLayer layer = MakeLayer(picture, "あああ\r\nあ");
+    layer.Align = c.align;
+    layer.RenderMask();
+    layer.DrawTo(picture, 10, 10);
+    EXPECT_EQ(layer.MaskWidth, 32);
+    EXPECT_EQ(layer.MaskHeight, 31);
+    const int first = FirstInkedRow(picture, 10 + 16, 10 + 32);
+    const int second = FirstInkedRow(picture, 10, 10 + 16);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(second - first, c.secondLineShift);
+  }
+}
+
+TEST_F(VerticalTypesettingTest, StrokesAndTrackingFollowTheColumns) {
+  const Surface base(200, 200);
+  TextLayer plain = MakeLayer(base, "ああ\r\nあ");
+  TextLayer stroked = MakeLayer(base, "ああ\r\nあ");
+  stroked.Strokes[1] = TextStroke{6, kRed};
+  stroked.RenderMask();
+  EXPECT_EQ(stroked.MaskWidth, plain.MaskWidth + 12);
+  EXPECT_EQ(stroked.MaskHeight, plain.MaskHeight + 12);
+  // Half an em after each character lengthens the longer column by an em.
+  TextLayer tracked = MakeLayer(base, "ああ\r\nあ");
+  tracked.Font.Tracking = 500;
+  tracked.RenderMask();
+  EXPECT_EQ(tracked.MaskHeight, plain.MaskHeight + 10);
+  EXPECT_EQ(tracked.MaskWidth, plain.MaskWidth);
 }
 
 }  // namespace
