@@ -20,12 +20,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -111,7 +109,7 @@ bool CompositionTools::SetUserCropRatios(const QString& text) {
   userRatios_ = std::move(ratios);
   settings_.WriteValue(kCropRatiosKey, bytes);
   UpdateChecks();
-  frame_.PictureView->update();
+  picture_->update();
   return true;
 }
 
@@ -125,8 +123,8 @@ void CompositionTools::UpdateColumns() {
   std::string columns = kEntryColumns;
   if (wanted[0]) columns += ToCp932(QString::fromUtf8(kContrastColumn));
   if (wanted[1]) columns += ToCp932(QString::fromUtf8(kCropColumn));
-  SetColumns(main_.lvStrs, columns);
-  RefreshListView(main_.lvStrs, entries_.Lines);
+  SetColumns(&list_, columns);
+  RefreshListView(&list_, entries_.Lines);
 }
 
 void CompositionTools::ScheduleChecks() {
@@ -159,7 +157,7 @@ void CompositionTools::UpdateChecks() {
     }
   }
   checks_ = std::move(checks);
-  main_.lvStrs->Invalidate();
+  list_.Invalidate();
 }
 
 QString CompositionTools::ContrastCell(const EntryCheck& check) {

@@ -1,7 +1,6 @@
 #include "app/project/ProjectCommands.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,15 +17,11 @@
 #include <cstring>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
-#include "app/preview/PreviewWindow.h"
-#include "app/widgets/SpinEdit.h"
-#include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/WholeFiles.h"
-#include "project/ProjectPicture.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -47,9 +42,17 @@ std::string EncodeRecent(const QString& path) {
 
 }  // namespace
 
-ProjectCommands::ProjectCommands(MainWindow& window)
-    : QObject(&window), window_(window), plainTitle_(window.windowTitle()) {
-  QToolBar* bar = window_.MainToolBar;
+ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history,
+                                 SettingsFile& settings, QToolBar& toolBar, QWidget& window,
+                                 PanelLine panelLine)
+    : QObject(&window),
+      document_(document),
+      history_(history),
+      settings_(settings),
+      window_(window),
+      panelLine_(std::move(panelLine)),
+      plainTitle_(window.windowTitle()) {
+  QToolBar* bar = &toolBar;
   auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
     QAction* created = bar->addAction(window_.style()->standardIcon(icon), hint);
     created->setObjectName(QString::fromLatin1(name));
@@ -86,26 +89,26 @@ ProjectCommands::ProjectCommands(MainWindow& window)
   connect(tbSaveProject, &QAction::triggered, this, [this] { SaveProject(); });
   connect(tbSaveProjectAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
 
-  WorkHistory& history = *window_.History;
-  QUndoStack& stack = history.Stack();
+  QUndoStack& stack = history_.Stack();
   tbUndo->setEnabled(stack.canUndo());
   tbRedo->setEnabled(stack.canRedo());
   connect(&stack, &QUndoStack::canUndoChanged, tbUndo, &QAction::setEnabled);
   connect(&stack, &QUndoStack::canRedoChanged, tbRedo, &QAction::setEnabled);
   connect(tbUndo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.undo(); }); });
   connect(tbRedo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.redo(); }); });
-  connect(&stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  connect(&document_, &CaptionDocument::modifiedChanged, this, [this] { UpdateTitle(); });
+  connect(&document_, &CaptionDocument::fileNameChanged, this, [this] { UpdateTitle(); });
 
   // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(kRecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
-  connect(&history, &WorkHistory::workChanged, this, [this] {
+  connect(&history_, &WorkHistory::workChanged, this, [this] {
     if (!recoveryTimer_->isActive()) recoveryTimer_->start();
   });
 
-  std::string rest = window_.Preview->Settings->ReadValue(kRecentKey);
+  std::string rest = settings_.ReadValue(kRecentKey);
   while (!rest.empty()) {
     const size_t end = rest.find("\r\n");
     const std::string line = rest.substr(0, end);
@@ -121,52 +124,17 @@ ProjectCommands::ProjectCommands(MainWindow& window)
 
 ProjectCommands::~ProjectCommands() = default;
 
-bool ProjectCommands::Unsaved() const { return !window_.History->Stack().isClean(); }
+bool ProjectCommands::Unsaved() const { return document_.Modified(); }
 
 CaptionProject ProjectCommands::CurrentProject() const {
-  CaptionProject project;
-  project.BasePath = window_.History->BasePath();
-  const LightStrings& lines = window_.Entries->Lines;
-  for (int i = 0; i < lines.Count(); ++i) project.Entries.push_back(lines.Get(i));
-  if (window_.EditLayer) {
-    // The panel as it would be registered now.
-    EntryRecord rec;
-    project.Editing = LayerToLine(rec, *window_.EditLayer);
-  }
-  return project;
-}
-
-void ProjectCommands::ApplyProject(const CaptionProject& project, QString* baseMessage) {
-  const Surface base = LoadProjectBase(project.BasePath, baseMessage);
-  WorkState state;
-  state.Lines = project.Entries;
-  state.Base = std::make_shared<const Surface>(base);
-  // A missing picture's path is kept for the next save.
-  state.BasePath = project.BasePath;
-  window_.History->Restore(state);
-  if (!project.BasePath.isEmpty()) window_.Pictures->FileName = project.BasePath;
-
-  if (project.Editing) {
-    // As a double-click on an entry loads it into the panel.
-    const bool autoChange = window_.cbAutoChange->isChecked();
-    window_.cbAutoChange->setChecked(false);
-    RunGuarded([&] {
-      EntryRecord rec;
-      LineToLayer(rec, *project.Editing, *window_.EditLayer);
-      window_.LayerToControls(*window_.EditLayer);
-      window_.sePosX->setValue(StrToIntDef(rec.PosX, 0));
-      window_.sePosY->setValue(StrToIntDef(rec.PosY, 0));
-      window_.btPreviewClick();
-    });
-    window_.cbAutoChange->setChecked(autoChange);
-  }
+  return document_.ToProject(panelLine_ ? panelLine_() : std::nullopt);
 }
 
 bool ProjectCommands::OpenProject(const QString& path) {
   if (!ConfirmDiscard()) return false;
   QString name = path;
   if (name.isEmpty()) {
-    const std::optional<QString> chosen = UserDialogs().OpenProject(fileName_);
+    const std::optional<QString> chosen = UserDialogs().OpenProject(document_.FileName());
     if (!chosen) return false;
     name = *chosen;
   }
@@ -175,14 +143,14 @@ bool ProjectCommands::OpenProject(const QString& path) {
     // The whole file is read and checked before anything of the open work changes.
     const CaptionProject project = ReadProjectFile(name);
     QString baseMessage;
-    ApplyProject(project, &baseMessage);
-    window_.History->Reset();
-    fileName_ = QFileInfo(name).absoluteFilePath();
-    AddRecent(fileName_);
+    document_.LoadProject(project, &baseMessage);
+    history_.Reset();
+    document_.SetFileName(QFileInfo(name).absoluteFilePath());
+    AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
     opened = true;
-    window_.tbDisplayPreviewClick();
+    emit previewWanted();
     if (!baseMessage.isEmpty()) ShowError(baseMessage);
     // Numbers of Style lines that were out of range and were clamped.
     if (!project.Notices.empty()) {
@@ -197,9 +165,9 @@ bool ProjectCommands::WriteTo(const QString& path) {
   bool saved = false;
   RunGuarded([&] {
     WriteProjectFile(CurrentProject(), path);
-    fileName_ = QFileInfo(path).absoluteFilePath();
-    window_.History->Stack().setClean();
-    AddRecent(fileName_);
+    document_.SetFileName(QFileInfo(path).absoluteFilePath());
+    history_.Stack().setClean();
+    AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
     saved = true;
@@ -208,17 +176,17 @@ bool ProjectCommands::WriteTo(const QString& path) {
 }
 
 bool ProjectCommands::SaveProject() {
-  if (fileName_.isEmpty()) return SaveProjectAs();
-  return WriteTo(fileName_);
+  if (document_.FileName().isEmpty()) return SaveProjectAs();
+  return WriteTo(document_.FileName());
 }
 
 bool ProjectCommands::SaveProjectAs() {
-  const std::optional<QString> chosen = UserDialogs().SaveProject(fileName_);
+  const std::optional<QString> chosen = UserDialogs().SaveProject(document_.FileName());
   if (!chosen || chosen->isEmpty()) return false;
   QString name = *chosen;
   if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
   const QString absolute = QFileInfo(name).absoluteFilePath();
-  if (absolute != fileName_ && QFileInfo::exists(name) &&
+  if (absolute != document_.FileName() && QFileInfo::exists(name) &&
       ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +
                       name + QStringLiteral("]"))) {
     return false;
@@ -239,13 +207,6 @@ bool ProjectCommands::ConfirmDiscard() {
   return false;
 }
 
-void ProjectCommands::ForgetFile() {
-  fileName_.clear();
-  UpdateTitle();
-}
-
-void ProjectCommands::OpenFile(const QString& path) { window_.Preview->FilesDropped({path}); }
-
 void ProjectCommands::AddRecent(const QString& path) {
   recent_.removeAll(path);
   recent_.prepend(path);
@@ -264,10 +225,9 @@ void ProjectCommands::StoreRecent() {
     if (!value.empty()) value += "\r\n";
     value += EncodeRecent(path);
   }
-  SettingsFile& settings = *window_.Preview->Settings;
-  settings.WriteValue(kRecentKey, value);
+  settings_.WriteValue(kRecentKey, value);
   // Kept at once: a crash later on does not lose the list.
-  settings.Save();
+  settings_.Save();
   FillRecentMenu();
 }
 
@@ -292,11 +252,12 @@ void ProjectCommands::FillRecentMenu() {
 }
 
 void ProjectCommands::UpdateTitle() {
-  if (fileName_.isEmpty()) {
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty()) {
     window_.setWindowTitle(plainTitle_);
     return;
   }
-  window_.setWindowTitle(QFileInfo(fileName_).fileName() +
+  window_.setWindowTitle(QFileInfo(fileName).fileName() +
                          (Unsaved() ? QStringLiteral(" *") : QString()) + QStringLiteral(" - ") +
                          plainTitle_);
 }
@@ -330,7 +291,7 @@ QString ProjectCommands::RecoveryPath() const {
 
 void ProjectCommands::RecoveryTimeout() {
   // Never in the middle of a drag: try again once it is over.
-  if (window_.Entries->Dragging) {
+  if (document_.Entries().Dragging) {
     recoveryTimer_->start();
     return;
   }
@@ -355,7 +316,7 @@ void ProjectCommands::WriteRecovery() {
     QByteArray bytes = FormatProject(CurrentProject(), folder);
     bytes += kRecoveryFileKey;
     bytes += '\t';
-    bytes += fileName_.toUtf8();
+    bytes += document_.FileName().toUtf8();
     bytes += '\n';
     ReplaceFileContents(RecoveryPath(), bytes);
   } catch (const std::exception&) {
@@ -408,11 +369,11 @@ bool ProjectCommands::OfferRecovery() {
         }
       }
       QString baseMessage;
-      ApplyProject(project, &baseMessage);
-      window_.History->Reset();
+      document_.LoadProject(project, &baseMessage);
+      history_.Reset();
       // The restored work is not saved anywhere yet.
-      window_.History->Stack().resetClean();
-      fileName_ = projectFile;
+      history_.Stack().resetClean();
+      document_.SetFileName(projectFile);
       UpdateTitle();
       restored = true;
       if (!baseMessage.isEmpty()) ShowError(baseMessage);

@@ -108,7 +108,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(other.Main().edTestStr->WholeText(), QStringLiteral("パネルの文字\r\n"));
     QCOMPARE(other.Preview().Frame->PictureView->Bitmap(), composite);
     QCOMPARE(other.Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
-    QVERIFY(!other.Main().History->Stack().canUndo());
+    QVERIFY(!other.Main().History().Stack().canUndo());
     QVERIFY(other.Dialogs.Errors.isEmpty());
 
     // The picture saved from either is the same file.
@@ -200,7 +200,7 @@ class ProjectCommandsTest : public QObject {
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
     QCOMPARE(Dialogs().SaveChangesAsked, 0);
-    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
     // New forgets the file: the plain title, and save asks for a name again.
     QCOMPARE(Main().windowTitle(), kPlainTitle);
   }
@@ -247,7 +247,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(LinesOf(Main()), lines);
     QCOMPARE(Shown(), shown);
     QCOMPARE(Main().windowTitle(), title);
-    QCOMPARE(Projects().FileName(), Path(QStringLiteral("keep.hbproj")));
+    QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("keep.hbproj")));
     QVERIFY(Projects().Unsaved());
   }
 
@@ -285,10 +285,10 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(other.Main().Projects->OpenProject(Path(QStringLiteral("p.hbproj"))));
     QCOMPARE(other.Dialogs.Errors.size(), 1);
     QVERIFY(other.Dialogs.Errors.front().endsWith(QStringLiteral("[") + picture + "]"));
-    QCOMPARE(other.Preview().BasePicture.Width(), 850);
-    QCOMPARE(other.Preview().BasePicture.Height(), 150);
+    QCOMPARE(other.Main().Document().BasePicture().Width(), 850);
+    QCOMPARE(other.Main().Document().BasePicture().Height(), 150);
     QCOMPARE(LinesOf(other.Main()), lines);
-    QCOMPARE(other.Main().Entries->GetLayer(0).PosX, 50);
+    QCOMPARE(other.Main().Document().Entries().GetLayer(0).PosX, 50);
     // Saved again, the project still names the picture.
     other.Main().Projects->SaveProject();
     QCOMPARE(ReadProjectFile(Path(QStringLiteral("p.hbproj"))).BasePath, picture);
@@ -307,7 +307,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(Projects().RecentMenu->actions().front()->text(), QStringLiteral("最近 9.hbproj"));
 
     // The next start reads them from the settings file.
-    const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
+    const QString settings = QString::fromStdString(app->Settings().FileName);
     {
       TestDialogs dialogs;
       AppWindows next(settings);
@@ -319,7 +319,7 @@ class ProjectCommandsTest : public QObject {
       QVERIFY(dialogs.Errors.front().endsWith(QStringLiteral("[") + expected[1] + "]"));
       QCOMPARE(next.Main->Projects->RecentProjects().size(), 7);
       next.Main->Projects->RecentMenu->actions()[2]->trigger();
-      QCOMPARE(next.Main->Projects->FileName(), Path(QStringLiteral("最近 6.hbproj")));
+      QCOMPARE(next.Main->Document().FileName(), Path(QStringLiteral("最近 6.hbproj")));
       QCOMPARE(next.Main->Projects->RecentProjects().front(),
                Path(QStringLiteral("最近 6.hbproj")));
     }
@@ -331,10 +331,10 @@ class ProjectCommandsTest : public QObject {
     SaveAs(QStringLiteral("drop me.HBPROJ"));
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
-    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
     DropOnPreview(app->Preview(), {Path(QStringLiteral("drop me.HBPROJ"))});
     QCOMPARE(LinesOf(Main()), lines);
-    QCOMPARE(Projects().FileName(), Path(QStringLiteral("drop me.HBPROJ")));
+    QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("drop me.HBPROJ")));
     // No "not a picture" question for a project.
     QCOMPARE(Dialogs().Questions.size(), size_t(1));
   }
@@ -345,7 +345,7 @@ class ProjectCommandsTest : public QObject {
     Dialogs().YesNoAnswers = {ModalAnswer::No};
     SaveAs(QStringLiteral("there.hbproj"));
     QCOMPARE(FileBytes(Path(QStringLiteral("there.hbproj"))), QByteArray("old"));
-    QVERIFY(Projects().FileName().isEmpty());
+    QVERIFY(Main().Document().FileName().isEmpty());
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     SaveAs(QStringLiteral("there.hbproj"));
     QCOMPARE(ReadProjectFile(Path(QStringLiteral("there.hbproj"))).Entries, LinesOf(Main()));

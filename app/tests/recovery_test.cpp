@@ -72,9 +72,9 @@ class RecoveryTest : public QObject {
       RunningApp next;
       next.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
       QVERIFY(next.Main().Projects->OfferRecovery());
-      QCOMPARE(next.Main().Projects->FileName(), app.Path(QStringLiteral("作業 x.hbproj")));
+      QCOMPARE(next.Main().Document().FileName(), app.Path(QStringLiteral("作業 x.hbproj")));
       QVERIFY(next.Main().windowTitle().startsWith(QStringLiteral("作業 x.hbproj * - ")));
-      QCOMPARE(next.Main().Entries->Count(), 2);
+      QCOMPARE(next.Main().Document().Entries().Count(), 2);
     }
   }
 
@@ -88,7 +88,7 @@ class RecoveryTest : public QObject {
     RunningApp next;
     next.Dialogs.YesNoAnswers = {ModalAnswer::No};
     QVERIFY(!next.Main().Projects->OfferRecovery());
-    QCOMPARE(next.Main().Entries->Count(), 0);
+    QCOMPARE(next.Main().Document().Entries().Count(), 0);
     QVERIFY(!QFile::exists(CrashedCopy()));
     QVERIFY(!next.Main().Projects->Unsaved());
   }
