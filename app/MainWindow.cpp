@@ -32,6 +32,7 @@
 #include "app/widgets/ImageView.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpinEdit.h"
+#include "app/widgets/TypesettingPanel.h"
 
 namespace {
 
@@ -155,8 +156,10 @@ void MainWindow::CreateControls() {
   SettingsTabs->setDocumentMode(true);
   TextSettingsTab = CreateTextSettingsTab();
   DetailSettingsTab = CreateDetailSettingsTab();
+  Typesetting = new TypesettingPanel;
   SettingsTabs->addTab(TextSettingsTab, QStringLiteral("文字設定"));
   SettingsTabs->addTab(DetailSettingsTab, QStringLiteral("詳細設定"));
+  SettingsTabs->addTab(Typesetting, QStringLiteral("文字組み"));
   SettingsTabs->setCurrentIndex(0);
   column->addWidget(SettingsTabs, 1);
 
@@ -499,6 +502,8 @@ void MainWindow::ConnectHandlers() {
 
   connect(cbFontName2, &QComboBox::currentIndexChanged, this, [this] { cbFontName2Change(); });
   connect(cbFontName, &QComboBox::currentIndexChanged, this, [this] { cbFontNameChange(); });
+  connect(Typesetting, &TypesettingPanel::changed, this, [this] { AutoPreview(); });
+  Typesetting->ShowWeightsOf(cbFontName->currentText());
   connect(seFontSize2, &QSpinBox::valueChanged, this, [this] { seFontSize2Change(); });
   connect(seFontSize, &QSpinBox::valueChanged, this, [this] { seFontSizeChange(); });
   connect(seLineHeight2, &QSpinBox::valueChanged, this, [this] { seLineHeight2Change(); });

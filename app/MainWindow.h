@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class ColorBox;
+class TypesettingPanel;
 class ColorPanel;
 class Editor;
 class PreviewWindow;
@@ -165,8 +166,9 @@ class MainWindow : public QMainWindow {
   QAction* tbAbout = nullptr;
 
   QTabWidget* SettingsTabs = nullptr;
-  QWidget* TextSettingsTab = nullptr;    // "文字設定", first
-  QWidget* DetailSettingsTab = nullptr;  // "詳細設定", second
+  QWidget* TextSettingsTab = nullptr;       // "文字設定", first
+  QWidget* DetailSettingsTab = nullptr;     // "詳細設定", second
+  TypesettingPanel* Typesetting = nullptr;  // "文字組み", third
   QFrame* StylePreviewFrame = nullptr;
   ImageView* StylePreview = nullptr;  // the style-preview pane, 550 x 99
 

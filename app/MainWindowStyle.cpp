@@ -20,6 +20,7 @@
 #include "app/widgets/ImageView.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpinEdit.h"
+#include "app/widgets/TypesettingPanel.h"
 #include "platform/Cp932.h"
 #include "platform/UnmappableText.h"
 #include "support/DoubleByte.h"
@@ -74,6 +75,7 @@ void MainWindow::ControlsToLayer(TextLayer& layer) {
     frame.OffsetY = cell.OfsY->value();
     frame.Enabled = cell.Check->isChecked();
   }
+  Typesetting->ToLayer(layer);
   layer.PosX = 0;
   layer.PosY = 0;
   // A character code page 932 cannot hold is drawn as "?"; the editors point it out.
@@ -94,6 +96,8 @@ void MainWindow::LayerToControls(TextLayer& layer) {
   const uint8_t blendStyle = layer.BlendStyle;
   const std::array<FrameCopy, 8> frames = layer.Frames;
   const QString text = FromCp932(layer.Text);
+  // The typesetting first, so that a preview run by a control below draws with it.
+  Typesetting->FromLayer(layer);
 
   const int fontIndex = cbFontName->findText(FromCp932(font.Name));
   cbFontName->setCurrentIndex(fontIndex);
@@ -132,6 +136,7 @@ void MainWindow::LayerToControls(TextLayer& layer) {
 
 void MainWindow::SyncFontName(const QString& name) {
   const TwinEchoScope echo(TwinEcho);
+  Typesetting->ShowWeightsOf(name);
   for (QComboBox* box : {cbFontName, cbFontName2}) {
     if (box->currentText() != name) box->setCurrentIndex(box->findText(name));
   }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
 #include "render/SmoothText.h"
+#include "render/StrokeMask.h"
 
 namespace {
 
@@ -114,6 +116,63 @@ void BM_RasterizeLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RasterizeLine)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// The same line with proportional metrics in Noto Sans CJK JP, which has them: shaped by
+// HarfBuzz and drawn glyph by glyph. Two texts take turns, so that every round shapes anew.
+void BM_RasterizeLinePalt(benchmark::State& state) {
+  FontSpec font{"Noto Sans CJK JP", static_cast<int>(state.range(0)), 0, 0};
+  font.Proportional = true;
+  const std::string lines[2] = {ToCp932(QStringLiteral("日本語の見出し文字列")),
+                                ToCp932(QStringLiteral("日本語の見出し文字例"))};
+  int k = 0;
+  for (auto _ : state) {
+    const TextRaster raster = MakeTextRaster(font, lines[k ^= 1]);
+    benchmark::DoNotOptimize(raster.Ink.data());
+  }
+}
+BENCHMARK(BM_RasterizeLinePalt)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// For comparison: the line of BM_RasterizeLine in Noto Sans CJK JP without proportional
+// metrics (the toolkit's own layout).
+void BM_RasterizeLineNoto(benchmark::State& state) {
+  const FontSpec font{"Noto Sans CJK JP", static_cast<int>(state.range(0)), 0, 0};
+  const std::string lines[2] = {ToCp932(QStringLiteral("日本語の見出し文字列")),
+                                ToCp932(QStringLiteral("日本語の見出し文字例"))};
+  int k = 0;
+  for (auto _ : state) {
+    const TextRaster raster = MakeTextRaster(font, lines[k ^= 1]);
+    benchmark::DoNotOptimize(raster.Ink.data());
+  }
+}
+BENCHMARK(BM_RasterizeLineNoto)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// The strokes of a 48-point caption of two lines (the distance transform of its ink, with
+// the stroke's room around it) at a width of 4 and of 40 pixels: the work follows the
+// caption's size, not the width.
+void BM_StrokeMask(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const FontSpec font{"Noto Sans CJK JP", 48, 0, 0};
+  const TextRaster first = MakeTextRaster(font, ToCp932(QStringLiteral("夏のセール開催中")));
+  const TextRaster second = MakeTextRaster(font, ToCp932(QStringLiteral("全品20%オフ")));
+  TextRaster caption;
+  caption.Width = std::max(first.Width, second.Width) + 1 + 2 * width;
+  caption.Height = first.Height + second.Height + 2 + 2 * width;
+  caption.Ink.assign(static_cast<size_t>(caption.Width) * caption.Height, 0);
+  const auto place = [&](const TextRaster& line, int top) {
+    for (int y = 0; y < line.Height; ++y) {
+      std::copy_n(line.Ink.data() + static_cast<size_t>(y) * line.Width, line.Width,
+                  caption.Ink.data() + static_cast<size_t>(top + y) * caption.Width + width);
+    }
+  };
+  place(first, width);
+  place(second, width + first.Height + 1);
+  for (auto _ : state) {
+    const std::vector<TextRaster> stroke = StrokeCoverage(caption, {width});
+    benchmark::DoNotOptimize(stroke[0].Ink.data());
+  }
+  state.counters["pixels"] = static_cast<double>(caption.Width) * caption.Height;
+}
+BENCHMARK(BM_StrokeMask)->Arg(4)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 // The preview of a caption far larger than its picture: a style change (SetText) and the
 // draw onto the preview pane, 30 characters at 999 points.

@@ -36,8 +36,8 @@ class EntryTextPainter final : public PictureMaker {
 
 class LoadedProject final : public ProjectPictures {
  public:
-  LoadedProject(Surface base, std::vector<std::string> lines)
-      : base_(std::move(base)), lines_(std::move(lines)) {}
+  LoadedProject(Surface base, std::vector<std::string> lines, std::vector<QString> notices)
+      : base_(std::move(base)), lines_(std::move(lines)), notices_(std::move(notices)) {}
 
   std::vector<std::string> EntryTexts() const override {
     std::vector<std::string> texts;
@@ -53,10 +53,12 @@ class LoadedProject final : public ProjectPictures {
   std::unique_ptr<PictureMaker> NewMaker() const override {
     return std::make_unique<EntryTextPainter>(base_, lines_);
   }
+  std::vector<QString> Notices() const override { return notices_; }
 
  private:
   const Surface base_;  // read by every worker, written by none
   const std::vector<std::string> lines_;
+  const std::vector<QString> notices_;
 };
 
 // The base picture, or InputError: where the window would open the project on the white
@@ -111,5 +113,6 @@ std::unique_ptr<ProjectPictures> LoadProjectPictures(const QString& path) {
                          .arg(Shown(path), FromCp932(error.what())));
   }
   Surface base = ReadBase(path, project.BasePath);
-  return std::make_unique<LoadedProject>(std::move(base), std::move(project.Entries));
+  return std::make_unique<LoadedProject>(std::move(base), std::move(project.Entries),
+                                         std::move(project.Notices));
 }

@@ -19,6 +19,8 @@ class ProjectPictures {
   virtual int BaseHeight() const = 0;
   // Makes, on the calling thread, a maker of the project's pictures.
   virtual std::unique_ptr<PictureMaker> NewMaker() const = 0;
+  // What reading the project file changed (CaptionProject::Notices).
+  virtual std::vector<QString> Notices() const { return {}; }
 };
 
 // Reads the project file and its base picture. A project that cannot be used (missing,

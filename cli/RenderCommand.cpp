@@ -161,6 +161,9 @@ int Run(const QStringList& arguments, const std::atomic<bool>& stop) {
   }
 
   const std::unique_ptr<ProjectPictures> project = LoadProjectPictures(options.ProjectPath);
+  for (const QString& notice : project->Notices()) {
+    Print(stderr, QStringLiteral("hakubeta-render: 警告: %1\n").arg(notice));
+  }
   BatchPlan plan;
   plan.Texts = EntryTemplates(*project, options);
   plan.Overwrite = options.Overwrite;

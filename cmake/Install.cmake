@@ -22,7 +22,8 @@ install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 # libavif15, libheif1 with its HEVC and AV1 decoders, liblcms2-2 and libexif12 for the web
 # formats, colour profiles and orientation); the rest are what the program needs
 # at run time beyond the libraries it links: the Japanese texts of Qt's dialogs, and the IPA
-# fonts that stand in for the Windows Japanese fonts captions name. The desktop and MIME
+# fonts that stand in for the Windows Japanese fonts captions name, and Noto Sans and Serif CJK
+# JP, whose proportional metrics and weights the typesetting of captions uses. The desktop and MIME
 # databases are updated by the triggers of desktop-file-utils and shared-mime-info.
 set(CPACK_PACKAGE_NAME hakubeta)
 set(CPACK_PACKAGE_VENDOR "Hakubeta")
@@ -36,7 +37,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fontconfig")
+    "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-noto-cjk, fontconfig")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

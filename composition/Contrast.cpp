@@ -30,7 +30,10 @@ double ContrastRatio(double luminanceA, double luminanceB) {
   return (lighter + 0.05) / (darker + 0.05);
 }
 
-GlyphInk MainTextInk(const TextLayer& layer) {
+namespace {
+
+// The layer alone, its text black on white, its strokes in the given colour (white: unseen).
+GlyphInk InkAlone(const TextLayer& layer, ColorValue strokeColor) {
   GlyphInk ink;
   ink.Box = TextBox(layer);
   if (ink.Box.Empty()) return ink;
@@ -38,6 +41,7 @@ GlyphInk MainTextInk(const TextLayer& layer) {
   TextLayer alone = layer;
   alone.ShadowVisible = false;
   for (FrameCopy& frame : alone.Frames) frame.Enabled = false;
+  for (TextStroke& stroke : alone.Strokes) stroke.Color = strokeColor;
   alone.Font.Color = 0;
   Surface surface(ink.Box.Width, ink.Box.Height);
   alone.DrawTo(surface, 0, 0);
@@ -51,6 +55,12 @@ GlyphInk MainTextInk(const TextLayer& layer) {
   }
   return ink;
 }
+
+}  // namespace
+
+GlyphInk MainTextInk(const TextLayer& layer) { return InkAlone(layer, 0x00FFFFFF); }
+
+GlyphInk StrokeInk(const TextLayer& layer) { return InkAlone(layer, 0); }
 
 std::optional<double> EdgeContrast(const Surface& picture, const GlyphInk& glyphs,
                                    ColorValue textColor) {
@@ -91,7 +101,17 @@ std::optional<double> EdgeContrast(const Surface& picture, const GlyphInk& glyph
 }
 
 std::optional<double> EntryContrast(const TextLayer& layer, const Surface& composed) {
-  return EdgeContrast(composed, MainTextInk(layer), layer.Font.Color);
+  // Around the glyphs of a stroked caption lies its inner stroke: the text is read against it.
+  const std::optional<double> text = EdgeContrast(composed, MainTextInk(layer), layer.Font.Color);
+  const TextLayer::StrokeReach reach = layer.StrokeReaches();
+  if (reach.Outer == 0) return text;
+  // The outer stroke is read against the picture around it.
+  const bool outerDrawn = layer.Strokes[1].Width > 0;
+  const ColorValue outerColor = outerDrawn ? layer.Strokes[1].Color : layer.Strokes[0].Color;
+  const std::optional<double> outer = EdgeContrast(composed, StrokeInk(layer), outerColor);
+  if (!text) return outer;
+  if (!outer) return text;
+  return std::min(*text, *outer);
 }
 
 double RequiredContrast(int fontPoints) {

@@ -27,8 +27,10 @@ struct GlyphInk {
 };
 
 // The main text of the layer at its position, drawn as it is drawn on the picture but alone:
-// without outline copies and shadow.
+// without outline copies, strokes and shadow.
 GlyphInk MainTextInk(const TextLayer& layer);
+// The outer edge of the layer's strokes (the text with every stroke), alone as above.
+GlyphInk StrokeInk(const TextLayer& layer);
 
 // A pixel at least this inked is part of a glyph's body; the edge is sampled on pixels with no
 // ink at all, at most kEdgeReach pixels (in any of the eight directions) from a body pixel, so
@@ -42,7 +44,9 @@ inline constexpr int kEdgeReach = 2;
 std::optional<double> EdgeContrast(const Surface& picture, const GlyphInk& glyphs,
                                    ColorValue textColor);
 
-// EdgeContrast of an entry on the composed picture (the picture with every entry on it).
+// EdgeContrast of an entry on the composed picture (the picture with every entry on it). For a
+// caption with strokes, the lower of the text against its inner stroke and the outer stroke
+// (in its colour) against what lies around it.
 std::optional<double> EntryContrast(const TextLayer& layer, const Surface& composed);
 
 // The contrast a text needs: 4.5, or 3 for large text (24 pixels and more; the point size

@@ -59,6 +59,8 @@ std::string WithStyle(const std::string& entryLine, const std::string& style) {
   for (int i = 0; i < EntryRecord::kFieldCount; ++i) {
     if (IsStyleField(i) && !styled.Field(i).empty()) entry.Field(i) = styled.Field(i);
   }
+  // The typesetting (strokes, tracking, ...) comes whole with a preset that has one.
+  if (!styled.Style.empty()) entry.Style = styled.Style;
   return ToLine(entry);
 }
 

@@ -21,6 +21,8 @@ std::string StyleOf(const TextLayer& layer);
 
 // The entry line with every non-empty field of the style taken over, except the text and the
 // position, which stay the entry's.
+// A style with typesetting (entries/EntryStyle.h) gives the entry its typesetting whole; a
+// style without leaves the entry's.
 std::string WithStyle(const std::string& entryLine, const std::string& style);
 
 // The presets: three built in, then the user's own in the order they were saved. The user's

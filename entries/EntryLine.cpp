@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "entries/EntryStyle.h"
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
 
@@ -199,6 +200,9 @@ void FromLine(EntryRecord& rec, const std::string& line) {
   const std::string delimiter(1, kTab);
   rec.Text = UnescapeField(CutToken(rest, delimiter));
   for (int i = 1; i < EntryRecord::kFieldCount; ++i) rec.Field(i) = CutToken(rest, delimiter);
+  // Whatever follows the 46th field is dropped, except the entry's style.
+  const std::string marker = std::string(kStyleKey) + kTab;
+  rec.Style = rest.compare(0, marker.size(), marker) == 0 ? rest.substr(marker.size()) : "";
 }
 
 std::string ToLine(const EntryRecord& rec) {
@@ -207,6 +211,7 @@ std::string ToLine(const EntryRecord& rec) {
     line += kTab;
     line += rec.Field(i);
   }
+  if (!rec.Style.empty()) line = line + kTab + kStyleKey + kTab + rec.Style;
   return line;
 }
 
@@ -233,6 +238,7 @@ std::string LayerToLine(EntryRecord& rec, const TextLayer& layer) {
     group.OffsetY = std::to_string(frame.OffsetY);
     group.Enabled = BoolText(frame.Enabled);
   }
+  rec.Style = FormatEntryStyle(EntryStyleOf(layer));
   return ToLine(rec);
 }
 
@@ -261,6 +267,7 @@ void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer) {
     frame.OffsetY = StrToIntDef(group.OffsetY, 0);
     frame.Enabled = TextBool(group.Enabled);
   }
+  ApplyEntryStyle(ParseEntryStyle(rec.Style), layer);
   layer.SetText(rec.Text);
 }
 

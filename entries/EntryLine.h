@@ -12,12 +12,15 @@
 // line: the 46 strings joined by TAB, the text escaped so that the line holds no CR LF or TAB.
 // The record is the object these work on; it is passed first.
 
-// Fills all 46 fields from an entry line; missing fields stay empty, extra text is dropped.
+// Fills all 46 fields from an entry line; missing fields stay empty, extra text is dropped,
+// except a style after the 46th field (TAB, "Style", TAB, the pairs: entries/EntryStyle.h),
+// which fills rec.Style (empty without).
 void FromLine(EntryRecord& rec, const std::string& line);
-// The entry line of the record.
+// The entry line of the record, with the style after the 46 fields when it has one.
 std::string ToLine(const EntryRecord& rec);
-// FromLine, then sets the layer from the record, the text last (which renders the layer).
-// A colour field that is no colour raises EAppError and stops there.
+// FromLine, then sets the layer from the record, its style (default without) and the text
+// last (which renders the layer). A colour field that is no colour, or a style that cannot be
+// read, raises EAppError and stops there.
 void LineToLayer(EntryRecord& rec, const std::string& line, TextLayer& layer);
 // Fills the record from the layer and returns its entry line.
 std::string LayerToLine(EntryRecord& rec, const TextLayer& layer);

@@ -22,6 +22,7 @@
 
 #include "entries/EntryLine.h"
 #include "platform/ColourProfiles.h"
+#include "platform/Cp932.h"
 #include "platform/JpegCodec.h"
 #include "platform/WebpCodec.h"
 #include "project/CaptionProject.h"
@@ -325,6 +326,19 @@ void ProjectSeeds(SeedFolder seeds) {
   seeds.Add("\xEF\xBB\xBF" +
             FormatProject(project, QStringLiteral("/hakubeta-fuzz/projects")).toStdString());
   seeds.Add("HakubetaProject\t1\r\nBase\t\r\nUnknown\tkey\r\n\r\n");
+  // Entries with typesetting: their Style lines, one with numbers to clamp and a key this
+  // program does not know.
+  layer.Font.Proportional = true;
+  layer.Font.Tracking = 150;
+  layer.Strokes = {TextStroke{10, 0x00FFFFFF}, TextStroke{6, 0x00800000}};
+  layer.Align = LineAlign::Center;
+  layer.Font.Weight = 700;
+  project.Entries.push_back(LayerToLine(record, layer));
+  project.Editing = LayerToLine(record, layer);
+  seeds.Add(FormatProject(project, QStringLiteral("/hakubeta-fuzz/projects")));
+  seeds.Add("HakubetaProject\t1\nBase\t\nEntry\t" +
+            FromCp932(project.Entries[0]).toUtf8().toStdString() +
+            "\nStyle\ttracking=5000\tstroke2=0,clRed\tglow=3\n");
 }
 
 void CsvSeeds(SeedFolder seeds) {

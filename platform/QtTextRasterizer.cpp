@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/Cp932.h"
@@ -23,7 +24,15 @@ const QImage& MetricsDevice() {
   return device;
 }
 
-FontSpec KeyOf(const FontSpec& font) { return FontSpec{font.Name, font.Size, font.Style, 0}; }
+FontSpec KeyOf(const FontSpec& font) { return font.WithoutColor(); }
+
+// What the toolkit's font depends on: proportional metrics and tracking are the layout's.
+FontSpec QFontKeyOf(const FontSpec& font) {
+  FontSpec key = font.WithoutColor();
+  key.Proportional = false;
+  key.Tracking = 0;
+  return key;
+}
 
 }  // namespace
 
@@ -38,7 +47,12 @@ int QtTextRasterizer::PixelSize(int points) {
 QFont QtTextRasterizer::ToQFont(const FontSpec& font) {
   QFont qfont(FromCp932(font.Name));
   qfont.setPixelSize(PixelSize(font.Size));
-  qfont.setBold((font.Style & fsBold) != 0);
+  if (font.Weight > 0) {
+    // The font's nearest weight is drawn when it lacks this one.
+    qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.Weight, 1, 1000)));
+  } else {
+    qfont.setBold((font.Style & fsBold) != 0);
+  }
   qfont.setItalic((font.Style & fsItalic) != 0);
   qfont.setUnderline((font.Style & fsUnderline) != 0);
   qfont.setStrikeOut((font.Style & fsStrikeOut) != 0);
@@ -49,7 +63,7 @@ QFont QtTextRasterizer::ToQFont(const FontSpec& font) {
 }
 
 const QtTextRasterizer::CachedFont& QtTextRasterizer::Lookup(const FontSpec& font) {
-  const FontSpec key = KeyOf(font);
+  const FontSpec key = QFontKeyOf(font);
   if (!cached_ || !(cached_->Key == key)) {
     const QFont qfont = ToQFont(key);
     cached_.emplace(CachedFont{key, qfont, QFontMetrics(qfont, &MetricsDevice())});
@@ -61,7 +75,13 @@ TextExtent QtTextRasterizer::Measure(const FontSpec& font, const std::string& te
   const CachedFont& cached = Lookup(font);
   // The height is the font's full line height for every text, the empty one included, so a
   // blank line of a caption advances like a line.
-  const int width = text.empty() ? 0 : cached.Metrics.horizontalAdvance(FromCp932(text));
+  int width = 0;
+  if (!text.empty() && LaysOutGlyphs(font)) {
+    const int64_t advance = ShapedLine(font, text).Advance;
+    width = static_cast<int>(std::clamp<int64_t>((advance + 63) / 64, 0, INT_MAX));
+  } else if (!text.empty()) {
+    width = cached.Metrics.horizontalAdvance(FromCp932(text));
+  }
   return TextExtent{std::max(width, 0),
                     std::max(cached.Metrics.ascent() + cached.Metrics.descent(), 0)};
 }
@@ -73,6 +93,11 @@ void QtTextRasterizer::DrawBlack(Surface& surface, const FontSpec& font, const s
 void QtTextRasterizer::DrawBlackPart(Surface& surface, const FontSpec& font,
                                      const std::string& text, int left, int top) {
   if (text.empty() || surface.Empty()) return;
+  if (LaysOutGlyphs(font)) {
+    const CachedFont& cached = Lookup(font);
+    DrawShapedLine(surface, cached, font, text, left, top);
+    return;
+  }
   const CachedFont& cached = Lookup(font);
   const QString line = FromCp932(text);
   if (DrawGlyphs(surface, cached, line, left, top)) return;
@@ -118,37 +143,102 @@ bool QtTextRasterizer::DrawGlyphs(Surface& surface, const CachedFont& cached, co
     const QList<QPointF> positions = run.positions();
     const uint32_t fontId = FontId(raw);
     for (qsizetype g = 0; g < indexes.size(); ++g) {
-      // Quarter-pixel phases, as Qt's own glyph cache positions glyphs.
-      const double x = positions[g].x();
-      const double quarters = std::floor(x * 4 + 0.5);
-      const int pen = static_cast<int>(std::floor(quarters / 4));
-      const int phase = static_cast<int>(quarters - pen * 4.0);
-      const int penX = pen - originX;
-      const GlyphImage& glyph = Glyph(raw, fontId, indexes[g], phase);
-      const int left = penX + glyph.Left;
-      const int top = baseline + glyph.Top;
-      const int c0 = std::max(0, -left);
-      const int r0 = std::max(0, -top);
-      const int c1 = std::min(glyph.Width, surface.Width() - left);
-      const int r1 = std::min(glyph.Height, surface.Height() - top);
-      for (int r = r0; r < r1; ++r) {
-        const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(r) * glyph.Width;
-        Pixel* row = surface.ScanLine(top + r) + left;
-        for (int c = c0; c < c1; ++c) {
-          const unsigned a = coverage[c];
-          if (a == 0) continue;
-          // Black over the pixel with the glyph's coverage: d (255 - a) / 255, rounded.
-          const Pixel d = row[c];
-          const unsigned keep = 255 - a;
-          const unsigned b = ((d & 0xFF) * keep + 127) / 255;
-          const unsigned gr = (((d >> 8) & 0xFF) * keep + 127) / 255;
-          const unsigned rd = (((d >> 16) & 0xFF) * keep + 127) / 255;
-          row[c] = (d & 0xFF000000u) | (rd << 16) | (gr << 8) | b;
-        }
-      }
+      BlitGlyph(surface, raw, fontId, indexes[g], positions[g].x(), originX, baseline);
     }
   }
   return true;
+}
+
+void QtTextRasterizer::BlitGlyph(Surface& surface, const QRawFont& raw, uint32_t fontId,
+                                 uint32_t index, double x, int originX, int baseline) {
+  // Quarter-pixel phases, as Qt's own glyph cache positions glyphs.
+  const double quarters = std::floor(x * 4 + 0.5);
+  const int pen = static_cast<int>(std::floor(quarters / 4));
+  const int phase = static_cast<int>(quarters - pen * 4.0);
+  const int penX = pen - originX;
+  const GlyphImage& glyph = Glyph(raw, fontId, index, phase);
+  const int left = penX + glyph.Left;
+  const int top = baseline + glyph.Top;
+  const int c0 = std::max(0, -left);
+  const int r0 = std::max(0, -top);
+  const int c1 = std::min(glyph.Width, surface.Width() - left);
+  const int r1 = std::min(glyph.Height, surface.Height() - top);
+  for (int r = r0; r < r1; ++r) {
+    const uint8_t* coverage = glyph.Coverage.data() + static_cast<size_t>(r) * glyph.Width;
+    Pixel* row = surface.ScanLine(top + r) + left;
+    for (int c = c0; c < c1; ++c) {
+      const unsigned a = coverage[c];
+      if (a == 0) continue;
+      // Black over the pixel with the glyph's coverage: d (255 - a) / 255, rounded.
+      const Pixel d = row[c];
+      const unsigned keep = 255 - a;
+      const unsigned b = ((d & 0xFF) * keep + 127) / 255;
+      const unsigned gr = (((d >> 8) & 0xFF) * keep + 127) / 255;
+      const unsigned rd = (((d >> 16) & 0xFF) * keep + 127) / 255;
+      row[c] = (d & 0xFF000000u) | (rd << 16) | (gr << 8) | b;
+    }
+  }
+}
+
+bool QtTextRasterizer::LaysOutGlyphs(const FontSpec& font) {
+  // Without tracking, and in a font without proportional metrics, the line is what it was.
+  return font.Tracking != 0 || (font.Proportional && Shaper(font).HasProportionalMetrics());
+}
+
+const GlyphShaper::Line& QtTextRasterizer::ShapedLine(const FontSpec& font,
+                                                      const std::string& text) {
+  ShapedLineKey key{KeyOf(font), text};
+  if (!shapedLine_ || !(shapedLine_->first == key)) {
+    const GlyphShaper& shaper = Shaper(font);
+    const int64_t tracking = TrackingSixtyFourths(font.Tracking, shaper.EmSize());
+    GlyphShaper::Line line = shaper.ShapeLine(FromCp932(text), font.Proportional, tracking);
+    shapedLine_.emplace(std::move(key), std::move(line));
+  }
+  return shapedLine_->second;
+}
+
+void QtTextRasterizer::DrawShapedLine(Surface& surface, const CachedFont& cached,
+                                      const FontSpec& font, const std::string& text, int left,
+                                      int top) {
+  const GlyphShaper::Line line = ShapedLine(font, text);  // a copy: drawing a fallback reshapes
+  const QRawFont& raw = Shaper(font).RawFont();
+  const int baseline = cached.Metrics.ascent() - top;
+  if (!line.Glyphs.empty()) {
+    if (raw.pixelSize() <= kMaxCachedGlyphPixels) {
+      const uint32_t fontId = FontId(raw);
+      for (const PlacedGlyph& g : line.Glyphs) {
+        BlitGlyph(surface, raw, fontId, g.Index, static_cast<double>(g.X) / 64, left,
+                  baseline + static_cast<int>(std::lround(static_cast<double>(g.Y) / 64)));
+      }
+    } else {
+      QImage image(surface.Bits(), surface.Width(), surface.Height(), surface.BytesPerLine(),
+                   QImage::Format_RGB32);
+      QPainter painter(&image);
+      painter.setPen(Qt::black);
+      QGlyphRun run;
+      run.setRawFont(raw);
+      QList<quint32> indexes;
+      QList<QPointF> positions;
+      for (const PlacedGlyph& g : line.Glyphs) {
+        indexes.push_back(g.Index);
+        positions.push_back(QPointF(static_cast<double>(g.X) / 64 - left,
+                                    baseline + static_cast<double>(g.Y) / 64));
+      }
+      run.setGlyphIndexes(indexes);
+      run.setPositions(positions);
+      painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+  }
+  // Characters the font lacks: the toolkit's own drawing with its fallback fonts.
+  FontSpec plain = font;
+  plain.Proportional = false;
+  plain.Tracking = 0;
+  for (const GlyphShaper::Fallback& fallback : line.Fallbacks) {
+    const int64_t at =
+        left - (fallback.X >= 0 ? (fallback.X + 32) / 64 : -((-fallback.X + 32) / 64));
+    if (at < INT_MIN || at > INT_MAX) continue;
+    DrawBlackPart(surface, plain, ToCp932(fallback.Text), static_cast<int>(at), top);
+  }
 }
 
 uint32_t QtTextRasterizer::FontId(const QRawFont& raw) {

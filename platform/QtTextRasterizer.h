@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/GlyphShaper.h"
 #include "render/TextRasterizer.h"
-
-class GlyphShaper;
 
 // The text rasteriser of the program: Qt measures a line and paints it in black on the
 // scratch surface of smooth text drawing, with Qt's own glyph rendering, antialiasing and
@@ -78,6 +78,17 @@ class QtTextRasterizer final : public ITextRasterizer {
   // Draws the line from cached glyphs; false when the line needs Qt's own painting.
   bool DrawGlyphs(Surface& surface, const CachedFont& cached, const QString& text, int left,
                   int top);
+  // Blends one cached glyph in black: pen at x (pixels, before the origin's shift) on the
+  // baseline row of the surface.
+  void BlitGlyph(Surface& surface, const class QRawFont& raw, uint32_t fontId, uint32_t index,
+                 double x, int originX, int baseline);
+  // Whether a horizontal line is laid out glyph by glyph: with tracking, or proportional
+  // metrics in a font that has them.
+  bool LaysOutGlyphs(const FontSpec& font);
+  // A line with proportional metrics or tracking, laid out by HarfBuzz (GlyphShaper).
+  const GlyphShaper::Line& ShapedLine(const FontSpec& font, const std::string& text);
+  void DrawShapedLine(Surface& surface, const CachedFont& cached, const FontSpec& font,
+                      const std::string& text, int left, int top);
   const GlyphImage& Glyph(const class QRawFont& raw, uint32_t fontId, uint32_t index, int phase);
   // A small number per font, size and style that the glyphs' keys hold.
   uint32_t FontId(const class QRawFont& raw);
@@ -94,6 +105,13 @@ class QtTextRasterizer final : public ITextRasterizer {
   const GlyphShaper& Shaper(const FontSpec& font);
   std::shared_ptr<const GlyphShaper> shaper_;  // for shaperFont_
   FontSpec shaperFont_;
+  // Measuring and then drawing a line shapes it once.
+  struct ShapedLineKey {
+    FontSpec Font;
+    std::string Text;
+    bool operator==(const ShapedLineKey&) const = default;
+  };
+  std::optional<std::pair<ShapedLineKey, GlyphShaper::Line>> shapedLine_;
 
   // Every new layer asks for it; the installed families do not change while the program runs.
   std::optional<FontSpec> defaultFont_;

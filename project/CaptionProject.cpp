@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "entries/EntryLine.h"
+#include "entries/EntryStyle.h"
 #include "platform/Cp932.h"
 #include "platform/UnmappableText.h"
 #include "platform/WholeFiles.h"
@@ -24,6 +25,7 @@ constexpr char kMagic[] = "HakubetaProject";
 constexpr char kBaseKey[] = "Base";
 constexpr char kEntryKey[] = "Entry";
 constexpr char kEditingKey[] = "Editing";
+constexpr char kStyleLineKey[] = "Style";
 
 [[noreturn]] void Fail(const QString& message, const QString& fileName) {
   throw EProjectError((message + QStringLiteral("\r\n\r\n[") + fileName + QStringLiteral("]"))
@@ -55,7 +57,44 @@ std::string EntryLineOf(const QByteArray& value, int lineNumber, const QString& 
              FromCp932(error.what()),
          fileName);
   }
-  return line;
+  // A style comes only from its own Style line: text after the 46th field that looks like
+  // one is no style.
+  return SplitStyledLine(line).EntryLine;
+}
+
+// The value of a Style line as program text, read and with its numbers clamped (each clamp
+// a notice); written back in the entry style's own order.
+std::string StyleOf(const QByteArray& value, int lineNumber, const QString& fileName,
+                    std::vector<QString>& notices) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  const QString text = decoder.decode(value);
+  if (decoder.hasError()) {
+    Fail(LineText(lineNumber) + QStringLiteral("に UTF-8 ではないバイトがあります"), fileName);
+  }
+  std::vector<UnmappableChar> unmappable;
+  const std::string pairs = ToCp932(text, &unmappable);
+  if (!unmappable.empty()) {
+    Fail(LineText(lineNumber) + QStringLiteral("に使えない文字があります: ") +
+             ListUnmappable(unmappable),
+         fileName);
+  }
+  std::vector<StyleClamp> clamps;
+  EntryStyle style;
+  try {
+    style = ParseEntryStyle(pairs, &clamps);
+  } catch (const EAppError& error) {
+    Fail(
+        LineText(lineNumber) + QStringLiteral("の書式設定が読めません: ") + FromCp932(error.what()),
+        fileName);
+  }
+  for (const StyleClamp& clamp : clamps) {
+    notices.push_back(LineText(lineNumber) +
+                      QStringLiteral(": %1=%2 は範囲外のため %3 にしました [%4]")
+                          .arg(FromCp932(clamp.Key), FromCp932(clamp.Given))
+                          .arg(clamp.Used)
+                          .arg(fileName));
+  }
+  return FormatEntryStyle(style);
 }
 
 QString PathValueOf(const QByteArray& value, int lineNumber, const QString& fileName) {
@@ -153,6 +192,8 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
   }
 
   CaptionProject project;
+  // The entry line a Style line right after it belongs to; none after any other line.
+  std::string* styled = nullptr;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];
     const int lineNumber = static_cast<int>(i + 1);
@@ -162,19 +203,31 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     const QByteArray key = line.left(tab);
     const QByteArray value = line.mid(tab + 1);
     // A CR that does not end its line belongs to no value: this program could not save it.
-    const bool known = key == kBaseKey || key == kEntryKey || key == kEditingKey;
+    const bool known =
+        key == kBaseKey || key == kEntryKey || key == kEditingKey || key == kStyleLineKey;
     if (known && value.contains('\r')) {
       Fail(LineText(lineNumber) + QStringLiteral("の途中に改行文字 (CR) があります"), fileName);
     }
-    if (key == kBaseKey) {
+    std::string* previous = styled;
+    styled = nullptr;
+    if (key == kStyleLineKey) {
+      if (previous == nullptr) {
+        Fail(LineText(lineNumber) +
+                 QStringLiteral(": Style の行は Entry か Editing の行のすぐ後に置きます"),
+             fileName);
+      }
+      *previous = JoinStyledLine(*previous, StyleOf(value, lineNumber, fileName, project.Notices));
+    } else if (key == kBaseKey) {
       project.BasePath = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
     } else if (key == kEntryKey) {
       project.Entries.push_back(EntryLineOf(value, lineNumber, fileName));
+      styled = &project.Entries.back();
     } else if (key == kEditingKey) {
       if (project.Editing) {
         Fail(LineText(lineNumber) + QStringLiteral(": Editing の行は１つだけです"), fileName);
       }
       project.Editing = EntryLineOf(value, lineNumber, fileName);
+      styled = &*project.Editing;
     }
     // Keys of later versions are skipped.
   }
@@ -203,10 +256,16 @@ QByteArray FormatProject(const CaptionProject& project, const QString& projectFo
   QByteArray bytes;
   AppendRecord(bytes, kMagic, QByteArray::number(kProjectFormatVersion));
   AppendRecord(bytes, kBaseKey, ValueBytes(BaseValueFor(project.BasePath, projectFolder)));
-  for (const std::string& line : project.Entries) {
-    AppendRecord(bytes, kEntryKey, ValueBytes(FromCp932(line)));
-  }
-  if (project.Editing) AppendRecord(bytes, kEditingKey, ValueBytes(FromCp932(*project.Editing)));
+  // An entry line with a style is stored as its Entry (Editing) line and a Style line.
+  const auto appendEntry = [&bytes](const char* key, const std::string& line) {
+    const StyledLine styled = SplitStyledLine(line);
+    AppendRecord(bytes, key, ValueBytes(FromCp932(styled.EntryLine)));
+    if (!styled.Style.empty()) {
+      AppendRecord(bytes, kStyleLineKey, ValueBytes(FromCp932(styled.Style)));
+    }
+  };
+  for (const std::string& line : project.Entries) appendEntry(kEntryKey, line);
+  if (project.Editing) appendEntry(kEditingKey, *project.Editing);
   return bytes;
 }
 

@@ -19,13 +19,16 @@
 //   HakubetaProject<TAB>1
 //   Base<TAB><path of the base picture>
 //   Entry<TAB><entry line>          one per registered entry, in list order
+//   Style<TAB><key=value>...        optional, right after an Entry or Editing line: that
+//                                   entry's typesetting (entries/EntryStyle.h)
 //   Editing<TAB><entry line>        optional, at most one: the style panel
 //
 // Base is relative to the project file's folder when the picture lies in that folder or
 // below it, else absolute; empty (or no Base line) means the default white picture.
 // Entry lines are the entry line format's bytes (code page 932) converted to UTF-8; reading
 // them back gives the same bytes. Keys this version does not know are skipped. Empty lines
-// are skipped too.
+// are skipped too. In the program an entry's style travels with its entry line after the
+// 46th field (JoinStyledLine); the file keeps the Entry line exactly the entry line.
 
 // A project file that cannot be read: the message is UTF-8 and names the file.
 class EProjectError : public EPlatformError {
@@ -46,14 +49,21 @@ struct CaptionProject {
   std::vector<std::string> Entries;
   // The style panel's settings and text as an entry line, when the file holds them.
   std::optional<std::string> Editing;
+  // What the reader changed to read the file, one message a change (UTF-8, naming the line):
+  // numbers of a Style line outside their ranges, clamped. Not written.
+  std::vector<QString> Notices;
 
-  bool operator==(const CaptionProject&) const = default;
+  // The project's content: the notices are how it was read, not part of it.
+  bool operator==(const CaptionProject& other) const {
+    return BasePath == other.BasePath && Entries == other.Entries && Editing == other.Editing;
+  }
 };
 
 // Reads a project file. Throws EProjectError, naming the file, when the file cannot be read
 // or is no project this program reads: not a project file, a newer version, a line without
 // a TAB, an entry line the entry line reader rejects (with the line number and the reader's
-// message), bytes that are not UTF-8, characters code page 932 cannot hold. A base picture
+// message), a Style line that cannot be read or follows no Entry or Editing line (with its
+// line number), bytes that are not UTF-8, characters code page 932 cannot hold. A base picture
 // that does not exist is no error here (see LoadProjectBase).
 CaptionProject ReadProjectFile(const QString& path);
 

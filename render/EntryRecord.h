@@ -33,6 +33,10 @@ struct EntryRecord {
   std::string PosX;
   std::string PosY;
   std::array<FrameStrings, 8> Frames;  // fields 14 + 4k .. 17 + 4k
+  // The typesetting the 46 fields do not hold, as "key=value" pairs joined by TAB
+  // (entries/EntryStyle.h); empty for an entry without. Not one of the 46 fields: it follows
+  // them in the line.
+  std::string Style;
 
   // Field i of the entry line, 0 <= i < kFieldCount.
   std::string& Field(int i) { return const_cast<std::string&>(std::as_const(*this).Field(i)); }

@@ -11,9 +11,12 @@ size_t RasterBytes(const TextRaster& raster) {
 size_t LineRasterCache::KeyHash::operator()(const Key& key) const {
   size_t h = std::hash<std::string>()(key.Text);
   const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-  mix(std::hash<std::string>()(key.FontName));
-  mix(static_cast<size_t>(key.Size));
-  mix(key.Style);
+  mix(std::hash<std::string>()(key.Font.Name));
+  mix(static_cast<size_t>(key.Font.Size));
+  mix(key.Font.Style);
+  mix(static_cast<size_t>(key.Font.Weight));
+  mix(key.Font.Proportional);
+  mix(static_cast<size_t>(key.Font.Tracking));
   mix(key.Vertical);
   mix(static_cast<size_t>(key.Generation));
   mix(reinterpret_cast<size_t>(key.Rasterizer));
@@ -22,14 +25,13 @@ size_t LineRasterCache::KeyHash::operator()(const Key& key) const {
 
 std::shared_ptr<const TextRaster> LineRasterCache::Get(const FontSpec& font,
                                                        const std::string& text, bool vertical) {
-  Key key{&TextRasterizer(), TextRasterizerGeneration(), text, font.Name, font.Size, font.Style,
-          vertical};
+  Key key{&TextRasterizer(), TextRasterizerGeneration(), text, font.WithoutColor(), vertical};
   const auto found = map_.find(key);
   if (found != map_.end()) {
     order_.splice(order_.begin(), order_, found->second);
     return found->second->Raster;
   }
-  const FontSpec plain{font.Name, font.Size, font.Style, 0};
+  const FontSpec& plain = key.Font;
   auto raster = std::make_shared<const TextRaster>(vertical ? MakeColumnRaster(plain, text)
                                                             : MakeTextRaster(plain, text));
   const size_t bytes = RasterBytes(*raster);

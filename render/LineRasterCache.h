@@ -37,9 +37,7 @@ class LineRasterCache {
     const ITextRasterizer* Rasterizer;
     uint64_t Generation;
     std::string Text;
-    std::string FontName;
-    int Size;
-    uint8_t Style;
+    FontSpec Font;  // colour 0
     bool Vertical;
     bool operator==(const Key&) const = default;
   };

@@ -59,11 +59,9 @@ ColorValue ColorToRGB(ColorValue color) {
 
 namespace {
 
-// Twice the point size, the same name and style; nothing else of the font matters.
+// Twice the point size, the same name, style and typesetting; the colour does not matter.
 FontSpec Doubled(const FontSpec& font) {
-  FontSpec doubled;
-  doubled.Name = font.Name;
-  doubled.Style = font.Style;
+  FontSpec doubled = font.WithoutColor();
   doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
   return doubled;
 }

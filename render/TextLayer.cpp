@@ -9,6 +9,7 @@
 #include "render/LineRasterCache.h"
 #include "render/MaskMargin.h"
 #include "render/SmoothText.h"
+#include "render/StrokeMask.h"
 #include "render/VerticalText.h"
 #include "support/AppError.h"
 
@@ -38,13 +39,23 @@ TextLayer::MaskSource TextLayer::CurrentMaskSource(const std::string& text) cons
   return MaskSource{&TextRasterizer(),
                     TextRasterizerGeneration(),
                     text,
-                    FontSpec{Font.Name, Font.Size, Font.Style, 0},
+                    Font.WithoutColor(),
                     ShadowColor,
                     LineSpacing,
                     RenderedBlurLevel(BlurLevel),
                     BaseWidth,
                     BaseHeight,
-                    Vertical};
+                    Vertical,
+                    StrokeReaches(),
+                    Align};
+}
+
+TextLayer::StrokeReach TextLayer::StrokeReaches() const {
+  const int inner = std::clamp(Strokes[0].Width, 0, TextStroke::kMaxWidth);
+  const int outer = std::clamp(Strokes[1].Width, 0, TextStroke::kMaxWidth);
+  if (inner > 0 && outer > 0) return {inner, inner + outer};
+  const int only = std::max(inner, outer);
+  return {only, only};
 }
 
 void TextLayer::SetBase(const Surface& picture) {
@@ -52,7 +63,8 @@ void TextLayer::SetBase(const Surface& picture) {
   source.BaseWidth = picture.Width();
   source.BaseHeight = picture.Height();
   if (!(maskValid_ && source == maskSource_)) {
-    RenderedMask rendered = Render(source, LineRasters());
+    const LineRasterList& lines = LineRasters();
+    RenderedMask rendered = Render(source, lines, StrokeRasters());
     Mask = std::move(rendered.Pixels);
     MaskWidth = rendered.Width;
     MaskHeight = rendered.Height;
@@ -72,10 +84,13 @@ void TextLayer::SetText(const std::string& text) {
   }
   // Everything that can fail comes before the first change to the layer.
   LineRasterList lines = RastersOf(text, source.Font, source.Vertical);
-  RenderedMask rendered = Render(source, lines);
+  StrokeSet strokes = MakeStrokes(lines, text, source.Font, source.LineSpacing, source.Vertical,
+                                  source.Align, source.Reach);
+  RenderedMask rendered = Render(source, lines, strokes);
   Text = text;
   lineRasters_ = LineRasterSet{true,        source.Rasterizer, source.Generation, text,
                                source.Font, source.Vertical,   std::move(lines)};
+  strokes_ = std::move(strokes);
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
@@ -129,7 +144,7 @@ void BlendLine(Surface& dest, int64_t x, int64_t y, const TextRaster& raster, co
 const TextLayer::LineRasterList& TextLayer::LineRasters() {
   const ITextRasterizer* rasterizer = &TextRasterizer();
   const uint64_t generation = TextRasterizerGeneration();
-  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+  const FontSpec font = Font.WithoutColor();
   if (lineRasters_.Valid && lineRasters_.Rasterizer == rasterizer &&
       lineRasters_.Generation == generation && lineRasters_.Text == Text &&
       lineRasters_.Font == font && lineRasters_.Vertical == Vertical) {
@@ -141,10 +156,119 @@ const TextLayer::LineRasterList& TextLayer::LineRasters() {
   return lineRasters_.Lines;
 }
 
+const TextLayer::StrokeSet& TextLayer::StrokeRasters() {
+  const LineRasterList& lines = LineRasters();
+  const StrokeReach reach = StrokeReaches();
+  if (!(strokes_.Valid && strokes_.Lines == lines && strokes_.LineSpacing == LineSpacing &&
+        strokes_.Vertical == Vertical && strokes_.Align == Align && strokes_.Reach == reach)) {
+    strokes_ = MakeStrokes(lines, Text, Font.WithoutColor(), LineSpacing, Vertical, Align, reach);
+  }
+  return strokes_;
+}
+
+TextLayer::LinePlaces TextLayer::PlaceLines(const LineRasterList& lines, int lineSpacing,
+                                            bool vertical, LineAlign align) {
+  LinePlaces places;
+  std::vector<TextExtent> extents;
+  for (const auto& line : lines) extents.push_back(line->Extent());
+  // The room each line leaves beside it, within the text's width (columns: length).
+  const auto offset = [align](int64_t room) -> int64_t {
+    switch (align) {
+      case LineAlign::Center:
+        return room / 2;
+      case LineAlign::Right:
+        return room;
+      default:
+        return 0;
+    }
+  };
+  if (vertical) {
+    const ColumnPlacement placement = PlaceColumns(extents, lineSpacing, 0);
+    places.X = placement.Lefts;
+    places.Width = placement.MaskWidth;
+    places.Height = placement.MaskHeight;
+    for (const TextExtent& extent : extents) places.Y.push_back(offset(places.Height - extent.cy));
+    return places;
+  }
+  int64_t y = 0;
+  for (const TextExtent& extent : extents) {
+    places.Y.push_back(y);
+    y += extent.cy + int64_t{lineSpacing};
+    places.Width = std::max<int64_t>(places.Width, extent.cx);
+  }
+  places.Height = y - lineSpacing;
+  for (const TextExtent& extent : extents) places.X.push_back(offset(places.Width - extent.cx));
+  return places;
+}
+
+namespace {
+
+// Strokes are worked out on the caption's top-left part of at most this many pixels.
+constexpr int64_t kMaxStrokePixels = int64_t{1} << 22;
+constexpr int64_t kMaxStrokeSide = 16384;
+
+// Takes the larger ink of plane and raster where the raster's top-left (a part's: its own
+// place in its line) lies at (x, y) of the plane.
+void MaxInto(TextRaster& plane, const TextRaster& raster, int64_t x, int64_t y) {
+  x += raster.Left;
+  y += raster.Top;
+  const int64_t i0 = std::max<int64_t>(0, -x);
+  const int64_t j0 = std::max<int64_t>(0, -y);
+  const int64_t i1 = std::min<int64_t>(raster.Width, plane.Width - x);
+  const int64_t j1 = std::min<int64_t>(raster.Height, plane.Height - y);
+  for (int64_t j = j0; j < j1; ++j) {
+    const uint8_t* from = raster.Ink.data() + j * raster.Width;
+    uint8_t* to = plane.Ink.data() + (y + j) * plane.Width + x;
+    for (int64_t i = i0; i < i1; ++i) to[i] = std::max(to[i], from[i]);
+  }
+}
+
+}  // namespace
+
+TextLayer::StrokeSet TextLayer::MakeStrokes(const LineRasterList& lines, const std::string& text,
+                                            const FontSpec& font, int lineSpacing, bool vertical,
+                                            LineAlign align, StrokeReach reach) {
+  StrokeSet set{true, lines, text, font, lineSpacing, vertical, align, reach, {}, {}};
+  if (reach.Outer <= 0) return set;
+  const LinePlaces places = PlaceLines(lines, lineSpacing, vertical, align);
+  const int64_t r = reach.Outer;
+  // The caption with room for the strokes around it: its letters at (r, r).
+  TextRaster plane;
+  const int64_t width = std::clamp<int64_t>(places.Width + 2 * r, 0, kMaxStrokeSide);
+  const int64_t height =
+      std::clamp<int64_t>(places.Height + 2 * r, 0,
+                          std::max<int64_t>(kMaxStrokePixels / std::max<int64_t>(width, 1), 1));
+  plane.Width = static_cast<int>(width);
+  plane.Height = static_cast<int>(height);
+  plane.Ink.assign(static_cast<size_t>(width * height), 0);
+  std::string rest = text;
+  std::string line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    NextLine(rest, line);
+    const int64_t x = r + places.X[i];
+    const int64_t y = r + places.Y[i];
+    const TextRaster& raster = *lines[i];
+    if (MeasuredOnly(raster)) {
+      MaxInto(plane, MakeTextRasterPart(font, line, -x, -y, width - x, height - y), x, y);
+    } else {
+      MaxInto(plane, raster, x, y);
+    }
+  }
+  if (reach.Inner == reach.Outer) {
+    set.Outer = std::move(StrokeCoverage(plane, {reach.Outer})[0]);
+  } else {
+    std::vector<TextRaster> both = StrokeCoverage(plane, {reach.Inner, reach.Outer});
+    set.Inner = std::move(both[0]);
+    set.Outer = std::move(both[1]);
+  }
+  return set;
+}
+
 void TextLayer::RenderMask() {
   MaskSource source = CurrentMaskSource(Text);
   if (maskValid_ && source == maskSource_) return;
-  RenderedMask rendered = Render(source, LineRasters());
+  const LineRasterList& lines = LineRasters();
+  RenderedMask rendered = Render(source, lines, StrokeRasters());
   Mask = std::move(rendered.Pixels);
   MaskWidth = rendered.Width;
   MaskHeight = rendered.Height;
@@ -153,8 +277,8 @@ void TextLayer::RenderMask() {
   maskValid_ = true;
 }
 
-TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
-                                          const LineRasterList& lines) const {
+TextLayer::RenderedMask TextLayer::Render(const MaskSource& source, const LineRasterList& lines,
+                                          const StrokeSet& strokes) const {
   const int level = source.Level;
   // The text is drawn on a surface of the base picture's size and then cut or widened to the
   // mask's size, keeping the top-left. Drawing on the part both sizes share and widening
@@ -162,7 +286,32 @@ TextLayer::RenderedMask TextLayer::Render(const MaskSource& source,
   Surface ink;
   int64_t fullWidth = 0;
   int64_t fullHeight = 0;
-  if (source.Vertical) {
+  if (source.Reach.Outer > 0 || source.Align != LineAlign::Left) {
+    // Strokes or aligned lines: the text lies in by the strokes' reach, and with strokes the
+    // shadow is the outer stroke's shape (which holds the letters).
+    const LinePlaces places = PlaceLines(lines, source.LineSpacing, source.Vertical, source.Align);
+    const int64_t r = source.Reach.Outer;
+    fullWidth = places.Width + 2 * r + (source.Vertical ? 3 : 2) * int64_t{level};
+    fullHeight = places.Height + 2 * r + (source.Vertical ? 2 : 3) * int64_t{level};
+    ink = Surface(std::clamp<int64_t>(fullWidth, 0, std::max(source.BaseWidth, 0)),
+                  std::clamp<int64_t>(fullHeight, 0, std::max(source.BaseHeight, 0)));
+    if (r > 0) {
+      BlendTextRaster(ink, level, level, strokes.Outer, source.ShadowColor);
+    } else {
+      std::string rest = source.Text;
+      std::string text;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        NextLine(rest, text);
+        const int64_t x = level + places.X[i];
+        const int64_t y = level + places.Y[i];
+        if (source.Vertical) {
+          BlendColumn(ink, x, y, *lines[i], source.Font, text, source.ShadowColor);
+        } else {
+          BlendLine(ink, x, y, *lines[i], source.Font, text, source.ShadowColor);
+        }
+      }
+    }
+  } else if (source.Vertical) {
     ColumnsInk columns =
         DrawColumnsInk(Columns{lines, source.Font, source.Text}, source.LineSpacing, level,
                        source.ShadowColor, source.BaseWidth, source.BaseHeight);
@@ -334,14 +483,16 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     }
   }
 
+  const StrokeReach reach = StrokeReaches();
+  if (reach.Outer > 0 || Align != LineAlign::Left) return DrawPlaced(destination, x, y, reach);
   if (Vertical) {
-    const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+    const FontSpec font = Font.WithoutColor();
     return DrawColumns(destination, x, y, Columns{LineRasters(), font, Text}, LineSpacing, Frames,
                        Font.Color);
   }
   // Each line's raster is blended for each enabled outline copy, then for the main text.
   int64_t top = y;
-  const FontSpec font{Font.Name, Font.Size, Font.Style, 0};
+  const FontSpec font = Font.WithoutColor();
   std::string rest = Text;
   std::string text;
   for (const auto& line : LineRasters()) {
@@ -355,6 +506,37 @@ void TextLayer::DrawTo(Surface& destination, int x, int y) {
     }
     BlendLine(destination, x, top, raster, font, text, Font.Color);
     top += raster.Extent().cy + int64_t{LineSpacing};
+  }
+}
+
+void TextLayer::DrawPlaced(Surface& destination, int x, int y, StrokeReach reach) {
+  const StrokeSet& strokes = StrokeRasters();
+  if (reach.Outer > 0) {
+    const bool inner = std::clamp(Strokes[0].Width, 0, TextStroke::kMaxWidth) > 0;
+    const bool outer = std::clamp(Strokes[1].Width, 0, TextStroke::kMaxWidth) > 0;
+    BlendTextRaster(destination, x, y, strokes.Outer, outer ? Strokes[1].Color : Strokes[0].Color);
+    if (inner && outer) BlendTextRaster(destination, x, y, strokes.Inner, Strokes[0].Color);
+  }
+  const LineRasterList& lines = LineRasters();
+  const LinePlaces places = PlaceLines(lines, LineSpacing, Vertical, Align);
+  const FontSpec font = Font.WithoutColor();
+  std::string rest = Text;
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    NextLine(rest, text);
+    const int64_t left = int64_t{x} + reach.Outer + places.X[i];
+    const int64_t top = int64_t{y} + reach.Outer + places.Y[i];
+    const auto blend = [&](int64_t at, int64_t down, ColorValue color) {
+      if (Vertical) {
+        BlendColumn(destination, at, down, *lines[i], font, text, color);
+      } else {
+        BlendLine(destination, at, down, *lines[i], font, text, color);
+      }
+    };
+    for (const FrameCopy& frame : Frames) {
+      if (frame.Enabled) blend(left + frame.OffsetX, top + frame.OffsetY, frame.Color);
+    }
+    blend(left, top, Font.Color);
   }
 }
 

@@ -35,6 +35,20 @@ enum FrameIndex : int {
 // BlendStyle values; every value other than Negative draws as Multiply.
 enum ShadowBlend : uint8_t { Multiply = 0, Negative = 1 };
 
+// A stroke around the letters (袋文字): a band of the given width and colour around the
+// whole caption, with round corners, under the text and the outline copies and over the
+// shadow. Width 0 draws none; widths are drawn up to kMaxWidth.
+struct TextStroke {
+  static constexpr int kMaxWidth = 60;
+  int Width = 0;
+  ColorValue Color = 0;
+  bool operator==(const TextStroke&) const = default;
+};
+
+// Where the lines of a caption of several lines stand within its widest line (for vertical
+// text: the columns within the longest, top, middle or bottom).
+enum class LineAlign : uint8_t { Left = 0, Center = 1, Right = 2 };
+
 // One styled text: lines, font, outline copies and a blurred drop shadow. The shadow is
 // rendered once into Mask (RenderMask) and composited by every DrawTo. All fields are
 // public: the settings panel, the entry conversions, the entry list and the drag on the
@@ -66,15 +80,33 @@ class TextLayer {
   int PosX = 0;
   int PosY = 0;
   EntryRecord EntryRec;  // the layer's stored form, kept by the entry conversions
+  // Strokes: [0] the inner one, drawn over [1], the outer one, which lies outside it (it
+  // reaches the sum of both widths from the letters). Either alone is one stroke of its width.
+  // The layer's box grows by the strokes' reach on every side, and the text moves in by it.
+  std::array<TextStroke, 2> Strokes{};
+  LineAlign Align = LineAlign::Left;
+  // Settings of the entry's style line that this program does not know, kept as read
+  // ("key=value" pairs joined by TAB) so that they are written back.
+  std::string OtherStyleKeys;
+
+  // How far the strokes reach out of the letters: the inner reach and the outer reach (0 for
+  // a stroke that is not drawn; with one stroke both are its width).
+  struct StrokeReach {
+    int Inner = 0;
+    int Outer = 0;
+    bool operator==(const StrokeReach&) const = default;
+  };
+  StrokeReach StrokeReaches() const;
 
   // SetBase and SetText render the mask; when the rendering fails (a caption too large to
   // draw) they throw and the layer stays exactly as it was.
   void SetBase(const Surface& picture);
   void SetText(const std::string& text);
-  // Renders the mask from the fields. The mask is a function of the text, the font's name,
-  // size and style, ShadowColor, LineSpacing, BlurLevel, BaseWidth, BaseHeight and the
-  // rasteriser: when none of them changed since the last rendering, the mask is already
-  // what rendering would give and is kept.
+  // Renders the mask from the fields. The mask is a function of the text, the font (all but
+  // its colour), ShadowColor, LineSpacing, BlurLevel, BaseWidth, BaseHeight, the strokes'
+  // widths, Align and the rasteriser: when none of them changed since the last rendering, the
+  // mask is already what rendering would give and is kept. With strokes, the shadow is the
+  // outer stroke's shape.
   void RenderMask();
   void DrawTo(Surface& destination, int x, int y);
   bool HitTest(int x, int y);
@@ -107,6 +139,34 @@ class TextLayer {
   const LineRasterList& LineRasters();
   LineRasterList RastersOf(const std::string& text, const FontSpec& font, bool vertical) const;
 
+  // Where each line's top-left lies from the text's top-left, and the text's size.
+  struct LinePlaces {
+    std::vector<int64_t> X;
+    std::vector<int64_t> Y;
+    int64_t Width = 0;
+    int64_t Height = 0;
+  };
+  static LinePlaces PlaceLines(const LineRasterList& lines, int lineSpacing, bool vertical,
+                               LineAlign align);
+
+  // The strokes' coverage around the whole caption, the text at (reach, reach) of each.
+  struct StrokeSet {
+    bool Valid = false;
+    LineRasterList Lines;
+    std::string Text;
+    FontSpec Font;  // colour 0
+    int LineSpacing = 0;
+    bool Vertical = false;
+    LineAlign Align = LineAlign::Left;
+    StrokeReach Reach;
+    TextRaster Inner;
+    TextRaster Outer;
+  };
+  static StrokeSet MakeStrokes(const LineRasterList& lines, const std::string& text,
+                               const FontSpec& font, int lineSpacing, bool vertical,
+                               LineAlign align, StrokeReach reach);
+  const StrokeSet& StrokeRasters();
+
   // What the mask was last rendered from.
   struct MaskSource {
     const ITextRasterizer* Rasterizer = nullptr;
@@ -119,6 +179,8 @@ class TextLayer {
     int BaseWidth = 0;
     int BaseHeight = 0;
     bool Vertical = false;
+    StrokeReach Reach;
+    LineAlign Align = LineAlign::Left;
     bool operator==(const MaskSource&) const = default;
   };
   MaskSource CurrentMaskSource(const std::string& text) const;
@@ -144,9 +206,13 @@ class TextLayer {
   // Composites the shadow of a shortened mask: the full mask's part that lands on the
   // destination, rebuilt from Mask.
   void DrawStretchedShadow(Surface& destination, int x, int y);
-  RenderedMask Render(const MaskSource& source, const LineRasterList& lines) const;
+  RenderedMask Render(const MaskSource& source, const LineRasterList& lines,
+                      const StrokeSet& strokes) const;
+  // DrawTo's text with strokes or aligned lines.
+  void DrawPlaced(Surface& destination, int x, int y, StrokeReach reach);
 
   LineRasterSet lineRasters_;
+  StrokeSet strokes_;
   MaskStretch maskStretch_;
   bool maskValid_ = false;
   MaskSource maskSource_;

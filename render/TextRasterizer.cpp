@@ -22,6 +22,11 @@ thread_local ITextRasterizer* installedForThread = nullptr;
 
 }  // namespace
 
+int64_t TrackingSixtyFourths(int tracking, int64_t emSize) {
+  const int64_t product = int64_t{tracking} * emSize;
+  return product >= 0 ? (product + 500) / 1000 : -((-product + 500) / 1000);
+}
+
 ShapedRun ITextRasterizer::ShapeRun(const FontSpec&, const std::string&, bool) { return {}; }
 
 void ITextRasterizer::DrawGlyphsBlack(Surface&, const FontSpec&, const std::vector<PlacedGlyph>&) {}

@@ -14,7 +14,25 @@ struct FontSpec {
   int Size = 0;       // points; the rasteriser asks for round(Size * 96 / 72) pixels
   uint8_t Style = 0;  // FontStyle bits
   ColorValue Color = 0;
+  // The typesetting a caption can add; the defaults draw a line exactly as without them.
+  // Weight: 0 takes the weight from the bold bit; otherwise a CSS weight (100 thin .. 900
+  // black), of which the font's nearest is drawn.
+  int Weight = 0;
+  // Proportional metrics of kana and punctuation: the font's "palt" feature horizontally,
+  // "vpal" vertically (fonts without them draw as before).
+  bool Proportional = false;
+  // Thousandths of an em added after each character, horizontally and vertically.
+  int Tracking = 0;
   bool operator==(const FontSpec&) const = default;
+
+  // The same font without its colour: what a raster of it depends on.
+  FontSpec WithoutColor() const {
+    FontSpec plain = *this;
+    plain.Color = 0;
+    return plain;
+  }
+  // Whether a line needs laying out glyph by glyph (proportional metrics or tracking).
+  bool SetsGlyphs() const { return Proportional || Tracking != 0; }
 };
 
 struct TextExtent {
@@ -90,6 +108,10 @@ class ITextRasterizer {
   virtual void DrawGlyphsBlack(Surface& surface, const FontSpec& font,
                                const std::vector<PlacedGlyph>& glyphs);
 };
+
+// Tracking in 1/64 pixels for a font of emSize 1/64 pixels: thousandths of the em, rounded
+// half away from zero.
+int64_t TrackingSixtyFourths(int tracking, int64_t emSize);
 
 // The rasteriser used by DrawSmoothText and new layers. Until one is installed, a
 // rasteriser without ink that measures every text as 0 x 0 stands in.

@@ -57,18 +57,22 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
   column.Width = std::max<int64_t>(ascent + descent, 0);
   const int64_t middle = column.Width / 2;
   int64_t pen = 0;
+  // Tracking follows each character: each glyph of upright and turned runs, and once the
+  // shared cell of digits set side by side.
+  const int64_t tracking = TrackingSixtyFourths(font.Tracking, metrics.EmSize);
 
   for (const VerticalRun& run : SplitVerticalRuns(line)) {
     if (run.Setting == RunSetting::Upright) {
       for (const ShapedGlyph& g : rasterizer.ShapeRun(font, run.Text, true).Glyphs) {
         column.Glyphs.push_back({g.Index, middle + g.OffsetX, pen + g.OffsetY, false, 1.0});
-        pen += g.AdvanceY;
+        pen += g.AdvanceY + tracking;
       }
       continue;
     }
     const ShapedRun shaped = rasterizer.ShapeRun(font, run.Text, false);
     int64_t runLength = 0;
     for (const ShapedGlyph& g : shaped.Glyphs) runLength += g.AdvanceX;
+    const int64_t glyphTracking = run.Setting == RunSetting::Turned ? tracking : 0;
 
     if (run.Setting == RunSetting::SideBySide && runLength > 0) {
       // The digits share one character's cell, narrowed to the column's width when wider.
@@ -82,7 +86,7 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
                                  baseline + g.OffsetY, false, scale});
         along += g.AdvanceX;
       }
-      pen += metrics.EmSize;
+      pen += metrics.EmSize + tracking;
       continue;
     }
 
@@ -93,9 +97,9 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
     int64_t along = 0;
     for (const ShapedGlyph& g : shaped.Glyphs) {
       column.Glyphs.push_back({g.Index, baseline - g.OffsetY, pen + along + g.OffsetX, true, 1.0});
-      along += g.AdvanceX;
+      along += g.AdvanceX + glyphTracking;
     }
-    pen += runLength;
+    pen += runLength + glyphTracking * static_cast<int64_t>(shaped.Glyphs.size());
   }
   column.Length = std::max<int64_t>(pen, 0);
   return column;
@@ -103,11 +107,9 @@ ColumnGlyphs LayOutColumn(const FontSpec& font, const std::string& line) {
 
 namespace {
 
-// Twice the point size, the same name and style.
+// Twice the point size; everything else of the font as it is.
 FontSpec Doubled(const FontSpec& font) {
-  FontSpec doubled;
-  doubled.Name = font.Name;
-  doubled.Style = font.Style;
+  FontSpec doubled = font.WithoutColor();
   doubled.Size = static_cast<int>(std::clamp<int64_t>(int64_t{font.Size} * 2, INT_MIN, INT_MAX));
   return doubled;
 }
@@ -210,8 +212,8 @@ bool HoldsSizeOnly(const TextRaster& raster) {
   return raster.FullWidth >= 0 && raster.Width == 0 && raster.Ink.empty();
 }
 
-// Blends a column with its top-left at (x, y); a column kept by its size alone is rasterised
-// for the part that lands on the destination.
+}  // namespace
+
 void BlendColumn(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
                  const FontSpec& font, const std::string& line, ColorValue color) {
   if (!HoldsSizeOnly(raster)) {
@@ -222,8 +224,6 @@ void BlendColumn(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
                                                int64_t{dest.Height()} - y);
   BlendTextRaster(dest, x, y, part, color);
 }
-
-}  // namespace
 
 ColumnsInk DrawColumnsInk(const Columns& columns, int lineSpacing, int level,
                           ColorValue shadowColor, int baseWidth, int baseHeight) {

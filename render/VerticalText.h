@@ -90,6 +90,11 @@ struct ColumnsInk {
   int64_t Width = 0;
   int64_t Height = 0;
 };
+// Blends a column with its top-left at (x, y); a column kept by its size alone is rasterised
+// for the part that lands on the destination.
+void BlendColumn(Surface& dest, int64_t x, int64_t y, const TextRaster& raster,
+                 const FontSpec& font, const std::string& line, ColorValue color);
+
 ColumnsInk DrawColumnsInk(const Columns& columns, int lineSpacing, int level,
                           ColorValue shadowColor, int baseWidth, int baseHeight);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMenu>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -151,6 +152,11 @@ bool ProjectCommands::OpenProject(const QString& path) {
     opened = true;
     emit previewWanted();
     if (!baseMessage.isEmpty()) ShowError(baseMessage);
+    // Numbers of Style lines that were out of range and were clamped.
+    if (!project.Notices.empty()) {
+      QStringList notices(project.Notices.begin(), project.Notices.end());
+      ShowError(notices.join(QStringLiteral("\r\n")));
+    }
   });
   return opened;
 }

@@ -25,6 +25,11 @@ Surface Gradient(int width, int height) {
   return picture;
 }
 
+// A red entry of 24 points at (20, 20) with no outline or shadow, as a project file holds it.
+const QByteArray kRedEntry =
+    "Hakubeta\tclRed\t24\tIPAPGothic\t0\t0\t0\tclBlack\t0\t0\t0\t0\t20\t20" +
+    QByteArray("\tclBlack\t0\t0\t0").repeated(8);
+
 }  // namespace
 
 class ProjectCommandsTest : public QObject {
@@ -218,6 +223,10 @@ class ProjectCommandsTest : public QObject {
     QTest::newRow("unmappable") << (QByteArray("HakubetaProject\t1\nEntry\t") +
                                     QStringLiteral("😀").toUtf8() + "\n")
                                 << QStringLiteral("2 行目に使えない文字があります: 😀");
+    QTest::newRow("bad style")
+        << (QByteArray("HakubetaProject\t1\nEntry\t") + kRedEntry + "\nStyle\talign=middle\n")
+        << QStringLiteral(
+               "3 行目の書式設定が読めません: 'align=middle' は書式設定として読めません");
   }
   void aBadFileIsReportedAndTheWorkStaysAsItWas() {
     QFETCH(QByteArray, bytes);
@@ -241,6 +250,26 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(Main().windowTitle(), title);
     QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("keep.hbproj")));
     QVERIFY(Projects().Unsaved());
+  }
+
+  void aStyledProjectOpensStrokedAndTellsOfClampedNumbers() {
+    const QString file = Path(QStringLiteral("styled.hbproj"));
+    WriteFileBytes(file, QByteArray("HakubetaProject\t1\nBase\t\nEntry\t") + kRedEntry +
+                             "\nStyle\ttracking=3000\tstroke1=6,$00FF0000\n");
+    QVERIFY(Projects().OpenProject(file));
+    QCOMPARE(Dialogs().Errors.size(), 1);
+    QVERIFY2(Dialogs().Errors.front().startsWith(
+                 QStringLiteral("4 行目: tracking=3000 は範囲外のため 1000 にしました")),
+             qPrintable(Dialogs().Errors.front()));
+    // The preview shows the blue stroke around the red text.
+    int blue = 0;
+    for (int y = 0; y < Shown().Height(); ++y) {
+      for (int x = 0; x < Shown().Width(); ++x) blue += (Shown().ScanLine(y)[x] & 0xFFFFFF) == 0xFF;
+    }
+    QVERIFY(blue > 100);
+    // Saved again, the Style line holds the clamped number.
+    Projects().SaveProject();
+    QVERIFY(FileBytes(file).contains("\nStyle\ttracking=1000\tstroke1=6,$00FF0000\n"));
   }
 
   void aMissingBasePictureOpensOnWhiteAndKeepsItsPath() {

@@ -40,6 +40,8 @@ struct EntryStyle {
   int ShadowX = 3;
   int ShadowY = 3;
   bool Vertical = false;
+  // The entry's typesetting: the pairs of its Style line, "" for none.
+  std::string Typesetting;
 };
 
 std::string EntryLineOf(const EntryStyle& style) {
@@ -63,6 +65,7 @@ std::string EntryLineOf(const EntryStyle& style) {
     rec.Frames[k] = {"clNavy", std::to_string(offsets[k][0]), std::to_string(offsets[k][1]),
                      style.Outline ? "1" : "0"};
   }
+  rec.Style = style.Typesetting;
   return ToLine(rec);
 }
 
@@ -177,6 +180,15 @@ const WindowCase kWindowCases[] = {
        true},
       {QStringLiteral("横書き"), 20, 20, 24, true, true, 2, 1, 2, 2, false}},
      "v.png",
+     "w.png"},
+    {"TypesetEntriesToPng",
+     Base::Jpeg,
+     {{QStringLiteral("袋文字\r\n中央"), 20, 10, 28, true, true, 3, 0, 3, 3, false,
+       "palt=1\ttracking=100\tstroke1=6,$00FFFFFF\tstroke2=4,$00800000\talign=center\t"
+       "weight=700"},
+      {QStringLiteral("縦の縁"), 400, 4, 20, false, true, 2, 1, 2, 2, true,
+       "stroke1=3,$000000FF\talign=right"}},
+     "t.png",
      "w.png"},
     {"NoExtensionIsBmp", Base::Default, {{QStringLiteral("拡張子なし")}}, "banner", "w", 2},
     {"NoEntries", Base::Jpeg, {}, "empty.jpg", "w.jpg"},

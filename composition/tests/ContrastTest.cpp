@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -210,5 +211,48 @@ TEST_F(EntryContrastTest, ANegativeBlackShadowGlowsAroundBlackTextOnADarkPicture
   // lifts the text well clear of the picture it could not be read on.
   EXPECT_GT(glowContrast, 2.0);
 }
+
+struct StrokeContrastCase {
+  const char* name;
+  ColorValue text, inner, outer;  // outer 1 (no colour there): no second stroke
+  Pixel picture;
+  double contrast;
+};
+
+class StrokeContrastTest : public EntryContrastTest,
+                           public ::testing::WithParamInterface<StrokeContrastCase> {};
+
+// White text on a white picture cannot be read, unless a stroke holds it: the text is read
+// against its inner stroke, and the outermost stroke against the picture.
+TEST_P(StrokeContrastTest, TextAgainstItsInnerStrokeAndTheOuterStrokeAgainstThePicture) {
+  const StrokeContrastCase& c = GetParam();
+  Surface picture = Filled(80, 60, c.picture);
+  TextLayer layer = Layer(picture);
+  layer.Font.Size = 10;
+  layer.Font.Color = c.text;
+  layer.Strokes[0] = TextStroke{5, c.inner};
+  if (c.outer != 1) layer.Strokes[1] = TextStroke{5, c.outer};
+  layer.SetText("AB");
+  layer.DrawTo(picture, 10, 10);
+  // A full blend over another colour leaves 254 of 255: within 0.01 of the colours' own ratio.
+  EXPECT_NEAR(*EntryContrast(layer, picture), c.contrast, 0.01);
+}
+
+const StrokeContrastCase kStrokeContrast[] = {
+    {"black stroke holds white text on white", 0xFFFFFF, 0x000000, 1, kWhite, 21.0},
+    {"a white outer stroke on white is the weak part", 0xFFFFFF, 0x000000, 0xFFFFFF, kWhite, 1.0},
+    {"a white inner stroke hides white text", 0xFFFFFF, 0xFFFFFF, 0x800000, kBlackPixel, 1.0},
+    {"white text, black inner, white outer, on black", 0xFFFFFF, 0x000000, 0xFFFFFF, kBlackPixel,
+     21.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Strokes, StrokeContrastTest, ::testing::ValuesIn(kStrokeContrast),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace

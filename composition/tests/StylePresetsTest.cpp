@@ -126,6 +126,27 @@ TEST(StylePresets, AUserPresetCarriesTheWholeStyleButNotTextOrPlace) {
   EXPECT_EQ(WithStyle(SampleEntry(), SampleEntry()), SampleEntry());
 }
 
+TEST(StylePresets, APresetWithTypesettingGivesItWholeAndOneWithoutKeepsTheEntrys) {
+  TextLayer panel;
+  panel.Font = {"IPAMincho", 40, 0, 0x00FF00};
+  panel.Font.Tracking = 100;
+  panel.Strokes[0] = TextStroke{8, 0x00FFFFFF};
+  panel.Align = LineAlign::Center;
+  const std::string style = StyleOf(panel);
+  EXPECT_EQ(Record(style).Style, "tracking=100\tstroke1=8,$00FFFFFF\talign=center");
+
+  const std::string styled = WithStyle(SampleEntry(), style);
+  EXPECT_EQ(Record(styled).Style, "tracking=100\tstroke1=8,$00FFFFFF\talign=center");
+  // A built-in preset has no typesetting: the entry keeps its own.
+  EXPECT_EQ(Record(WithStyle(styled, StylePresets::BuiltIns()[0].Style)).Style,
+            Record(styled).Style);
+  // A user preset with other typesetting replaces it whole.
+  panel.Font.Tracking = 0;
+  panel.Strokes[0] = {};
+  panel.Font.Proportional = true;
+  EXPECT_EQ(Record(WithStyle(styled, StyleOf(panel))).Style, "palt=1\talign=center");
+}
+
 struct EditCase {
   const char* Name;
   const char* Action;  // "save", "rename", "delete"

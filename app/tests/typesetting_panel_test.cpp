@@ -1,0 +1,155 @@
+// The typesetting tab of the style panel, driven as a user drives it: its Japanese labels,
+// the preview of a stroke, the entry registered with its typesetting, undo of a change, the
+// panel filled from an opened project, and the weights a font offers.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
+#include "app/MainWindow.h"
+#include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/TypesettingPanel.h"
+#include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
+#include "app/tests/ProjectTestHelpers.h"
+#include "app/tests/TestDialogs.h"
+#include "entries/EntryLine.h"
+#include "entries/EntryList.h"
+#include "entries/EntryStyle.h"
+#include "app/widgets/EntryTableView.h"
+#include "project/CaptionProject.h"
+
+namespace {
+
+// Pixels of exactly this colour (0x00RRGGBB in memory), the fourth byte aside.
+int PixelsOf(const Surface& bitmap, Pixel color) {
+  int count = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const Pixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) count += (row[x] & 0xFFFFFF) == color;
+  }
+  return count;
+}
+
+constexpr Pixel kNavyInMemory = 0x000080;
+
+}  // namespace
+
+class TypesettingPanelTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<RunningApp> app;
+
+  MainWindow& Main() { return app->Main(); }
+  TestDialogs& Dialogs() { return app->Dialogs; }
+  template <class T>
+  T* Find(const char* name) {
+    T* found = Main().findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+  }
+  const Surface& Pane() { return Main().StylePreview->Bitmap(); }
+  std::string Style(int entry) { return SplitStyledLine(LinesOf(Main())[entry]).Style; }
+
+ private slots:
+  void init() { app = std::make_unique<RunningApp>(); }
+  void cleanup() {
+    QVERIFY2(Dialogs().Unscripted.isEmpty(), qPrintable(Dialogs().Unscripted.join(u',')));
+    app.reset();
+  }
+
+  void theTabCarriesTheJapaneseLabels() {
+    auto* tabs = Find<QTabWidget>("PageControl1");
+    auto* panel = Find<TypesettingPanel>("TypesettingPanel");
+    QCOMPARE(tabs->tabText(tabs->indexOf(panel)), QStringLiteral("文字組み"));
+    QStringList labels;
+    for (const QLabel* label : panel->findChildren<QLabel*>()) labels << label->text();
+    for (const char* expected : {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
+      QVERIFY2(labels.contains(QString::fromUtf8(expected)), expected);
+    }
+    QCOMPARE(Find<QCheckBox>("cbProportional")->text(), QStringLiteral("プロポーショナル"));
+    auto* align = Find<QComboBox>("cbAlign");
+    QCOMPARE(align->count(), 3);
+    QCOMPARE(align->itemText(1), QStringLiteral("中央"));
+    QCOMPARE(Find<QComboBox>("cbWeight")->itemText(0), QStringLiteral("標準"));
+  }
+
+  void aStrokeShowsInThePreviewAndGoesWithTheRegisteredEntry() {
+    Main().edTestStr->SetWholeText(QStringLiteral("見出し\r\n"));
+    QCOMPARE(PixelsOf(Pane(), kNavyInMemory), 0);
+    Find<SpinEdit>("seStroke2Width")->setValue(6);  // the second stroke's swatch is navy
+    QVERIFY(PixelsOf(Pane(), kNavyInMemory) > 100);
+    app->Register(10, 10);
+    QCOMPARE(Style(0), std::string("stroke2=6,$00800000"));
+    // The entry on the picture has it too.
+    QVERIFY(PixelsOf(app->Preview().Frame->PictureView->Bitmap(), kNavyInMemory) > 100);
+  }
+
+  void aChangedTypesettingIsOneStepOfUndo() {
+    Main().edTestStr->SetWholeText(QStringLiteral("字間\r\n"));
+    app->Register(0, 0);
+    const std::vector<std::string> plain = LinesOf(Main());
+    Main().lvStrs->View()->selectRow(0);
+    Find<SpinEdit>("seTracking")->setValue(200);
+    Find<QComboBox>("cbAlign")->setCurrentIndex(1);
+    Main().btnChangeString->click();
+    QCOMPARE(Style(0), std::string("tracking=200\talign=center"));
+    Main().Projects->tbUndo->trigger();
+    QCOMPARE(LinesOf(Main()), plain);
+    Main().Projects->tbRedo->trigger();
+    QCOMPARE(Style(0), std::string("tracking=200\talign=center"));
+  }
+
+  void anOpenedProjectFillsThePanel() {
+    const QString file = app->Path(QStringLiteral("styled.hbproj"));
+    TextLayer layer;
+    layer.Text = "panel";
+    layer.Font.Proportional = true;
+    layer.Font.Tracking = -50;
+    layer.Font.Weight = 700;
+    layer.Strokes = {TextStroke{9, 0x0000FFFF}, TextStroke{0, 0}};
+    layer.Align = LineAlign::Right;
+    EntryRecord rec;
+    CaptionProject project;
+    project.Editing = LayerToLine(rec, layer);
+    WriteProjectFile(project, file);
+    QVERIFY(Main().Projects->OpenProject(file));
+    QVERIFY(Find<QCheckBox>("cbProportional")->isChecked());
+    QCOMPARE(Find<SpinEdit>("seTracking")->value(), -50);
+    QCOMPARE(Find<SpinEdit>("seStroke1Width")->value(), 9);
+    QCOMPARE(Find<ColorPanel>("pnStroke1Color")->Color(), ColorValue{0x0000FFFF});
+    QCOMPARE(Find<SpinEdit>("seStroke2Width")->value(), 0);
+    QCOMPARE(Find<QComboBox>("cbAlign")->currentIndex(), 2);
+    QCOMPARE(Find<QComboBox>("cbWeight")->currentData().toInt(), 700);
+    // And the panel, registered, gives the same typesetting back.
+    app->Register(0, 0);
+    QCOMPARE(Style(0), SplitStyledLine(*project.Editing).Style);
+  }
+
+  void theWeightBoxOffersTheFontsWeights() {
+    auto* font = Find<QComboBox>("cbFontName");
+    const int noto = font->findText(QStringLiteral("Noto Sans CJK JP"));
+    if (noto < 0) QSKIP("Noto Sans CJK JP is not installed (fonts-noto-cjk)");
+    font->setCurrentIndex(noto);
+    auto* weights = Find<QComboBox>("cbWeight");
+    QVERIFY(weights->findData(400) > 0);
+    QVERIFY(weights->findData(700) > 0);
+    weights->setCurrentIndex(weights->findData(700));
+    // Another font keeps the chosen weight, listed by its number when the font lacks it.
+    font->setCurrentIndex(font->findText(QStringLiteral("IPAPGothic")));
+    QCOMPARE(weights->currentData().toInt(), 700);
+  }
+};
+
+HB_APP_TEST_MAIN(TypesettingPanelTest)
+#include "typesetting_panel_test.moc"
