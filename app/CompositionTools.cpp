@@ -470,7 +470,7 @@ void CompositionTools::UpdateColumns() {
   if (wanted[0] == extraColumns_[0] && wanted[1] == extraColumns_[1]) return;
   extraColumns_[0] = wanted[0];
   extraColumns_[1] = wanted[1];
-  std::string columns = kEntryColumns;
+  std::string columns = EntryColumns();
   if (wanted[0]) columns += ToCp932(QString::fromUtf8(kContrastColumn));
   if (wanted[1]) columns += ToCp932(QString::fromUtf8(kCropColumn));
   SetColumns(main_.lvStrs, columns);

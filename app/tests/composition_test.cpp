@@ -498,6 +498,42 @@ class CompositionTest : public QObject {
     QCOMPARE(style.FontSize, std::string("44"));
   }
 
+  // The list's headers as the view shows them, whatever the aids add and take away, and after
+  // a start with an aid remembered on.
+  void theListsHeadersStayReadableAsColumnsComeAndGo() {
+    const QStringList entries = {QStringLiteral("No"), QStringLiteral("文字列"),
+                                 QStringLiteral("X位置"), QStringLiteral("Y位置")};
+    const QString contrast = QStringLiteral("コントラスト");
+    const QString crop = QStringLiteral("切り抜き");
+    auto headers = [](MainWindow& window) {
+      QStringList shown;
+      QTableView* view = window.findChild<QTableView*>(QStringLiteral("lvStrs"));
+      for (int c = 0; c < view->model()->columnCount(); ++c) {
+        shown << view->horizontalHeader()->model()->headerData(c, Qt::Horizontal).toString();
+      }
+      return shown;
+    };
+    QCOMPARE(headers(Main()), entries);
+    Tools().ContrastCheck->trigger();
+    QCOMPARE(headers(Main()), entries + QStringList{contrast});
+    Tools().CropOverlay->trigger();
+    QCOMPARE(headers(Main()), (entries + QStringList{contrast, crop}));
+    Tools().ContrastCheck->trigger();
+    QCOMPARE(headers(Main()), entries + QStringList{crop});
+    Tools().CropOverlay->trigger();
+    QCOMPARE(headers(Main()), entries);
+
+    // Remembered on, the aid adds its column at the next start.
+    Tools().CropOverlay->trigger();
+    app->Dialogs.SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(Main().close());
+    AppWindows next(app->Path(QStringLiteral("hakubeta.ini")));
+    QVERIFY(next.Main->Composition->CropOverlay->isChecked());
+    QCOMPARE(headers(*next.Main), entries + QStringList{crop});
+    next.Main->Composition->CropOverlay->trigger();
+    QCOMPARE(headers(*next.Main), entries);
+  }
+
   void theSwitchesAreKeptInTheSettingsFile() {
     Tools().Snapping->setChecked(true);
     Tools().ContrastCheck->setChecked(true);
