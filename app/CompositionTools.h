@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -88,6 +89,9 @@ class CompositionTools : public QObject {
 
   // The guides that hold during the drag, for painting and for tests.
   const std::vector<SnapGuide>& Guides() const { return guides_; }
+  // Where the crop overlay's last painting put the crops' names (picture coordinates), in
+  // the order of CropRatios().
+  const std::vector<QRectF>& CropLabels() const { return cropLabels_; }
 
   // Asks for a line of text; tests put their own answer here. Nothing when cancelled.
   std::function<std::optional<QString>(const QString& title, const QString& label,
@@ -124,6 +128,7 @@ class CompositionTools : public QObject {
   std::vector<CropRatio> userRatios_;
   std::vector<EntryCheck> checks_;
   std::vector<SnapGuide> guides_;
+  std::vector<QRectF> cropLabels_;
   QTimer* checkTimer_ = nullptr;
   int target_ = -1;
   int burst_ = 1;

@@ -363,10 +363,51 @@ class CompositionTest : public QObject {
     QTRY_VERIFY(Cell(0, 4).contains(QStringLiteral(" 2:1 9:16")));
     QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
 
-    QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("3:2 wide")));
+    // A bad item is named and refused; the good ones beside it are kept, a full-width one
+    // (what a Japanese keyboard types) in its ASCII form.
+    QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("2:1 wide ３：２")));
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY(app->Dialogs.Errors[0].contains(QStringLiteral("wide")));
-    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+    QVERIFY(!app->Dialogs.Errors[0].contains(QStringLiteral("2:1")));
+    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 3:2"));
+    QTRY_VERIFY(Cell(0, 4).endsWith(QStringLiteral(" 2:1 3:2")));
+  }
+
+  // The names of the crops never print over each other, and the list's crop column shows
+  // its whole cells.
+  void theCropNamesAndMarksCanBeRead() {
+    SetText(QStringLiteral("A"));
+    Register(0, 0);  // every crop cuts it
+    QVERIFY(Tools().SetUserCropRatios(QStringLiteral("16:10 2:1")));
+    Tools().CropOverlay->trigger();
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1 16:10 2:1"));
+
+    for (const int percent : {100, 50, 200}) {
+      app->Preview().Frame->Zoom->SetPercent(percent);
+      QApplication::processEvents();
+      const QImage shown = Picture()->grab().toImage();
+      const std::vector<QRectF>& labels = Tools().CropLabels();
+      QCOMPARE(labels.size(), size_t{6});
+      for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+          QVERIFY2(
+              !labels[i].intersects(labels[j]),
+              qPrintable(QStringLiteral("%1 % : labels %2 and %3").arg(percent).arg(i).arg(j)));
+        }
+        // Each name lies on the picture as shown.
+        const QRect onScreen = QRectF(Picture()->ToView(labels[i].topLeft()),
+                                      Picture()->ToView(labels[i].bottomRight()))
+                                   .toAlignedRect()
+                                   .intersected(shown.rect());
+        QVERIFY2(!onScreen.isEmpty(), qPrintable(QString::number(i)));
+      }
+    }
+
+    QTableView* view = Main().findChild<QTableView*>(QStringLiteral("lvStrs"));
+    QVERIFY(view->columnWidth(4) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(4));
+    QVERIFY(view->columnWidth(4) >=
+            view->fontMetrics().horizontalAdvance(Cell(0, 4)) +
+                2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin));
   }
 
   // --- Contrast ---
