@@ -52,6 +52,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   if (Preview != nullptr) {
     SettingsFile& settings = *Preview->Settings;
+    // The list of recent projects as the other running copies left it.
+    if (Projects != nullptr) Projects->ReloadRecent();
     SettleWindowPlacements(*this, *Preview);
     settings.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
     settings.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));

@@ -104,6 +104,15 @@ ProjectCommands::ProjectCommands(MainWindow& window)
     if (!recoveryTimer_->isActive()) recoveryTimer_->start();
   });
 
+  ReadRecent();
+  // Another running copy of the program may have added projects since.
+  connect(RecentMenu, &QMenu::aboutToShow, this, [this] { ReloadRecent(); });
+  FillRecentMenu();
+  UpdateTitle();
+}
+
+void ProjectCommands::ReadRecent() {
+  recent_.clear();
   std::string rest = window_.Preview->Settings->ReadValue(kRecentKey);
   while (!rest.empty()) {
     const size_t end = rest.find("\r\n");
@@ -114,8 +123,12 @@ ProjectCommands::ProjectCommands(MainWindow& window)
       recent_ << path;
     }
   }
+}
+
+void ProjectCommands::ReloadRecent() {
+  if (!window_.Preview->Settings->ReloadValue(kRecentKey)) return;
+  ReadRecent();
   FillRecentMenu();
-  UpdateTitle();
 }
 
 ProjectCommands::~ProjectCommands() = default;
@@ -241,6 +254,8 @@ void ProjectCommands::ForgetFile() {
 void ProjectCommands::OpenFile(const QString& path) { window_.Preview->FilesDropped({path}); }
 
 void ProjectCommands::AddRecent(const QString& path) {
+  // Re-read, add, write: the list is shared with every running copy of the program.
+  ReloadRecent();
   recent_.removeAll(path);
   recent_.prepend(path);
   while (recent_.size() > kRecentCount) recent_.removeLast();
@@ -248,6 +263,7 @@ void ProjectCommands::AddRecent(const QString& path) {
 }
 
 void ProjectCommands::RemoveRecent(const QString& path) {
+  ReloadRecent();
   recent_.removeAll(path);
   StoreRecent();
 }
@@ -268,7 +284,11 @@ void ProjectCommands::StoreRecent() {
 void ProjectCommands::FillRecentMenu() {
   RecentMenu->clear();
   for (const QString& path : recent_) {
-    QAction* item = RecentMenu->addAction(QFileInfo(path).fileName());
+    // The name and its folder: projects of several banners are often all "banner.hbproj".
+    const QFileInfo file(path);
+    QAction* item =
+        RecentMenu->addAction(file.fileName() + QStringLiteral(" [") +
+                              QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("]"));
     item->setToolTip(path);
     item->setData(path);
     connect(item, &QAction::triggered, this, [this, path] {

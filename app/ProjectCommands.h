@@ -55,6 +55,9 @@ class ProjectCommands : public QObject {
   // The recent projects, newest first, at most kRecentCount.
   static constexpr int kRecentCount = 8;
   QStringList RecentProjects() const { return recent_; }
+  // Takes the list as the settings file holds it now; every running copy of the program
+  // writes it (re-read, add, write), so none loses what another added.
+  void ReloadRecent();
 
   // Recovery of unsaved work after a crash: a copy in $XDG_STATE_HOME/hakubeta/
   // (~/.local/state/hakubeta/ by default), written a few seconds after a change.
@@ -74,6 +77,7 @@ class ProjectCommands : public QObject {
   CaptionProject CurrentProject() const;
   void ApplyProject(const CaptionProject& project, QString* baseMessage);
   bool WriteTo(const QString& path);
+  void ReadRecent();
   void AddRecent(const QString& path);
   void RemoveRecent(const QString& path);
   void StoreRecent();

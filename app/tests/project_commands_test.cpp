@@ -1,5 +1,6 @@
 // The project commands of the main window: save, open, the title, the unsaved-changes
 // question, bad files, a missing base picture, recent projects, a dropped project.
+#include <QDir>
 #include <QMenu>
 #include <QtTest>
 
@@ -275,7 +276,10 @@ class ProjectCommandsTest : public QObject {
     for (int i = 9; i >= 2; --i) expected << Path(QStringLiteral("最近 %1.hbproj").arg(i));
     QCOMPARE(Projects().RecentProjects(), expected);
     QCOMPARE(Projects().RecentMenu->actions().size(), 8);
-    QCOMPARE(Projects().RecentMenu->actions().front()->text(), QStringLiteral("最近 9.hbproj"));
+    // Each with its folder.
+    QCOMPARE(
+        Projects().RecentMenu->actions().front()->text(),
+        QStringLiteral("最近 9.hbproj [%1]").arg(QDir::toNativeSeparators(app->Folder.path())));
 
     // The next start reads them from the settings file.
     const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
@@ -294,6 +298,38 @@ class ProjectCommandsTest : public QObject {
       QCOMPARE(next.Main->Projects->RecentProjects().front(),
                Path(QStringLiteral("最近 6.hbproj")));
     }
+  }
+
+  // Two running copies share one settings file: neither loses the projects the other added,
+  // whichever quits last, and each menu shows the other's.
+  void twoRunningCopiesKeepEachOthersRecentProjects() {
+    const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
+    RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
+    SaveAs(QStringLiteral("first.hbproj"));
+    {
+      // The dialogs of both copies are answered here from now on.
+      TestDialogs dialogs;
+      AppWindows other(settings);
+      dialogs.SaveProjectAnswers = {Path(QStringLiteral("second.hbproj"))};
+      other.Main->Projects->tbSaveProjectAs->trigger();
+      // The first copy's menu, opened now, shows both.
+      emit Projects().RecentMenu->aboutToShow();
+      QCOMPARE(Projects().RecentMenu->actions().size(), 2);
+      QCOMPARE(Projects().RecentMenu->actions().front()->data().toString(),
+               Path(QStringLiteral("second.hbproj")));
+      // The first copy saves a third and quits; the other quits after it.
+      dialogs.SaveProjectAnswers = {Path(QStringLiteral("third.hbproj"))};
+      Projects().tbSaveProjectAs->trigger();
+      QVERIFY(Main().close());
+      QVERIFY(other.Main->close());
+      QVERIFY(dialogs.Unscripted.isEmpty());
+    }
+    TestDialogs dialogs;
+    AppWindows next(settings);
+    QCOMPARE(
+        next.Main->Projects->RecentProjects(),
+        QStringList({Path(QStringLiteral("third.hbproj")), Path(QStringLiteral("second.hbproj")),
+                     Path(QStringLiteral("first.hbproj"))}));
   }
 
   void aDroppedProjectOpens() {
