@@ -98,7 +98,7 @@ ProjectCommands::ProjectCommands(MainWindow& window)
   // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
-  recoveryTimer_->setInterval(kRecoveryDelayMs);
+  recoveryTimer_->setInterval(RecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
   connect(&history, &WorkHistory::workChanged, this, [this] {
     if (!recoveryTimer_->isActive()) recoveryTimer_->start();

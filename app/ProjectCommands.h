@@ -70,8 +70,10 @@ class ProjectCommands : public QObject {
   // Offers to restore the work a crashed run of the program left; declining removes it.
   // Returns true when work was restored.
   bool OfferRecovery();
-  // The delay between a change and the recovery copy.
-  static constexpr int kRecoveryDelayMs = 3000;
+  // The delay between a change and the recovery copy: counted from the first change after
+  // a copy, so that a steady stream of changes still writes one every so often. Read when
+  // the commands are made (tests shorten it).
+  static inline int RecoveryDelayMs = 3000;
 
  private:
   CaptionProject CurrentProject() const;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kMagic[] = "HakubetaProject";
 constexpr char kBaseKey[] = "Base";
+constexpr char kBaseRelativeKey[] = "BaseRelative";
 constexpr char kEntryKey[] = "Entry";
 constexpr char kEditingKey[] = "Editing";
 
@@ -148,6 +149,7 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
   }
 
   CaptionProject project;
+  QString besideProject;  // the picture where BaseRelative puts it
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];
     const int lineNumber = static_cast<int>(i + 1);
@@ -157,12 +159,15 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     const QByteArray key = line.left(tab);
     const QByteArray value = line.mid(tab + 1);
     // A CR that does not end its line belongs to no value: this program could not save it.
-    const bool known = key == kBaseKey || key == kEntryKey || key == kEditingKey;
+    const bool known =
+        key == kBaseKey || key == kBaseRelativeKey || key == kEntryKey || key == kEditingKey;
     if (known && value.contains('\r')) {
       Fail(LineText(lineNumber) + QStringLiteral("の途中に改行文字 (CR) があります"), fileName);
     }
     if (key == kBaseKey) {
       project.BasePath = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
+    } else if (key == kBaseRelativeKey) {
+      besideProject = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
     } else if (key == kEntryKey) {
       project.Entries.push_back(EntryLineOf(value, lineNumber, fileName));
     } else if (key == kEditingKey) {
@@ -172,6 +177,12 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
       project.Editing = EntryLineOf(value, lineNumber, fileName);
     }
     // Keys of later versions are skipped.
+  }
+  // A project folder moved together with the picture's folder finds the picture where it
+  // lies now; the absolute path is the fallback (and what a missing picture is reported as).
+  if (!besideProject.isEmpty() &&
+      (project.BasePath.isEmpty() || QFileInfo(besideProject).isFile())) {
+    project.BasePath = besideProject;
   }
   return project;
 }
@@ -192,7 +203,16 @@ CaptionProject ReadProjectFile(const QString& path) {
 QByteArray FormatProject(const CaptionProject& project, const QString& projectFolder) {
   QByteArray bytes;
   AppendRecord(bytes, kMagic, QByteArray::number(kProjectFormatVersion));
-  AppendRecord(bytes, kBaseKey, ValueBytes(BaseValueFor(project.BasePath, projectFolder)));
+  const QString base = BaseValueFor(project.BasePath, projectFolder);
+  AppendRecord(bytes, kBaseKey, ValueBytes(base));
+  // A picture outside the project's folder is also named relative to it, which is tried first.
+  if (QDir::isAbsolutePath(base)) {
+    const QString relative =
+        QDir(QDir::cleanPath(QFileInfo(projectFolder).absoluteFilePath())).relativeFilePath(base);
+    if (!QDir::isAbsolutePath(relative)) {
+      AppendRecord(bytes, kBaseRelativeKey, ValueBytes(relative));
+    }
+  }
   for (const std::string& line : project.Entries) {
     AppendRecord(bytes, kEntryKey, ValueBytes(FromCp932(line)));
   }

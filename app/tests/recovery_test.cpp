@@ -1,6 +1,8 @@
 // The recovery copy of unsaved work: written after a change, offered and restored at the
 // next start after a crash, removed on a clean exit and when declined.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QtTest>
 
 #include "app/tests/AppTestMain.h"
@@ -108,6 +110,71 @@ class RecoveryTest : public QObject {
     app.Dialogs.SaveChangesAnswers = {SaveChangesAnswer::Discard};
     QVERIFY(app.Main().close());
     QVERIFY(!QFile::exists(copy));
+  }
+
+  // The copy is written a delay after the first change, not after the last: work that
+  // never pauses for that long is copied all the same.
+  void aSteadyStreamOfChangesIsCopied() {
+    const int delay = ProjectCommands::RecoveryDelayMs;
+    ProjectCommands::RecoveryDelayMs = 300;
+    RunningApp app;
+    ProjectCommands::RecoveryDelayMs = delay;
+    const QString copy = app.Main().Projects->RecoveryPath();
+    QElapsedTimer streaming;
+    streaming.start();
+    // A change every 75 ms, a quarter of the delay, for up to twenty delays.
+    for (int i = 0; !QFile::exists(copy) && streaming.elapsed() < 6000; ++i) {
+      RegisterText(app, QStringLiteral("%1\r\n").arg(i), i, 0);
+      QTest::qWait(75);
+    }
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!ReadProjectFile(copy).Entries.empty());
+  }
+
+  // A drag is not copied half-way: the copy waits for the drop.
+  void noCopyIsWrittenDuringADrag() {
+    const int delay = ProjectCommands::RecoveryDelayMs;
+    ProjectCommands::RecoveryDelayMs = 200;
+    RunningApp app;
+    ProjectCommands::RecoveryDelayMs = delay;
+    app.Main().tbDisplayPreview->trigger();
+    RegisterText(app, QStringLiteral("drag me\r\n"), 0, 0);  // at (10, 10); the timer runs
+    const QString copy = app.Main().Projects->RecoveryPath();
+    QWidget* picture = app.Preview().Frame->Image1;
+    SendMouse(picture, QEvent::MouseButtonPress, QPoint(14, 14), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(picture, QEvent::MouseMove, QPoint(60, 30), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(app.Main().Entries->Dragging);
+    // Five delays into the drag, still no copy.
+    QTest::qWait(1000);
+    QVERIFY(app.Main().Entries->Dragging);
+    QVERIFY(!QFile::exists(copy));
+    SendMouse(picture, QEvent::MouseButtonRelease, QPoint(60, 30), Qt::LeftButton, Qt::NoButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 10000);
+    // The copy holds the entry where it was dropped.
+    EntryRecord rec;
+    FromLine(rec, ReadProjectFile(copy).Entries.at(0));
+    QCOMPARE(rec.PosX, std::to_string(app.Entry(0).PosX));
+    QVERIFY(app.Entry(0).PosX > 10);
+  }
+
+  // The program's own copy is never offered back to it, even when its lock could not be
+  // taken (another holder had it for a moment) and nothing marks the copy as a living one.
+  void theProgramsOwnCopyIsNotOfferedWhenItsLockFailed() {
+    RunningApp app;
+    RegisterText(app, QStringLiteral("mine\r\n"), 0, 0);
+    const QString folder = ProjectCommands::RecoveryFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QLockFile holder(folder +
+                     QStringLiteral("/session-%1.lock").arg(QCoreApplication::applicationPid()));
+    QVERIFY(holder.tryLock(0));
+    app.Main().Projects->WriteRecovery();
+    holder.unlock();
+    const QString copy = app.Main().Projects->RecoveryPath();
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!app.Main().Projects->OfferRecovery());
+    QVERIFY(app.Dialogs.Questions.empty());
+    QVERIFY(QFile::exists(copy));
+    QCOMPARE(app.Main().Entries->Count(), 1);
   }
 
   void theCopyOfARunningProgramIsNotOffered() {
