@@ -1,7 +1,6 @@
 #include "app/AppGlobals.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -38,10 +37,4 @@ void UseJapaneseApplicationFont() {
       return;
     }
   }
-}
-
-QString ExtensionOf(const QString& path) {
-  const QString fileName = QFileInfo(path).fileName();
-  const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : fileName.mid(dot);
 }

@@ -22,7 +22,3 @@ void RunGuarded(const std::function<void()>& action);
 // Makes an installed Japanese-capable gothic the application's font (the windows' captions
 // and controls are Japanese); keeps the toolkit's font when none is installed.
 void UseJapaneseApplicationFont();
-
-// The extension of a path's file name, from its last "." on (the dot included), as typed;
-// empty when the name has no ".".
-QString ExtensionOf(const QString& path);

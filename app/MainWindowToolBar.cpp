@@ -12,6 +12,7 @@
 #include "app/WorkHistory.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "project/ProjectPicture.h"
 
 void MainWindow::tbNewFileClick() {
@@ -43,7 +44,7 @@ void MainWindow::LoadBasePicture(const QString& name) {
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureByExtension(fileName, *BasePicture)) {
+  if (LoadPictureFile(fileName, *BasePicture)) {
     OpenDialog->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
@@ -60,7 +61,7 @@ void MainWindow::tbSaveImageClick() {
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
-    QString ext = ExtensionOf(name);
+    QString ext = FileExtension(name);
     if (ext.isEmpty()) {
       if (choice->FilterIndex == 1) ext = QStringLiteral(".jpg");
       if (choice->FilterIndex == 2) ext = QStringLiteral(".bmp");

@@ -16,6 +16,7 @@
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
 #include "platform/QtWindowPlacement.h"
+#include "platform/WholeFiles.h"
 #include "settings/SettingsFile.h"
 
 DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
@@ -106,7 +107,7 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
     mainWindow_.Projects->OpenProject(name);
     return;
   }
-  const QString ext = ExtensionOf(name).toLower();
+  const QString ext = FileExtension(name).toLower();
   // ".png" opens like the open command opens it.
   if (ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg") &&
       ext != QLatin1String(".bmp") && ext != QLatin1String(".png")) {

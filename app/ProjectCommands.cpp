@@ -24,7 +24,7 @@
 #include "app/WorkHistory.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "project/ProjectPicture.h"
 #include "settings/SettingsFile.h"
 
@@ -223,7 +223,7 @@ bool ProjectCommands::SaveProjectAs() {
   const std::optional<QString> chosen = UserDialogs().SaveProject(fileName_);
   if (!chosen || chosen->isEmpty()) return false;
   QString name = *chosen;
-  if (ExtensionOf(name).isEmpty()) name += QLatin1String(kProjectExtension);
+  if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
   const QString absolute = QFileInfo(name).absoluteFilePath();
   if (absolute != fileName_ && QFileInfo::exists(name) &&
       ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +

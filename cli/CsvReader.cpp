@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "cli/InputError.h"
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
-#include "platform/PictureFiles.h"
+#include "platform/WholeFiles.h"
 #include "support/TextFiles.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "entries/EntryLine.h"
 #include "platform/Cp932.h"
 #include "platform/DefaultPicture.h"
+#include "platform/PictureFiles.h"
 #include "project/CaptionProject.h"
 #include "project/ProjectPicture.h"
 #include "render/EntryRecord.h"
@@ -62,7 +63,7 @@ Surface ReadBase(const QString& projectPath, const QString& basePath) {
   if (!QFileInfo(basePath).isFile()) throw InputError(where + QStringLiteral(" が見つかりません"));
   Surface picture;
   try {
-    if (!LoadPictureByExtension(basePath, picture)) {
+    if (!LoadPictureFile(basePath, picture)) {
       throw InputError(where +
                        QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png を読めます）"));
     }

@@ -5,7 +5,7 @@
 #include <bit>
 #include <vector>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include <new>
 #include <string>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
+#include "platform/WholeFiles.h"
 #include "support/AppError.h"
 #include "support/TextFiles.h"
 
@@ -569,7 +570,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture) {
 }
 
 void LoadJpegFile(const QString& path, Surface& picture) {
-  const QByteArray bytes = ReadPictureFile(path);
+  const QByteArray bytes = ReadWholeFile(path);
   DecodeJpegData(reinterpret_cast<const uint8_t*>(bytes.constData()),
                  static_cast<size_t>(bytes.size()), picture, &path);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureErrors.h"
 
 namespace {
 

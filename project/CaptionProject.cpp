@@ -10,8 +10,8 @@
 
 #include "entries/EntryLine.h"
 #include "platform/Cp932.h"
-#include "platform/PictureFiles.h"
 #include "platform/UnmappableText.h"
+#include "platform/WholeFiles.h"
 
 namespace {
 

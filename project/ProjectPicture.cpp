@@ -6,35 +6,8 @@
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
-#include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "support/AppError.h"
-
-namespace {
-
-QString LowerExtension(const QString& path) {
-  const QString fileName = QFileInfo(path).fileName();
-  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : fileName.mid(dot).toLower();
-}
-
-}  // namespace
-
-bool LoadPictureByExtension(const QString& path, Surface& picture) {
-  const QString ext = LowerExtension(path);
-  // A picture is read whole into a surface of its own first, so that a file that cannot be
-  // read leaves the caller's picture as it was.
-  Surface loaded;
-  if (ext == QLatin1String(".jpeg") || ext == QLatin1String(".jpg")) {
-    LoadJpegFile(path, loaded);
-  } else if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) {
-    LoadBitmapFile(path, loaded);
-  } else {
-    return false;
-  }
-  picture = std::move(loaded);
-  return true;
-}
 
 Surface LoadProjectBase(const QString& path, QString* message) {
   if (message != nullptr) message->clear();
@@ -45,7 +18,7 @@ Surface LoadProjectBase(const QString& path, QString* message) {
   } else {
     try {
       Surface picture;
-      if (LoadPictureByExtension(path, picture)) return picture;
+      if (LoadPictureFile(path, picture)) return picture;
       problem = QStringLiteral("元の画像の種類が分かりません。白い画像で開きます");
     } catch (const EPlatformError& error) {
       problem = QStringLiteral("元の画像を読めません。白い画像で開きます\r\n") +

@@ -14,12 +14,6 @@ class EntryList;
 // and saved elsewhere (the command-line renderer) has the window's bytes.
 // Composing renders text through the installed text rasteriser (InstallTextRasterizer).
 
-// Reads a base picture by the file name's extension without regard to case: ".jpg" and
-// ".jpeg" as JPEG, ".bmp" and ".png" as bitmaps. Any other extension reads nothing and
-// returns false. A file that cannot be read throws EPlatformError and leaves picture as
-// it was.
-bool LoadPictureByExtension(const QString& path, Surface& picture);
-
 // The base picture of a project: the default white 850 x 150 picture for an empty path.
 // A missing file, or one that cannot be read, also gives the default picture, and *message
 // (when given) tells the user which file is missing and why; otherwise *message is cleared.

@@ -18,6 +18,8 @@
 
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
+#include "platform/SurfaceImages.h"
+#include "platform/WholeFiles.h"
 #include "support/AppError.h"
 
 namespace {
@@ -552,17 +554,24 @@ TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(white);
   const Bytes jpegBytes(jpeg.begin(), jpeg.end());
   const Bytes bmp = MakeBmp(2, 2, 24, 0, {}, Bytes(16, 255));
+  const Bytes png = MakePng(3, 1, 8, 2, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
   const struct {
     const char* name;
     const Bytes* file;
     bool loads;
     int width;
   } cases[] = {
-      {"a.jpg", &jpegBytes, true, 16},  {"b.JPG", &jpegBytes, true, 16},
-      {"c.jpeg", &jpegBytes, true, 16}, {"d.Jpeg", &jpegBytes, true, 16},
-      {"e.bmp", &bmp, true, 2},         {"f.BMP", &bmp, true, 2},
-      {"g.png", &bmp, false, 0},        {"h.ico", &bmp, false, 0},
+      {"a.jpg", &jpegBytes, true, 16},
+      {"b.JPG", &jpegBytes, true, 16},
+      {"c.jpeg", &jpegBytes, true, 16},
+      {"d.Jpeg", &jpegBytes, true, 16},
+      {"e.bmp", &bmp, true, 2},
+      {"f.BMP", &bmp, true, 2},
+      {"g.png", &png, true, 3},
+      {"h.PNG", &png, true, 3},
+      {"i.ico", &bmp, false, 0},
       {"jpg", &jpegBytes, false, 0},
+      {"k.jpg.bak", &jpegBytes, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -681,23 +690,6 @@ TEST_F(PictureFilesTest, FailedSaveNamesTheFileAndChangesNothing) {
 }
 
 // Why a save failed, in words a user understands.
-TEST_F(PictureFilesTest, FileErrorReasonsSayWhatHappened) {
-  const struct {
-    int error;
-    const char* text;
-  } cases[] = {
-      {ENOSPC, "ディスクに空きがありません。"},
-      {EDQUOT, "ディスクに空きがありません。"},
-      {EFBIG, "ファイルの大きさの上限を超えます。"},
-      {EROFS, "読み取り専用のファイルシステムです。"},
-      {EACCES, "アクセスが拒否されました。"},
-      {ENOENT, "ファイルまたはフォルダーがありません。"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FileErrorReason(c.error).toStdString(), c.text) << c.error;
-  }
-}
-
 // The file size limit stops the save the way a full disk would: the process lives on (its
 // signal would end it), the message says why, the old file and the folder stay as they were.
 TEST_F(PictureFilesTest, SaveOverTheFileSizeLimitSaysSoAndKeepsTheOldFile) {

@@ -92,7 +92,7 @@ TEST_F(ProjectPictureTest, BaseLoadsByExtension) {
     }
   }
   Surface untouched = picture;
-  EXPECT_FALSE(LoadPictureByExtension(Path(QStringLiteral("a.gif")), untouched));
+  EXPECT_FALSE(LoadPictureFile(Path(QStringLiteral("a.gif")), untouched));
   EXPECT_EQ(untouched, picture);
 }
 

@@ -1,0 +1,125 @@
+#include "platform/WholeFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <string>
+
+#include "support/AppError.h"
+#include "support/TextFiles.h"
+
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString FileExtension(const QString& path) {
+  const QString fileName = QFileInfo(path).fileName();
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+void ThrowCannotCreate(const QString& path, const QString& reason) {
+  throw EPlatformError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
+                           .arg(ShownPath(path), reason)
+                           .toStdString());
+}
+
+void ReplaceFileContents(const QString& path, const QByteArray& bytes) {
+  int error = 0;
+  if (!ReplaceFileContent(QFile::encodeName(path).toStdString(),
+                          std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+                          &error)) {
+    ThrowSaveError(path, error);
+  }
+}
+
+QString FileErrorReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("ディスクに空きがありません。");
+    case EFBIG:
+      return QStringLiteral("ファイルの大きさの上限を超えます。");
+    case EROFS:
+      return QStringLiteral("読み取り専用のファイルシステムです。");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("アクセスが拒否されました。");
+    case ENOENT:
+      return QStringLiteral("ファイルまたはフォルダーがありません。");
+    case EISDIR:
+      return QStringLiteral("フォルダーです。");
+    case ENOTDIR:
+      return QStringLiteral("パスの途中にフォルダーでないものがあります。");
+    case ENAMETOOLONG:
+      return QStringLiteral("パスが長すぎます。");
+    case EINVAL:
+      return QStringLiteral("通常のファイルではありません。");
+    case EIO:
+      return QStringLiteral("入出力エラーが発生しました。");
+    case ENOMEM:
+      return QStringLiteral("メモリーが足りません。");
+    default:
+      return QStringLiteral("エラー番号 %1").arg(error);
+  }
+}
+
+void ThrowSaveError(const QString& path, int error) {
+  ThrowCannotCreate(path, FileErrorReason(error));
+}
+
+bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& opened) {
+  bytes.clear();
+  error = 0;
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  opened = fd >= 0;
+  if (!opened) {
+    error = errno;
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (status.st_size >= (qint64{1} << 31)) {
+    error = EFBIG;
+  } else {
+    bytes.reserve(static_cast<qsizetype>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (bytes.size() + n >= (qint64{1} << 31)) {
+        error = EFBIG;
+        break;
+      }
+      bytes.append(buffer, static_cast<qsizetype>(n));
+    }
+  }
+  ::close(fd);
+  if (error != 0) bytes.clear();
+  return error == 0;
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+  QByteArray bytes;
+  int error = 0;
+  bool opened = false;
+  if (!ReadFileBytes(path, bytes, error, opened)) {
+    throw EPlatformError((opened ? QStringLiteral("ファイル \"%1\" を読み込めません。%2")
+                                 : QStringLiteral("ファイル \"%1\" を開けません。%2"))
+                             .arg(ShownPath(path), FileErrorReason(error))
+                             .toStdString());
+  }
+  return bytes;
+}
