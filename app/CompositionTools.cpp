@@ -117,7 +117,11 @@ void CompositionTools::CreateActions() {
     preview_.addAction(created);
     return created;
   };
-  Snapping = action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Alt で解除）"), {});
+  Snapping =
+      action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Ctrl か Shift で解除）"), {});
+  Snapping->setToolTip(QStringLiteral(
+      "ドラッグ中に画像の端や中央、ほかの文字列に吸い付けます。Ctrl か Shift を押している間は"
+      "自由に動かせます"));
   Snapping->setCheckable(true);
   CropOverlay = action("actCropOverlay", QStringLiteral("切り抜き範囲を表示"),
                        QKeySequence(QStringLiteral("Ctrl+Shift+C")));
@@ -254,11 +258,25 @@ void CompositionTools::ConnectWindows() {
   connect(picture, &ImageView::mousePressed, this, [this] {
     target_ = entries_.Selected;
     EndNudgeBurst();
+    // The list follows a pick on the picture (a press that misses clears both). The
+    // picture keeps the focus, so the arrow keys go on moving the entry.
+    QTableView* list = main_.lvStrs->View();
+    followingPick_ = true;
+    if (target_ >= 0 && target_ < list->model()->rowCount()) {
+      main_.lvStrs->SelectAndFocus(target_);
+      list->scrollTo(list->model()->index(target_, 0));
+    } else {
+      list->clearSelection();
+    }
+    followingPick_ = false;
+    frame_.Image1->update();
   });
   QTableView* list = main_.lvStrs->View();
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (followingPick_) return;
     target_ = main_.lvStrs->SelectedIndex();
     EndNudgeBurst();
+    frame_.Image1->update();
   });
   main_.lvStrs->Model()->SetFillItem([this](ListItem& item) {
     EntryRecord rec;
@@ -281,7 +299,9 @@ void CompositionTools::ConnectWindows() {
 bool CompositionTools::eventFilter(QObject* watched, QEvent* event) {
   if (watched == frame_.Image1) {
     if (event->type() == QEvent::MouseMove) {
-      altHeld_ = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::AltModifier);
+      // Ctrl or Shift: window managers take Alt+drag for moving the window.
+      const Qt::KeyboardModifiers held = static_cast<QMouseEvent*>(event)->modifiers();
+      freeDrag_ = held.testAnyFlags(Qt::ControlModifier | Qt::ShiftModifier);
     } else if (event->type() == QEvent::FocusOut) {
       EndNudgeBurst();
     } else if (event->type() == QEvent::KeyPress) {
@@ -383,7 +403,7 @@ double CompositionTools::PicturePixels(double screenPixels) const {
 
 void CompositionTools::SnapDrag(TextLayer& dragged) {
   guides_.clear();
-  if (!Snapping->isChecked() || altHeld_) return;
+  if (!Snapping->isChecked() || freeDrag_) return;
   std::vector<PixelBox> others;
   for (int i = 0; i < entries_.Count(); ++i) {
     TextLayer& layer = entries_.GetLayer(i);
@@ -445,6 +465,20 @@ void CompositionTools::PaintOver(QPainter& painter) {
     }
   } else {
     cropLabels_.clear();
+  }
+  // The picked entry: a thin dashed box round its text, black dashes on white so that it
+  // shows on any picture.
+  if (const int picked = TargetEntry(); picked >= 0) {
+    const PixelBox b = TextBox(entries_.GetLayer(picked));
+    const QRect box(b.Left - 2, b.Top - 2, b.Width + 3, b.Height + 3);
+    QPen under(QColor(255, 255, 255), 1);
+    under.setCosmetic(true);
+    painter.setPen(under);
+    painter.drawRect(box);
+    QPen dashes(QColor(0, 0, 0), 1, Qt::DashLine);
+    dashes.setCosmetic(true);
+    painter.setPen(dashes);
+    painter.drawRect(box);
   }
   if (!guides_.empty()) {
     QPen guide(QColor(255, 0, 255), 1);

@@ -36,7 +36,7 @@ class CompositionTools : public QObject {
   CompositionTools(MainWindow& mainWindow, PreviewWindow& previewWindow);
 
   // Commands (also on the tool bar's menu and as shortcuts in both windows).
-  QAction* Snapping = nullptr;       // checkable; Alt drags freely while it is on
+  QAction* Snapping = nullptr;       // checkable; Ctrl or Shift drags freely while it is on
   QAction* CropOverlay = nullptr;    // checkable
   QAction* ContrastCheck = nullptr;  // checkable
   QAction* CentreHorizontally = nullptr;
@@ -134,6 +134,7 @@ class CompositionTools : public QObject {
   int burst_ = 1;
   int burstEntry_ = -1;
   QTimer* burstTimer_ = nullptr;
-  bool altHeld_ = false;
+  bool followingPick_ = false;  // the list's selection is being set from a pick
+  bool freeDrag_ = false;       // Ctrl or Shift held at the last move
   bool extraColumns_[2] = {false, false};
 };

@@ -25,7 +25,8 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
   ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   ScrollBox1->setLineWidth(2);
   ScrollBox1->setWidgetResizable(false);
-  ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A picture smaller than the window lies in its middle.
+  ScrollBox1->setAlignment(Qt::AlignCenter);
   layout->addWidget(ScrollBox1);
 
   Image1 = new ImageView;

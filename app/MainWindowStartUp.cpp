@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/CompositionTools.h"
 #include "app/ImageFrame.h"
@@ -42,6 +43,20 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
 
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
+}
+
+void MainWindow::OpenAtStart(const QStringList& files) {
+  // Work a crashed run left behind is offered first, then the file asked for.
+  bool arrived = Projects->OfferRecovery();
+  if (!files.isEmpty()) {
+    Projects->OpenFile(files.front());
+    arrived = true;
+  }
+  if (!arrived) return;
+  tbDisplayPreviewClick();
+  // Raised again once the event loop runs: a window manager maps the main window then, and
+  // would put it over the preview.
+  QTimer::singleShot(0, this, [this] { tbDisplayPreviewClick(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -40,7 +40,9 @@ class ProjectCommands : public QObject {
   // Opens a project, asking for its name when path is empty. Asks about unsaved work
   // first. A file that cannot be read is reported and changes nothing. True when opened.
   bool OpenProject(const QString& path = QString());
-  // Saves to the project's file, or asks for a name the first time. True when saved.
+  // Saves to the project's file, or asks for a name the first time. When the file changed on
+  // disk since it was opened or saved, asks first (上書き / 別名で保存 / キャンセル). True when
+  // saved.
   bool SaveProject();
   bool SaveProjectAs();
   // Asks "変更を保存しますか？" when there is unsaved work. False when the user cancels (or
@@ -67,8 +69,9 @@ class ProjectCommands : public QObject {
   void WriteRecovery();
   // Removes this program's recovery copy (a clean exit, saved work).
   void RemoveRecovery();
-  // Offers to restore the work a crashed run of the program left; declining removes it.
-  // Returns true when work was restored.
+  // Offers to restore the work a crashed run of the program left, naming its project and
+  // time. A copy declined once is kept aside until the next project save, and offered again
+  // at the next start; declined a second time, it is removed. True when work was restored.
   bool OfferRecovery();
   // The delay between a change and the recovery copy: counted from the first change after
   // a copy, so that a steady stream of changes still writes one every so often. Read when
@@ -86,9 +89,14 @@ class ProjectCommands : public QObject {
   void FillRecentMenu();
   void UpdateTitle();
   void RecoveryTimeout();
+  void RemoveDeclinedCopies();
+  // The project file differs from what this program last read or wrote there.
+  bool ChangedOnDisk() const;
+  static QByteArray DiskStamp(const QString& path);
 
   MainWindow& window_;
   QString fileName_;
+  QByteArray diskStamp_;  // DiskStamp of the file when it was opened or last saved
   QString plainTitle_;
   QStringList recent_;
   QTimer* recoveryTimer_ = nullptr;

@@ -95,9 +95,7 @@ int main(int argc, char** argv) {
     auto previewWindow = std::make_unique<PreviewWindow>(*mainWindow);
     mainWindow->StartUp(*previewWindow);
     mainWindow->show();
-    // Work a crashed run left behind is offered first, then the file asked for.
-    mainWindow->Projects->OfferRecovery();
-    if (!files.isEmpty()) mainWindow->Projects->OpenFile(files.front());
+    mainWindow->OpenAtStart(files);
     result = app.exec();
     // The preview window, created last, goes first: it owns what the main window refers to.
     previewWindow.reset();

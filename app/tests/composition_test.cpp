@@ -183,20 +183,91 @@ class CompositionTest : public QObject {
     QCOMPARE(Entry(1).PosY, 41);
   }
 
+  // The picked entry is marked on the preview by a dashed box that is never part of the
+  // picture; the list's selection and the pick on the picture follow each other.
+  void thePickedEntryIsMarkedAndTheListFollows() {
+    Register(90, 30);   // entry 0 at (100, 40)
+    Register(390, 60);  // entry 1 at (400, 70)
+    QTableView* list = Main().findChild<QTableView*>(QStringLiteral("lvStrs"));
+    // How many pixels of the shown picture on the box round the entry are not what the
+    // picture itself holds there.
+    auto marked = [&](int index) {
+      const QImage shown = Picture()->grab().toImage();
+      const PixelBox b = TextBox(Entry(index));
+      const QRect box(b.Left - 2, b.Top - 2, b.Width + 3, b.Height + 3);
+      int count = 0;
+      for (int x = box.left(); x <= box.right(); ++x) {
+        for (const int y : {box.top(), box.bottom()}) {
+          const QPoint at = Picture()->ToView(QPointF(x + 0.5, y + 0.5)).toPoint();
+          const Pixel pixel = Picture()->Bitmap().ScanLine(y)[x];
+          if ((shown.pixel(at) & 0xFFFFFF) != (pixel & 0xFFFFFF)) ++count;
+        }
+      }
+      return count;
+    };
+    QCOMPARE(marked(0), 0);
+    QCOMPARE(marked(1), 0);
+
+    // A click on the list's second row marks entry 1.
+    const QRect row = list->visualRect(list->model()->index(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(Tools().TargetEntry(), 1);
+    QVERIFY(marked(1) > 10);
+    QCOMPARE(marked(0), 0);
+
+    // A pick on the picture moves the mark and the list's selection to entry 0; the keys
+    // still move it.
+    Pick(0);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedRows().front().row(), 0);
+    QVERIFY(marked(0) > 10);
+    QCOMPARE(marked(1), 0);
+    Key(Qt::Key_Right);
+    QCOMPARE(Entry(0).PosX, 101);
+    QCOMPARE(list->selectionModel()->selectedRows().front().row(), 0);
+
+    // A press on no entry clears both.
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, QPoint(840, 145), Qt::LeftButton,
+                  Qt::LeftButton, {});
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, QPoint(840, 145), Qt::LeftButton,
+                  Qt::NoButton, {});
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(marked(0), 0);
+
+    // The mark is never part of the picture that is saved.
+    Pick(1);
+    QVERIFY(marked(1) > 10);
+    EntryList& entries = *Main().Entries;
+    entries.Draw(nullptr);
+    QVERIFY(Picture()->Bitmap() == entries.Composite);
+  }
+
   // --- Snapping ---
 
   void snapsToEachKindOfTarget_data() {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("alt");
+    // Held during the drag: Ctrl or Shift drags freely (window managers take Alt+drag for
+    // moving the window, so Alt never reaches the program).
+    QTest::addColumn<int>("modifiers");
     for (const char* target : {"picture left edge", "picture centre", "picture right edge",
                                "entry left edge", "entry right edge", "entry centre"}) {
-      QTest::newRow(target) << QString::fromLatin1(target) << false;
+      QTest::newRow(target) << QString::fromLatin1(target) << int(Qt::NoModifier);
     }
-    QTest::newRow("alt holds it free") << QStringLiteral("picture centre") << true;
+    QTest::newRow("Ctrl holds it free")
+        << QStringLiteral("picture centre") << int(Qt::ControlModifier);
+    QTest::newRow("Shift holds it free")
+        << QStringLiteral("picture centre") << int(Qt::ShiftModifier);
   }
   void snapsToEachKindOfTarget() {
     QFETCH(QString, target);
-    QFETCH(bool, alt);
+    QFETCH(int, modifiers);
+    const bool alt = modifiers != Qt::NoModifier;
+    // The menu and the tool tip say which keys free the drag.
+    for (const QString& text : {Tools().Snapping->text(), Tools().Snapping->toolTip()}) {
+      QVERIFY2(text.contains(QStringLiteral("Ctrl")) && text.contains(QStringLiteral("Shift")) &&
+                   !text.contains(QStringLiteral("Alt")),
+               qPrintable(text));
+    }
     Tools().Snapping->setChecked(true);
     SetText(QStringLiteral("AB"));
     Register(90, 0);    // entry 0 at (100, 10), the one dragged
@@ -225,7 +296,7 @@ class CompositionTest : public QObject {
     }
     // Dropped 4 pixels right of the target, and only sideways.
     const int dx = wanted + 4 - moving.Left;
-    Drag(0, dx, 0, alt ? Qt::AltModifier : Qt::NoModifier, false);
+    Drag(0, dx, 0, Qt::KeyboardModifiers(modifiers), false);
     if (alt) {
       QCOMPARE(Entry(0).PosX, wanted + 4);
       QVERIFY(Tools().Guides().empty());

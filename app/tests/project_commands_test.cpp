@@ -116,8 +116,12 @@ class ProjectCommandsTest : public QObject {
   void theTitleMarksUnsavedChanges() {
     QCOMPARE(Main().windowTitle(), kPlainTitle);
     RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
-    // No project yet: the title stays as it is.
+    // No project yet: the work is marked all the same, and undone it is as it started.
+    QCOMPARE(Main().windowTitle(), QStringLiteral("無題 * - ") + kPlainTitle);
+    Projects().tbUndo->trigger();
     QCOMPARE(Main().windowTitle(), kPlainTitle);
+    Projects().tbRedo->trigger();
+    QCOMPARE(Main().windowTitle(), QStringLiteral("無題 * - ") + kPlainTitle);
     SaveAs(QStringLiteral("t.hbproj"));
     QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
     RegisterText(*app, QStringLiteral("b\r\n"), 0, 0);
@@ -188,6 +192,23 @@ class ProjectCommandsTest : public QObject {
     } else if (command != QStringLiteral("close")) {
       QVERIFY(LinesOf(Main()) != before);
     }
+  }
+
+  // New with unsaved work asks once: the save question's answers say what becomes of it.
+  void newAsksOnceAboutUnsavedWork() {
+    RegisterText(*app, QStringLiteral("x\r\n"), 0, 0);
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    Main().findChild<QAction*>(QStringLiteral("tbNewFile"))->trigger();  // Ctrl+N
+    QCOMPARE(Dialogs().SaveChangesAsked, 1);
+    QVERIFY(Dialogs().Questions.empty());
+    QCOMPARE(Main().Entries->Count(), 0);
+    // Cancel keeps the work, and nothing more is asked.
+    RegisterText(*app, QStringLiteral("y\r\n"), 0, 0);
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Cancel};
+    Main().tbNewFile->trigger();
+    QCOMPARE(Dialogs().SaveChangesAsked, 2);
+    QVERIFY(Dialogs().Questions.empty());
+    QCOMPARE(Main().Entries->Count(), 1);
   }
 
   void savedWorkIsNotAskedAbout() {
@@ -330,6 +351,65 @@ class ProjectCommandsTest : public QObject {
         next.Main->Projects->RecentProjects(),
         QStringList({Path(QStringLiteral("third.hbproj")), Path(QStringLiteral("second.hbproj")),
                      Path(QStringLiteral("first.hbproj"))}));
+  }
+
+  // Two windows on one project: the one that saves second is asked before it replaces what
+  // the other saved, and its answer is followed.
+  void savingOverAFileChangedOnDiskAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("overwrite") << int(ChangedOnDiskAnswer::Overwrite);
+    QTest::newRow("save as") << int(ChangedOnDiskAnswer::SaveAs);
+    QTest::newRow("cancel") << int(ChangedOnDiskAnswer::Cancel);
+  }
+  void savingOverAFileChangedOnDiskAsksFirst() {
+    QFETCH(int, answer);
+    const QString project = Path(QStringLiteral("共有.hbproj"));
+    RegisterText(*app, QStringLiteral("first\r\n"), 0, 0);
+    SaveAs(QStringLiteral("共有.hbproj"));
+    // Saved again with nobody else about: nothing is asked.
+    RegisterText(*app, QStringLiteral("second\r\n"), 0, 0);
+    Projects().tbSaveProject->trigger();
+    QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
+
+    // The other window (the same dialogs answer both) opens the project and saves a change.
+    AppWindows other(QString::fromStdString(app->Preview().Settings->FileName));
+    Dialogs().OpenProjectAnswers = {project};
+    other.Main->Projects->tbOpenProject->trigger();
+    RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
+    other.Main->edTestStr->SetWholeText(QStringLiteral("theirs\r\n"));
+    other.Main->btRegistClick();
+    other.Main->Projects->tbSaveProject->trigger();
+    QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
+    const QByteArray theirs = FileBytes(project);
+
+    Dialogs().ChangedOnDiskAnswers = {ChangedOnDiskAnswer(answer)};
+    if (answer == int(ChangedOnDiskAnswer::SaveAs)) {
+      Dialogs().SaveProjectAnswers = {Path(QStringLiteral("別名.hbproj"))};
+    }
+    Projects().tbSaveProject->trigger();
+    QCOMPARE(Dialogs().ChangedOnDiskAsked, QStringList{project});
+    switch (ChangedOnDiskAnswer(answer)) {
+      case ChangedOnDiskAnswer::Overwrite:
+        QCOMPARE(ReadProjectFile(project).Entries, LinesOf(Main()));
+        QVERIFY(!Projects().Unsaved());
+        break;
+      case ChangedOnDiskAnswer::SaveAs:
+        QCOMPARE(FileBytes(project), theirs);
+        QCOMPARE(ReadProjectFile(Path(QStringLiteral("別名.hbproj"))).Entries, LinesOf(Main()));
+        QCOMPARE(Projects().FileName(), Path(QStringLiteral("別名.hbproj")));
+        break;
+      case ChangedOnDiskAnswer::Cancel:
+        QCOMPARE(FileBytes(project), theirs);
+        QVERIFY(Projects().Unsaved());
+        break;
+    }
+    // Once written, its own file is its own again: the next save asks nothing.
+    if (answer != int(ChangedOnDiskAnswer::Cancel)) {
+      RegisterText(*app, QStringLiteral("more\r\n"), 0, 0);
+      Projects().tbSaveProject->trigger();
+      QCOMPARE(Dialogs().ChangedOnDiskAsked.size(), 1);
+    }
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
   }
 
   void aDroppedProjectOpens() {

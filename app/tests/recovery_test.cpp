@@ -80,19 +80,81 @@ class RecoveryTest : public QObject {
     }
   }
 
-  void decliningRemovesTheCopy() {
+  // The question names the work and its time. Declining keeps the copy aside: it is asked
+  // about again at the next start, and goes when a project is saved or at a second "no".
+  void decliningKeepsTheCopyUntilASaveOrASecondNo() {
+    const QString declined =
+        ProjectCommands::RecoveryFolder() + QStringLiteral("/declined-%1.hbproj").arg(kDeadPid);
+    for (const bool saveBetween : {false, true}) {
+      {
+        RunningApp app;
+        RegisterText(app, QStringLiteral("a\r\n"), 0, 0);
+        app.Dialogs.SaveProjectAnswers = {app.Path(QStringLiteral("見出し 案.hbproj"))};
+        app.Main().Projects->tbSaveProject->trigger();
+        RegisterText(app, QStringLiteral("lost\r\n"), 0, 0);
+        app.Main().Projects->WriteRecovery();
+        QVERIFY(QFile::rename(app.Main().Projects->RecoveryPath(), CrashedCopy()));
+      }
+      const QString when =
+          QFileInfo(CrashedCopy()).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+      {
+        RunningApp next;
+        next.Dialogs.YesNoAnswers = {ModalAnswer::No};
+        QVERIFY(!next.Main().Projects->OfferRecovery());
+        QCOMPARE(next.Dialogs.Questions.size(), size_t(1));
+        const QString question = next.Dialogs.Questions[0].Message;
+        QVERIFY2(question.startsWith(QStringLiteral(
+                     "前回、保存されないまま終了した作業があります。復元しますか？")),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("見出し 案.hbproj")), qPrintable(question));
+        QVERIFY2(question.contains(when), qPrintable(question));
+        QCOMPARE(next.Main().Entries->Count(), 0);
+        QVERIFY(!next.Main().Projects->Unsaved());
+        QVERIFY(!QFile::exists(CrashedCopy()));
+        QVERIFY(QFile::exists(declined));
+        if (saveBetween) {
+          RegisterText(next, QStringLiteral("new work\r\n"), 0, 0);
+          next.Dialogs.SaveProjectAnswers = {next.Path(QStringLiteral("other.hbproj"))};
+          next.Main().Projects->tbSaveProject->trigger();
+          QVERIFY(!QFile::exists(declined));
+        }
+      }
+      RunningApp again;
+      if (saveBetween) {
+        QVERIFY(!again.Main().Projects->OfferRecovery());
+        QVERIFY(again.Dialogs.Questions.empty());
+        continue;
+      }
+      // Offered again, as a declined one: a second "no" removes it.
+      again.Dialogs.YesNoAnswers = {ModalAnswer::No};
+      QVERIFY(!again.Main().Projects->OfferRecovery());
+      QCOMPARE(again.Dialogs.Questions.size(), size_t(1));
+      QVERIFY(again.Dialogs.Questions[0].Message.contains(QStringLiteral("見出し 案.hbproj")));
+      QVERIFY(!QFile::exists(declined));
+      RunningApp last;
+      QVERIFY(!last.Main().Projects->OfferRecovery());
+      QVERIFY(last.Dialogs.Questions.empty());
+    }
+  }
+
+  // Declined once and then wanted after all: the next start restores it.
+  void aDeclinedCopyCanStillBeRestored() {
     {
       RunningApp app;
-      RegisterText(app, QStringLiteral("lost\r\n"), 0, 0);
+      RegisterText(app, QStringLiteral("second thoughts\r\n"), 0, 0);
       app.Main().Projects->WriteRecovery();
       QVERIFY(QFile::rename(app.Main().Projects->RecoveryPath(), CrashedCopy()));
     }
-    RunningApp next;
-    next.Dialogs.YesNoAnswers = {ModalAnswer::No};
-    QVERIFY(!next.Main().Projects->OfferRecovery());
-    QCOMPARE(next.Main().Entries->Count(), 0);
-    QVERIFY(!QFile::exists(CrashedCopy()));
-    QVERIFY(!next.Main().Projects->Unsaved());
+    {
+      RunningApp next;
+      next.Dialogs.YesNoAnswers = {ModalAnswer::No};
+      QVERIFY(!next.Main().Projects->OfferRecovery());
+      QVERIFY(next.Dialogs.Questions[0].Message.contains(QStringLiteral("[無題")));
+    }
+    RunningApp again;
+    again.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
+    QVERIFY(again.Main().Projects->OfferRecovery());
+    QCOMPARE(again.Main().Entries->Count(), 1);
   }
 
   void aCleanExitAndASaveRemoveTheCopy() {

@@ -1,5 +1,3 @@
-#include "platform/WholeFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 
+#include "platform/WholeFiles.h"
 #include "support/AppError.h"
 
 namespace {
@@ -33,9 +32,10 @@ TEST(WholeFiles, ExtensionIsFromTheFileNamesLastDotAsWritten) {
     const char* path;
     const char* extension;
   } cases[] = {
-      {"banner.JPG", ".JPG"},         {"a/b.d/banner", ""},  {"banner.jpg.bak", ".bak"},
-      {"banner.", "."},               {".hbproj", ".hbproj"}, {"フォルダ/見出し.Hbproj", ".Hbproj"},
-      {"/tmp/x.y/z.png", ".png"},     {"", ""},
+      {"banner.JPG", ".JPG"},     {"a/b.d/banner", ""},
+      {"banner.jpg.bak", ".bak"}, {"banner.", "."},
+      {".hbproj", ".hbproj"},     {"フォルダ/見出し.Hbproj", ".Hbproj"},
+      {"/tmp/x.y/z.png", ".png"}, {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileExtension(QString::fromUtf8(c.path)).toStdString(), c.extension) << c.path;
