@@ -22,16 +22,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Editor.h"
-#include "app/FontNameBox.h"
-#include "app/ImageView.h"
-#include "app/ProjectCommands.h"
-#include "app/RadioGroup.h"
-#include "app/Shortcuts.h"
-#include "app/SpinEdit.h"
-#include "platform/EntryTableView.h"
+#include "app/MainWindowShortcuts.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/FontNameBox.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 
 namespace {
 
@@ -130,8 +130,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   InstallShortcuts(*this);
 
   FillFontList(cbFontName);
-  Image1->SetBitmapSize(550, 99);
-  EditLayer = std::make_unique<TextLayer>(Image1->Bitmap());
+  StylePreview->SetBitmapSize(550, 99);
+  EditLayer = std::make_unique<TextLayer>(StylePreview->Bitmap());
   btPreviewClick();
   FillFontList(cbFontName2);
 }
@@ -154,28 +154,28 @@ void MainWindow::CreateControls() {
   client->setObjectName(QStringLiteral("client"));
   auto* column = Tight(new QVBoxLayout(client), 0, 0);
 
-  PageControl1 = new QTabWidget(client);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setDocumentMode(true);
-  TabSheet2 = CreateTextSettingsTab();
-  TabSheet1 = CreateDetailSettingsTab();
-  PageControl1->addTab(TabSheet2, QStringLiteral("文字設定"));
-  PageControl1->addTab(TabSheet1, QStringLiteral("詳細設定"));
-  PageControl1->setCurrentIndex(0);
-  column->addWidget(PageControl1, 1);
+  SettingsTabs = new QTabWidget(client);
+  SettingsTabs->setObjectName(QStringLiteral("PageControl1"));
+  SettingsTabs->setDocumentMode(true);
+  TextSettingsTab = CreateTextSettingsTab();
+  DetailSettingsTab = CreateDetailSettingsTab();
+  SettingsTabs->addTab(TextSettingsTab, QStringLiteral("文字設定"));
+  SettingsTabs->addTab(DetailSettingsTab, QStringLiteral("詳細設定"));
+  SettingsTabs->setCurrentIndex(0);
+  column->addWidget(SettingsTabs, 1);
 
   // The style preview: the pane's bitmap inside a 2-pixel sunken bevel.
-  Panel2 = new QFrame(client);
-  Panel2->setObjectName(QStringLiteral("Panel2"));
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel2->setLineWidth(2);
-  Panel2->setFixedHeight(99 + 4);
-  auto* paneLayout = Tight(new QHBoxLayout(Panel2), 0, 0);
-  Image1 = new ImageView(Panel2);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setFixedSize(550, 99);
-  paneLayout->addWidget(Image1, 0, Qt::AlignLeft | Qt::AlignTop);
-  column->addWidget(Panel2);
+  StylePreviewFrame = new QFrame(client);
+  StylePreviewFrame->setObjectName(QStringLiteral("Panel2"));
+  StylePreviewFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  StylePreviewFrame->setLineWidth(2);
+  StylePreviewFrame->setFixedHeight(99 + 4);
+  auto* paneLayout = Tight(new QHBoxLayout(StylePreviewFrame), 0, 0);
+  StylePreview = new ImageView(StylePreviewFrame);
+  StylePreview->setObjectName(QStringLiteral("Image1"));
+  StylePreview->setFixedSize(550, 99);
+  paneLayout->addWidget(StylePreview, 0, Qt::AlignLeft | Qt::AlignTop);
+  column->addWidget(StylePreviewFrame);
 
   setCentralWidget(client);
   // The designed size is the smallest; a taller window shows more of the entry list.
@@ -186,20 +186,21 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::CreateToolBar() {
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
-  ToolBar1->setFloatable(false);
-  ToolBar1->setIconSize(QSize(16, 16));
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-  ToolBar1->toggleViewAction()->setVisible(false);
+  MainToolBar = new QToolBar(this);
+  MainToolBar->setObjectName(QStringLiteral("ToolBar1"));
+  MainToolBar->setMovable(false);
+  MainToolBar->setFloatable(false);
+  MainToolBar->setIconSize(QSize(16, 16));
+  MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  MainToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  MainToolBar->toggleViewAction()->setVisible(false);
   // A slim bar, as the window's fixed height has room for little more than the buttons.
-  ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 1px; spacing: 1px; }"));
-  addToolBar(Qt::TopToolBarArea, ToolBar1);
+  MainToolBar->setStyleSheet(
+      QStringLiteral("QToolBar { border: 0px; padding: 1px; spacing: 1px; }"));
+  addToolBar(Qt::TopToolBarArea, MainToolBar);
 
   auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
-    QAction* created = ToolBar1->addAction(style()->standardIcon(icon), hint);
+    QAction* created = MainToolBar->addAction(style()->standardIcon(icon), hint);
     created->setObjectName(QString::fromLatin1(name));
     created->setToolTip(hint);
     return created;
@@ -207,11 +208,11 @@ void MainWindow::CreateToolBar() {
   tbNewFile = action("tbNewFile", QStyle::SP_FileIcon, QStringLiteral("新規作成"));
   tbOpenImage = action("tbOpenImage", QStyle::SP_DialogOpenButton, QStringLiteral("画像を開く"));
   tbSaveImage = action("tbSaveImage", QStyle::SP_DialogSaveButton, QStringLiteral("画像を保存"));
-  ToolBar1->addSeparator();
+  MainToolBar->addSeparator();
   tbDisplayPreview = action("tbDisplayPreview", QStyle::SP_FileDialogContentsView,
                             QStringLiteral("プレビュー画面を表示"));
-  ToolBar1->addSeparator();
-  ToolButton5 =
+  MainToolBar->addSeparator();
+  tbAbout =
       action("ToolButton5", QStyle::SP_MessageBoxInformation, QStringLiteral("このツールについて"));
 }
 
@@ -322,7 +323,7 @@ QWidget* MainWindow::CreateTextSettingsTab() {
   };
   btRegist = button("btRegist", QStringLiteral("登録"), 0, 12);
   btnChangeString = button("btnChangeString", QStringLiteral("変更"), 0, 12);
-  Button3 = button("Button3", QStringLiteral("削除"), 0, 12);
+  deleteEntryButton = button("Button3", QStringLiteral("削除"), 0, 12);
   btnMove = button("btnMove", QStringLiteral("左上に移動"), 1, 0);
   commandColumn->addStretch(1);
   basicRow->addLayout(commandColumn);
@@ -505,13 +506,13 @@ void MainWindow::ConnectHandlers() {
   connect(tbOpenImage, &QAction::triggered, this, [this] { tbOpenImageClick(); });
   connect(tbSaveImage, &QAction::triggered, this, [this] { tbSaveImageClick(); });
   connect(tbDisplayPreview, &QAction::triggered, this, [this] { tbDisplayPreviewClick(); });
-  connect(ToolButton5, &QAction::triggered, this, [this] { ToolButton5Click(); });
+  connect(tbAbout, &QAction::triggered, this, [this] { ShowAbout(); });
 
   connect(btRegist, &QPushButton::clicked, this, [this] { btRegistClick(); });
   connect(btnChangeString, &QPushButton::clicked, this,
           [this] { btnChangeStringClick(btnChangeString); });
   connect(btnMove, &QPushButton::clicked, this, [this] { btnChangeStringClick(btnMove); });
-  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(deleteEntryButton, &QPushButton::clicked, this, [this] { DeleteSelectedEntry(); });
 
   connect(cbFontName2, &QComboBox::currentIndexChanged, this, [this] { cbFontName2Change(); });
   connect(cbFontName, &QComboBox::currentIndexChanged, this, [this] { cbFontNameChange(); });
@@ -528,7 +529,7 @@ void MainWindow::ConnectHandlers() {
   connect(cbBlur, &QCheckBox::toggled, this, [this] { cbBlurClick(); });
   connect(cbVertical, &QCheckBox::toggled, this, [this] { AutoPreview(); });
   connect(edTestStr, &QPlainTextEdit::textChanged, this, [this] { edTestStrChange(); });
-  connect(edStr, &QPlainTextEdit::textChanged, this, [this] { StrFrame1edStrChange(); });
+  connect(edStr, &QPlainTextEdit::textChanged, this, [this] { edStrChange(); });
 
   for (FrameCell& cell : FrameCells) {
     connect(cell.Check, &QCheckBox::toggled, this, [this] { cbFrameLeftUpClick(); });

@@ -26,7 +26,7 @@ class SpinEdit;
 class EntryList;
 class ImageFrame;
 class EntryTableView;
-class OpenPictureDialog;
+class PictureMemory;
 class CompositionTools;
 class ProjectCommands;
 class WorkHistory;
@@ -81,7 +81,7 @@ class MainWindow : public QMainWindow {
   void cbUseBlurClick();
   void cbBlurClick();
   void edTestStrChange();
-  void StrFrame1edStrChange();
+  void edStrChange();
   void cbFrameLeftUpClick();
   void seBlurOfsXChange();
   void pnBlurColorClick(ColorPanel* sender);
@@ -93,7 +93,7 @@ class MainWindow : public QMainWindow {
   void btRegistClick();
   int RegisterEntry(EntryList& list);
   void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
-  void Button3Click();
+  void DeleteSelectedEntry();
   void lvStrsDblClick();
 
   // --- Tool bar commands ---
@@ -102,7 +102,7 @@ class MainWindow : public QMainWindow {
   void LoadBasePicture(const QString& name);
   void tbSaveImageClick();
   void tbDisplayPreviewClick();
-  void ToolButton5Click();
+  void ShowAbout();
 
   // The layer of the text being edited; owned.
   std::unique_ptr<TextLayer> EditLayer;
@@ -120,7 +120,7 @@ class MainWindow : public QMainWindow {
   EntryList* Entries = nullptr;
   Surface* BasePicture = nullptr;
   ImageFrame* Frame = nullptr;
-  OpenPictureDialog* OpenDialog = nullptr;
+  PictureMemory* Pictures = nullptr;
   PreviewWindow* Preview = nullptr;
   CompositionTools* Composition = nullptr;  // a child of the preview window
 
@@ -129,18 +129,18 @@ class MainWindow : public QMainWindow {
   ProjectCommands* Projects = nullptr;
 
   // Tool bar.
-  QToolBar* ToolBar1 = nullptr;
+  QToolBar* MainToolBar = nullptr;
   QAction* tbNewFile = nullptr;
   QAction* tbOpenImage = nullptr;
   QAction* tbSaveImage = nullptr;
   QAction* tbDisplayPreview = nullptr;
-  QAction* ToolButton5 = nullptr;
+  QAction* tbAbout = nullptr;
 
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet2 = nullptr;  // "文字設定", first
-  QWidget* TabSheet1 = nullptr;  // "詳細設定", second
-  QFrame* Panel2 = nullptr;
-  ImageView* Image1 = nullptr;  // the style-preview pane, 550 x 99
+  QTabWidget* SettingsTabs = nullptr;
+  QWidget* TextSettingsTab = nullptr;    // "文字設定", first
+  QWidget* DetailSettingsTab = nullptr;  // "詳細設定", second
+  QFrame* StylePreviewFrame = nullptr;
+  ImageView* StylePreview = nullptr;  // the style-preview pane, 550 x 99
 
   // "文字設定" tab.
   EntryTableView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
@@ -159,7 +159,7 @@ class MainWindow : public QMainWindow {
   Editor* edStr = nullptr;
   QPushButton* btRegist = nullptr;
   QPushButton* btnChangeString = nullptr;
-  QPushButton* Button3 = nullptr;
+  QPushButton* deleteEntryButton = nullptr;
   QPushButton* btnMove = nullptr;
 
   // "詳細設定" tab.

@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
-#include "app/ImageFrame.h"
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
-#include "app/SpinEdit.h"
-#include "app/WorkHistory.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 #include "support/DoubleByte.h"
 
 namespace {
@@ -61,7 +61,7 @@ void MainWindow::btnChangeStringClick(QObject* sender) {
   });
 }
 
-void MainWindow::Button3Click() {
+void MainWindow::DeleteSelectedEntry() {
   WorkStep step(History, QStringLiteral("削除"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();

@@ -4,16 +4,16 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/CompositionTools.h"
-#include "app/ImageFrame.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/ProjectCommands.h"
-#include "app/WindowPlacements.h"
-#include "app/WorkHistory.h"
+#include "app/composition/CompositionTools.h"
+#include "app/document/WorkHistory.h"
+#include "app/placement/QtWindowPlacement.h"
+#include "app/placement/WindowPlacements.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/EntryTableView.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
-#include "platform/QtWindowPlacement.h"
 #include "settings/SettingsFile.h"
 
 void MainWindow::StartUp(PreviewWindow& previewWindow) {
@@ -34,7 +34,7 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
 
   lvStrs->Model()->SetLines(&Entries->Lines);
   SetupListView(lvStrs, Entries->Lines);
-  OpenDialog = &previewWindow.OpenPictureDialog1;
+  Pictures = &previewWindow.Pictures;
   previewWindow.ResetBasePicture();
   History = new WorkHistory(*this);
   Projects = new ProjectCommands(*this);

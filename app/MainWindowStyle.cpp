@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Dialogs.h"
-#include "app/Editor.h"
-#include "app/ImageView.h"
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
 #include "app/ProcessorTime.h"
-#include "app/RadioGroup.h"
-#include "app/SpinEdit.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 #include "platform/UnmappableText.h"
 #include "support/DoubleByte.h"
 
@@ -254,7 +254,7 @@ void MainWindow::edTestStrChange() {
   AutoPreview();
 }
 
-void MainWindow::StrFrame1edStrChange() {
+void MainWindow::edStrChange() {
   SyncText(edStr->WholeText());
   AutoPreview();
 }
@@ -287,10 +287,10 @@ void MainWindow::btPreviewClick() {
     TextLayer styled = *EditLayer;
     ControlsToLayer(styled);
     *EditLayer = std::move(styled);
-    Surface& pane = Image1->Bitmap();
+    Surface& pane = StylePreview->Bitmap();
     pane.Fill(kWhitePixel);
     EditLayer->DrawTo(pane, 10, 10);
-    Image1->update();
+    StylePreview->update();
   });
   ++PreviewsDrawn;
   LastPreviewSeconds = ThreadSeconds() - start;

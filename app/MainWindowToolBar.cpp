@@ -1,15 +1,16 @@
 // Tool bar commands of the main window: new, open, save, show the preview, about.
 #include <QFileInfo>
 
-#include "app/AppGlobals.h"
-#include "app/Dialogs.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
+#include "app/GuardedActions.h"
+#include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/ProjectCommands.h"
-#include "app/SavedPictureSettings.h"
-#include "app/WorkHistory.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/dialogs/SavedPictureSettings.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
 #include "platform/WholeFiles.h"
@@ -41,16 +42,16 @@ void MainWindow::tbOpenImageClick() {
 
 void MainWindow::LoadBasePicture(const QString& name) {
   if (!name.isEmpty()) {
-    OpenDialog->FileName = name;
-  } else if (!OpenDialog->Execute()) {
+    Pictures->FileName = name;
+  } else if (!Pictures->ChooseToOpen()) {
     return;
   }
-  const QString fileName = OpenDialog->FileName;
+  const QString fileName = Pictures->FileName;
   // A file that cannot be read leaves the base picture, the window and the entries as they
   // were; a file of another type loads nothing.
   WorkStep step(History, QStringLiteral("画像を開く"));
   if (LoadPictureFile(fileName, *BasePicture)) {
-    OpenDialog->LastPicture = fileName;
+    Pictures->LastPicture = fileName;
     if (History != nullptr) History->BasePictureChanged(fileName);
   }
   Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
@@ -61,7 +62,7 @@ void MainWindow::LoadBasePicture(const QString& name) {
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
     IUserDialogs::SaveRequest request;
-    request.SuggestedName = SuggestedSaveName(OpenDialog->LastSaved, OpenDialog->LastPicture);
+    request.SuggestedName = SuggestedSaveName(Pictures->LastSaved, Pictures->LastPicture);
     request.Jpeg = StoredJpegOptions(*Preview->Settings);
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
@@ -81,9 +82,9 @@ void MainWindow::tbSaveImageClick() {
     // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
     // the file is what its name says.
     Frame->FlushRedraw();
-    SaveComposedPicture(Frame->Image1->Bitmap(), name, choice->Jpeg);
-    OpenDialog->LastPicture = name;
-    OpenDialog->LastSaved = name;
+    SaveComposedPicture(Frame->PictureView->Bitmap(), name, choice->Jpeg);
+    Pictures->LastPicture = name;
+    Pictures->LastSaved = name;
     if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
       StoreJpegOptions(*Preview->Settings, choice->Jpeg);
     }
@@ -97,7 +98,7 @@ void MainWindow::tbDisplayPreviewClick() {
   Preview->activateWindow();
 }
 
-void MainWindow::ToolButton5Click() {
+void MainWindow::ShowAbout() {
   UserDialogs().InfoBox(
       kApplicationTitle,
       kApplicationTitle + QStringLiteral("\n版 ") + QStringLiteral(HB_VERSION) +

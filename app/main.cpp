@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/AppGlobals.h"
-#include "app/JapaneseTranslations.h"
+#include "app/GuardedActions.h"
+#include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/ProjectCommands.h"
+#include "app/preview/PreviewWindow.h"
+#include "app/project/ProjectCommands.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchLayers.h"
 #include "entries/EntryLine.h"
@@ -43,9 +44,9 @@ std::unique_ptr<TextLayer> MakeEntry(const Surface& base, int index, uint8_t ble
 
 void FillList(EntryList& list, const Surface& base, int count, uint8_t blendStyle) {
   list.SetBase(base);
-  // Straight into the layers: building the fixture need not re-render every mask per entry.
-  for (int i = 0; i < count; ++i) list.Layers.push_back(MakeEntry(base, i, blendStyle));
-  list.RebuildLines();
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(ToLine(MakeEntry(base, i, blendStyle)->EntryRec));
+  list.SetLines(lines, base);
 }
 
 // Registering the 50th entry: Add renders the masks of all 50 entries again.
@@ -59,7 +60,7 @@ void BM_AddFiftiethEntry(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(list.Add(std::move(entry)));
     state.PauseTiming();
-    list.Layers.pop_back();
+    list.Delete(list.Count() - 1);
     state.ResumeTiming();
   }
 }

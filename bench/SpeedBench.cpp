@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchLayers.h"
 #include "entries/EntryLine.h"
@@ -38,10 +39,16 @@ std::unique_ptr<TextLayer> MakeGridEntry(const Surface& base, int index) {
   return layer;
 }
 
+// The entry lines of the first count entries of the grid.
+std::vector<std::string> GridLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(ToLine(MakeGridEntry(FullHdBase(), i)->EntryRec));
+  return lines;
+}
+
 void FillGrid(EntryList& list, int count) {
   list.SetBase(FullHdBase());
-  for (int i = 0; i < count; ++i) list.Layers.push_back(MakeGridEntry(FullHdBase(), i));
-  list.RebuildLines();
+  list.SetLines(GridLines(count), FullHdBase());
 }
 
 // Registering one more entry as the register command does: the editing layer's line read
@@ -85,11 +92,12 @@ void BM_EntryListDelete(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   EntryList list(nullptr);
   FillGrid(list, count);
+  const std::vector<std::string> lines = GridLines(count);
   for (auto _ : state) {
     list.Delete(count / 2);
     state.PauseTiming();
-    list.Layers.insert(list.Layers.begin() + count / 2, MakeGridEntry(FullHdBase(), count / 2));
-    list.RebuildLines();
+    // The kept entries keep their layers; only the deleted one is read again.
+    list.SetLines(lines, FullHdBase());
     state.ResumeTiming();
   }
 }

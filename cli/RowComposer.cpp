@@ -1,26 +1,18 @@
 #include "cli/RowComposer.h"
 
-#include <memory>
-
 #include "entries/EntryLine.h"
 #include "render/LineRasterCache.h"
 
 RowComposer::RowComposer(const Surface& base, const std::vector<std::string>& entryLines) {
   entries_.SetBase(base);
-  // Straight into the list's layers: Add would rebuild the list's lines and render every
-  // mask again for each entry added, and nothing here shows those lines.
-  for (const std::string& line : entryLines) {
-    auto layer = std::make_unique<TextLayer>(base);
-    LineToLayer(layer->EntryRec, line, *layer);
-    entries_.Layers.push_back(std::move(layer));
-  }
+  entries_.SetLines(entryLines, base);
 }
 
 const Surface& RowComposer::Compose(const std::vector<std::string>& texts) {
-  for (size_t i = 0; i < texts.size() && i < entries_.Layers.size(); ++i) {
+  for (size_t i = 0; i < texts.size() && i < static_cast<size_t>(entries_.Count()); ++i) {
     // The text as the entry line keeps it: no line breaks at either end, escapes resolved.
     const std::string text = UnescapeField(EscapeField(texts[i]));
-    TextLayer& layer = *entries_.Layers[i];
+    TextLayer& layer = entries_.GetLayer(static_cast<int>(i));
     if (layer.Text != text) {
       layer.EntryRec.Text = text;
       layer.SetText(text);

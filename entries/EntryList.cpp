@@ -13,11 +13,11 @@ EntryList::EntryList(IListView* listView) : ListView(listView) {
   Composite.Make32Bit();
 }
 
-EntryList::~EntryList() { Layers.clear(); }
+EntryList::~EntryList() { layers_.clear(); }
 
 void EntryList::Clear() {
   dragBackgroundValid_ = false;
-  Layers.clear();
+  layers_.clear();
   RebuildLines();
   RefreshListView(ListView, Lines);
 }
@@ -27,7 +27,34 @@ void EntryList::SetBase(const Surface& picture) {
   dragBackgroundValid_ = false;
   BaseCopy.Assign(picture);
   BaseCopy.Make32Bit();
-  for (auto& layer : Layers) layer->SetBase(picture);
+  for (auto& layer : layers_) layer->SetBase(picture);
+}
+
+void EntryList::SetLines(const std::vector<std::string>& lines, const Surface& base) {
+  // Read first, kept entries only marked: a line that cannot be read leaves the list whole.
+  std::vector<std::string> oldLines;
+  oldLines.reserve(layers_.size());
+  for (const auto& layer : layers_) oldLines.push_back(ToLine(layer->EntryRec));
+  std::vector<bool> taken(layers_.size(), false);
+  std::vector<std::unique_ptr<TextLayer>> read(lines.size());
+  std::vector<int> kept(lines.size(), -1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t k = 0; k < oldLines.size(); ++k) {
+      if (!taken[k] && oldLines[k] == lines[i]) {
+        taken[k] = true;
+        kept[i] = static_cast<int>(k);
+        break;
+      }
+    }
+    if (kept[i] >= 0) continue;
+    read[i] = std::make_unique<TextLayer>(base);
+    LineToLayer(read[i]->EntryRec, lines[i], *read[i]);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (kept[i] >= 0) read[i] = std::move(layers_[static_cast<size_t>(kept[i])]);
+  }
+  layers_ = std::move(read);
+  RebuildLines();
 }
 
 // Add, Delete and Change touch only the entry they work on: its line in Lines and, when its
@@ -37,7 +64,7 @@ int EntryList::Add(std::unique_ptr<TextLayer> layer) {
   dragBackgroundValid_ = false;
   layer->RenderMask();  // kept when registering rendered it already
   Lines.Add(ToLine(layer->EntryRec));
-  Layers.push_back(std::move(layer));
+  layers_.push_back(std::move(layer));
   RefreshListView(ListView, Lines);
   return Count() - 1;
 }
@@ -45,7 +72,7 @@ int EntryList::Add(std::unique_ptr<TextLayer> layer) {
 void EntryList::Delete(int index) {
   dragBackgroundValid_ = false;
   if (index >= 0 && index < Count()) {
-    Layers.erase(Layers.begin() + index);
+    layers_.erase(layers_.begin() + index);
     if (Lines.Count() == Count() + 1) {
       Lines.Delete(index);
     } else {
@@ -66,7 +93,7 @@ void EntryList::Delete(int index) {
 void EntryList::Change(int index, TextLayer& layer, int x, int y) {
   dragBackgroundValid_ = false;
   if (index < 0 || index >= Count()) return;
-  TextLayer& entry = *Layers[index];
+  TextLayer& entry = *layers_[index];
   const int oldX = layer.PosX;
   const int oldY = layer.PosY;
   if (x != 0 || y != 0) {
@@ -101,25 +128,25 @@ void EntryList::Draw(IPictureTarget* target) {
     if (!DragBackgroundFits()) MakeDragBackground();
     Composite.Assign(dragBackground_);
     // The dragged entry lies on top of every other entry until it is dropped.
-    TextLayer& layer = *Layers[Selected];
+    TextLayer& layer = *layers_[Selected];
     layer.DrawTo(Composite, layer.PosX, layer.PosY);
   } else {
     dragBackgroundValid_ = false;
     Composite.Assign(BaseCopy);
-    for (auto& layer : Layers) layer->DrawTo(Composite, layer->PosX, layer->PosY);
+    for (auto& layer : layers_) layer->DrawTo(Composite, layer->PosX, layer->PosY);
   }
   if (target != nullptr) target->ShowComposite(Composite);
 }
 
 bool EntryList::DragBackgroundFits() const {
   if (!dragBackgroundValid_ || dragBackgroundSelected_ != Selected ||
-      dragBackgroundLayers_.size() + 1 != Layers.size()) {
+      dragBackgroundLayers_.size() + 1 != layers_.size()) {
     return false;
   }
   size_t placed = 0;
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
-    const TextLayer& layer = *Layers[i];
+    const TextLayer& layer = *layers_[i];
     if (!(dragBackgroundLayers_[placed++] == PlacedLayer{&layer, layer.PosX, layer.PosY})) {
       return false;
     }
@@ -132,7 +159,7 @@ void EntryList::MakeDragBackground() {
   dragBackgroundLayers_.clear();
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
-    TextLayer& layer = *Layers[i];
+    TextLayer& layer = *layers_[i];
     layer.DrawTo(dragBackground_, layer.PosX, layer.PosY);
     dragBackgroundLayers_.push_back({&layer, layer.PosX, layer.PosY});
   }
@@ -144,10 +171,10 @@ void EntryList::PickAt(int x, int y) {
   dragBackgroundValid_ = false;  // a press starts a new drag
   // The picked entry stays picked where later entries overlap it, so a second press on it
   // keeps dragging the same entry.
-  if (Selected >= 0 && Selected < Count() && Layers[Selected]->HitTest(x, y)) return;
+  if (Selected >= 0 && Selected < Count() && layers_[Selected]->HitTest(x, y)) return;
   Selected = -1;
   for (int i = Count() - 1; i >= 0; --i) {
-    if (Layers[i]->HitTest(x, y)) {
+    if (layers_[i]->HitTest(x, y)) {
       Selected = i;
       return;
     }
@@ -158,13 +185,13 @@ TextLayer& EntryList::GetLayer(int index) {
   if (index < 0 || index >= Count()) {
     throw EAppError("リストのインデックスが範囲を超えています (" + std::to_string(index) + ")");
   }
-  return *Layers[index];
+  return *layers_[index];
 }
 
 void EntryList::RebuildLines() {
   dragBackgroundValid_ = false;
   Lines.Clear();
-  for (auto& layer : Layers) {
+  for (auto& layer : layers_) {
     Lines.Add(ToLine(layer->EntryRec));
     layer->RenderMask();  // kept when nothing it depends on changed
   }

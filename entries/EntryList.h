@@ -28,16 +28,22 @@ class EntryList {
 
   Surface BaseCopy;
   IListView* ListView = nullptr;  // not owned
-  std::vector<std::unique_ptr<TextLayer>> Layers;
   LightStrings Lines{"="};
   Surface Composite;
   int Selected = -1;
   bool Dragging = false;
 
-  int Count() const { return static_cast<int>(Layers.size()); }
+  // The entries' layers in entry order, to read. Only the list's own operations change them.
+  const std::vector<std::unique_ptr<TextLayer>>& Layers() const { return layers_; }
+  int Count() const { return static_cast<int>(layers_.size()); }
 
   void Clear();
   void SetBase(const Surface& picture);
+  // The one way from entry lines to entries: the list becomes one entry per line, in order,
+  // each read from its line onto base. An entry whose line is among the list's entries keeps
+  // that entry's layer (its mask is not rendered again). A line the entry line reader rejects
+  // throws EAppError and changes nothing.
+  void SetLines(const std::vector<std::string>& lines, const Surface& base);
   int Add(std::unique_ptr<TextLayer> layer);
   void Delete(int index);  // an invalid index is ignored
   // An invalid index is ignored; a caption that cannot be drawn throws and changes nothing.
@@ -48,6 +54,8 @@ class EntryList {
   void RebuildLines();
 
  private:
+  std::vector<std::unique_ptr<TextLayer>> layers_;
+
   // A drag redraws on every mouse move while only the dragged entry moves: the other entries
   // are composited onto the base once per drag and each redraw starts from that picture.
   // The list's own operations drop it; so does a change of the picked entry or of any other

@@ -1,10 +1,7 @@
 #include "project/ProjectPicture.h"
 
 #include <QFileInfo>
-#include <memory>
 
-#include "entries/EntryLine.h"
-#include "entries/EntryList.h"
 #include "platform/DefaultPicture.h"
 #include "platform/PictureFiles.h"
 #include "support/AppError.h"
@@ -28,22 +25,6 @@ Surface LoadProjectBase(const QString& path, QString* message) {
   if (message != nullptr)
     *message = problem + QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]");
   return DefaultBasePicture();
-}
-
-void AddEntryLines(EntryList& list, const Surface& base, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    auto layer = std::make_unique<TextLayer>(base);
-    LineToLayer(layer->EntryRec, line, *layer);
-    list.Add(std::move(layer));
-  }
-}
-
-Surface ComposePicture(const Surface& base, const std::vector<std::string>& entryLines) {
-  EntryList list(nullptr);
-  list.SetBase(base);
-  AddEntryLines(list, base, entryLines);
-  list.Draw(nullptr);
-  return list.Composite;
 }
 
 void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg) {

@@ -84,7 +84,7 @@ bool SettingsFile::Load() {
 void SettingsFile::SetDivisions(std::string text) {
   KeyValues.SetText(CutBeforeMarker(text, kEndOfKeyValues));
   MultiLine = CutBeforeMarker(text, kEndOfMultiLine);
-  ComponentStore.SetText(CutBeforeMarker(text, kEndOfComponents));
+  // The component division after them is ignored: nothing in this program keeps one.
 }
 
 bool SettingsFile::Save() {
@@ -96,7 +96,7 @@ bool SettingsFile::Save() {
   }
   const std::string text = WithMarker(TrimLineBreaks(KeyValues.GetText()), kEndOfKeyValues) +
                            WithMarker(TrimLineBreaks(MultiLine), kEndOfMultiLine) +
-                           WithMarker(TrimLineBreaks(ComponentStore.GetText()), kEndOfComponents);
+                           WithMarker(std::string(), kEndOfComponents);
   return SaveTextFile(FileName, text);
 }
 

@@ -14,18 +14,12 @@ class IFormPlacement {
   virtual void SetBounds(int left, int top, int width, int height) = 0;
 };
 
-// Store of registered component properties. Nothing registers one in this program, so it
-// contributes an empty division and ignores a loaded one.
-class ComponentStock {
- public:
-  std::string GetText() const { return {}; }
-  void SetText(const std::string&) {}
-};
-
 // The settings file: key lines, tag blocks for values with line breaks, and the component
 // division, each closed by a fixed marker. Read once at start and written at close; values
 // that several running copies of the program share are re-read before they change
-// (ReloadValue), so that the last copy to write keeps what the others wrote.
+// (ReloadValue), so that the last copy to write keeps what the others wrote. No component
+// registers properties in this program: the component division is written empty and a
+// loaded one is ignored.
 class SettingsFile {
  public:
   SettingsFile();  // bound to SettingsFilePath(); reads nothing
@@ -33,7 +27,6 @@ class SettingsFile {
 
   LightStrings KeyValues{"="};
   std::string MultiLine;
-  ComponentStock ComponentStore;
   std::string FileName;
 
   bool Load();

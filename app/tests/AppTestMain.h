@@ -12,10 +12,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
-#include "app/JapaneseTranslations.h"
+#include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
+#include "app/preview/ImageFrame.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/SpinEdit.h"
+#include "app/preview/PreviewWindow.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "settings/SettingsFile.h"
 
 class AppWindows {

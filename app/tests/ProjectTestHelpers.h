@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/ProjectCommands.h"
-#include "app/WorkHistory.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
 #include "app/tests/AppWindows.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 
@@ -65,7 +65,7 @@ inline void DropOnPreview(PreviewWindow& preview, const QStringList& paths) {
 
 // Drags with the left button on the preview's picture from one point to another.
 inline void DragOnPreview(PreviewWindow& preview, QPoint from, QPoint to) {
-  QWidget* picture = preview.Frame->Image1;
+  QWidget* picture = preview.Frame->PictureView;
   SendMouse(picture, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   const QPoint middle = (from + to) / 2;
   SendMouse(picture, QEvent::MouseMove, middle, Qt::NoButton, Qt::LeftButton);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Dialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 class TestDialogs : public IUserDialogs {
  public:

@@ -6,15 +6,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
 #include "app/MainWindow.h"
-#include "app/PreviewWindow.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewWindow.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
 
@@ -72,9 +72,9 @@ class CoalescingTest : public QObject {
     QCOMPARE(Main().PreviewsDrawn, before);
     QApplication::processEvents();
     QCOMPARE(Main().PreviewsDrawn, before + 1);
-    const Surface coalesced = Main().Image1->Bitmap();
+    const Surface coalesced = Main().StylePreview->Bitmap();
     Main().btPreviewClick();
-    QVERIFY(Main().Image1->Bitmap() == coalesced);
+    QVERIFY(Main().StylePreview->Bitmap() == coalesced);
     QCOMPARE(Main().seFontSize->value(), 40);
   }
 
@@ -88,19 +88,19 @@ class CoalescingTest : public QObject {
       ++redraws;
       if (earlier) earlier();
     };
-    const Surface empty = Frame().Image1->Bitmap();
+    const Surface empty = Frame().PictureView->Bitmap();
     ImageFrame::SlowRedrawSeconds = 0;  // every composition counts as slow
     app->Register(0, 0);
     app->Register(200, 40);
     app->Register(400, 80);
     QCOMPARE(redraws, 0);
-    QVERIFY(Frame().Image1->Bitmap() == empty);
+    QVERIFY(Frame().PictureView->Bitmap() == empty);
     QApplication::processEvents();
     QCOMPARE(redraws, 1);
-    const Surface coalesced = Frame().Image1->Bitmap();
+    const Surface coalesced = Frame().PictureView->Bitmap();
     DrawAtOnce();
     Frame().RedrawEntries();
-    QVERIFY(Frame().Image1->Bitmap() == coalesced);
+    QVERIFY(Frame().PictureView->Bitmap() == coalesced);
     QVERIFY(!(coalesced == empty));
 
     // A save right after a change writes the change.
@@ -113,7 +113,7 @@ class CoalescingTest : public QObject {
     Frame().RedrawEntries();
     Surface saved;
     QVERIFY(LoadPictureFile(path, saved));
-    QVERIFY(saved == Frame().Image1->Bitmap());
+    QVERIFY(saved == Frame().PictureView->Bitmap());
     Frame().Redrawn = earlier;
   }
 };

@@ -11,24 +11,24 @@
 #include <QUndoStack>
 #include <QtTest>
 
-#include "app/ColorPanel.h"
-#include "app/CompositionTools.h"
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/PreviewZoom.h"
-#include "app/SpinEdit.h"
-#include "app/WorkHistory.h"
+#include "app/composition/CompositionTools.h"
+#include "app/document/WorkHistory.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewZoom.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "composition/EntryBoxes.h"
 #include "composition/Snapping.h"
 #include "composition/StylePresets.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "settings/SettingsFile.h"
 
@@ -54,7 +54,7 @@ class CompositionTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   CompositionTools& Tools() { return *Main().Composition; }
-  ImageView* Picture() { return app->Preview().Frame->Image1; }
+  ImageView* Picture() { return app->Preview().Frame->PictureView; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   int Columns() { return Main().lvStrs->View()->model()->columnCount(); }

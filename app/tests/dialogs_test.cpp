@@ -1,6 +1,6 @@
 // The message boxes and dialogs: what ShowError and ConfirmDeclined make of the answers,
 // and the real boxes and dialogs answered from inside their own event loops.
-#include "app/Dialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>

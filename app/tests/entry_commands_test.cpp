@@ -6,16 +6,16 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 
 class EntryCommandsTest : public QObject {
   Q_OBJECT
@@ -35,7 +35,7 @@ class EntryCommandsTest : public QObject {
     QTest::mouseClick(Main().btRegist, Qt::LeftButton);
   }
   TextLayer& Entry(int index) { return app->Entry(index); }
-  const Surface& Shown() { return app->Preview().Frame->Image1->Bitmap(); }
+  const Surface& Shown() { return app->Preview().Frame->PictureView->Bitmap(); }
 
  private slots:
   void init() { app = std::make_unique<RunningApp>(); }
@@ -159,7 +159,7 @@ class EntryCommandsTest : public QObject {
     Register(0, 0);
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
-    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
     QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
     QCOMPARE(app->Dialogs.Questions[0].Message,
              QStringLiteral("登録した文字列を削除します\r\n\r\n[A##CRLF##B##TAB##C]"));
@@ -167,7 +167,7 @@ class EntryCommandsTest : public QObject {
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::Cancel};
     SelectRow(0);
-    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
   }
 
@@ -176,12 +176,12 @@ class EntryCommandsTest : public QObject {
     Register(100, 40);
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, 110);  // the former second entry
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    QTest::mouseClick(Main().Button3, Qt::LeftButton);
+    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
     QCOMPARE(Rows(), 0);
     QVERIFY(AllWhite(Shown()));
   }

@@ -8,11 +8,11 @@
 #include <QSet>
 #include <QtTest>
 
-#include "app/Dialogs.h"
-#include "app/FontNameBox.h"
+#include "app/dialogs/Dialogs.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/FontNameBox.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/PictureFileDialogs.h"
-#include "app/SavedPictureSettings.h"
+#include "app/dialogs/PictureFileDialogs.h"
+#include "app/dialogs/SavedPictureSettings.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ImageView.h"
 #include "platform/JpegCodec.h"
 #include "settings/SettingsFile.h"
 
@@ -156,7 +156,7 @@ class PictureDialogsTest : public QObject {
       dialogs.OpenAnswers = {photo};
       app.Main->tbOpenImageClick();
       app.Main->btRegistClick();
-      const Surface& shown = app.Preview->Frame->Image1->Bitmap();
+      const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
 
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}}};
       app.Main->tbSaveImageClick();

@@ -12,14 +12,14 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
 namespace {
@@ -40,7 +40,7 @@ class PreviewTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   PreviewWindow& Preview() { return app->Preview(); }
-  ImageView* Picture() { return Preview().Frame->Image1; }
+  ImageView* Picture() { return Preview().Frame->PictureView; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   void Register(int x, int y) { app->Register(x, y); }
@@ -247,7 +247,7 @@ class PreviewTest : public QObject {
   // those over a scroll bar, nor those past the visible picture.
   void movesOffTheVisiblePictureDoNotMoveTheEntry() {
     ShowScrolledPicture(1200, 400, QSize(400, 200));
-    const QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
+    const QWidget* viewport = Preview().Frame->ScrollArea->viewport();
     QVERIFY(viewport->width() < 390 && viewport->height() < 190);
     Register(50, 20);  // at (60, 30)
     Press(QPoint(80, 50));
@@ -264,7 +264,7 @@ class PreviewTest : public QObject {
   // The pick point adds the horizontal scroll position to X and the vertical one to Y.
   void pickingOnAPictureScrolledHorizontallyOnly() {
     ShowScrolledPicture(1200, 100, QSize(400, 150));
-    QScrollArea* box = Preview().Frame->ScrollBox1;
+    QScrollArea* box = Preview().Frame->ScrollArea;
     QVERIFY(!box->verticalScrollBar()->isVisible());
     box->horizontalScrollBar()->setValue(300);
     QCOMPARE(box->horizontalScrollBar()->value(), 300);

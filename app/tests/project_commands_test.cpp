@@ -37,7 +37,7 @@ class ProjectCommandsTest : public QObject {
   ProjectCommands& Projects() { return *Main().Projects; }
   TestDialogs& Dialogs() { return app->Dialogs; }
   QString Path(const QString& name) { return app->Path(name); }
-  const Surface& Shown() { return app->Preview().Frame->Image1->Bitmap(); }
+  const Surface& Shown() { return app->Preview().Frame->PictureView->Bitmap(); }
 
   // Some work: a picture and three entries, one Japanese and multi-line, one with a TAB.
   void MakeWork() {
@@ -64,10 +64,10 @@ class ProjectCommandsTest : public QObject {
 
   void theToolBarHoldsTheProjectCommandsAfterItsOwnButtons() {
     QStringList names;
-    for (QAction* action : Main().ToolBar1->actions()) {
+    for (QAction* action : Main().MainToolBar->actions()) {
       if (action->isSeparator()) continue;
       // A button placed as a widget (the design aids' menu button) carries the name itself.
-      QWidget* widget = Main().ToolBar1->widgetForAction(action);
+      QWidget* widget = Main().MainToolBar->widgetForAction(action);
       names << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName()
                                                                     : action->objectName());
     }
@@ -102,7 +102,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(LinesOf(other.Main()), lines);
     QCOMPARE(PanelLine(other.Main()), panel);
     QCOMPARE(other.Main().edTestStr->WholeText(), QStringLiteral("パネルの文字\r\n"));
-    QCOMPARE(other.Preview().Frame->Image1->Bitmap(), composite);
+    QCOMPARE(other.Preview().Frame->PictureView->Bitmap(), composite);
     QCOMPARE(other.Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
     QVERIFY(!other.Main().History->Stack().canUndo());
     QVERIFY(other.Dialogs.Errors.isEmpty());

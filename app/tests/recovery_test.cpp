@@ -202,7 +202,7 @@ class RecoveryTest : public QObject {
     app.Main().tbDisplayPreview->trigger();
     RegisterText(app, QStringLiteral("drag me\r\n"), 0, 0);  // at (10, 10); the timer runs
     const QString copy = app.Main().Projects->RecoveryPath();
-    QWidget* picture = app.Preview().Frame->Image1;
+    QWidget* picture = app.Preview().Frame->PictureView;
     SendMouse(picture, QEvent::MouseButtonPress, QPoint(14, 14), Qt::LeftButton, Qt::LeftButton);
     SendMouse(picture, QEvent::MouseMove, QPoint(60, 30), Qt::NoButton, Qt::LeftButton);
     QVERIFY(app.Main().Entries->Dragging);

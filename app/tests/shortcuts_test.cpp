@@ -5,14 +5,14 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/Editor.h"
-#include "app/ImageFrame.h"
-#include "app/SpinEdit.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 
 class ShortcutsTest : public QObject {
   Q_OBJECT

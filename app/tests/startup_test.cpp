@@ -9,14 +9,15 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/ProjectCommands.h"
+#include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ImageView.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 
 class StartUpTest : public QObject {
   Q_OBJECT
@@ -38,8 +39,8 @@ class StartUpTest : public QObject {
     QCOMPARE(main.windowTitle(), QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
     QCOMPARE(main.size(), QSize(554, 450));
     QCOMPARE(app.Preview->windowTitle(), QStringLiteral("プレビュー画面"));
-    QCOMPARE(main.PageControl1->currentIndex(), 0);
-    QCOMPARE(main.PageControl1->tabText(0), QStringLiteral("文字設定"));
+    QCOMPARE(main.SettingsTabs->currentIndex(), 0);
+    QCOMPARE(main.SettingsTabs->tabText(0), QStringLiteral("文字設定"));
 
     // An empty list with the four columns.
     QTableView* view = main.lvStrs->View();
@@ -59,7 +60,7 @@ class StartUpTest : public QObject {
     QCOMPARE(app.Preview->BasePicture.Width(), 850);
     QCOMPARE(app.Preview->BasePicture.Height(), 150);
     QVERIFY(AllWhite(app.Preview->BasePicture));
-    const Surface& shown = app.Preview->Frame->Image1->Bitmap();
+    const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QCOMPARE(shown.Height(), 150);
     QVERIFY(AllWhite(shown));
@@ -179,7 +180,7 @@ class StartUpTest : public QObject {
     QVERIFY(dialogs.Errors.isEmpty());
     if (what.isEmpty()) return;
     // The preview shows the picture that came in (dark blue), not the white default.
-    const Surface& shown = app.Preview->Frame->Image1->Bitmap();
+    const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 300);
     QCOMPARE(shown.ScanLine(90)[290] & 0xFFFFFF, Pixel(0x000080));
     QCOMPARE(app.Main->Entries->Count(), what == QStringLiteral("picture") ? 0 : 1);
@@ -190,10 +191,10 @@ class StartUpTest : public QObject {
     AppWindows app(SettingsPath());
     QVERIFY(app.Main->Entries == app.Preview->Entries.get());
     QVERIFY(app.Preview->Frame->Entries == app.Preview->Entries.get());
-    QVERIFY(AllWhite(app.Preview->Frame->Image1->Bitmap()));
+    QVERIFY(AllWhite(app.Preview->Frame->PictureView->Bitmap()));
     app.Main->btRegistClick();
     QCOMPARE(app.Main->lvStrs->View()->model()->rowCount(), 1);
-    QVERIFY(!AllWhite(app.Preview->Frame->Image1->Bitmap()));
+    QVERIFY(!AllWhite(app.Preview->Frame->PictureView->Bitmap()));
   }
 };
 

@@ -15,19 +15,19 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/ColorBox.h"
-#include "app/ColorPanel.h"
-#include "app/Editor.h"
-#include "app/ImageView.h"
 #include "app/MainWindow.h"
-#include "app/RadioGroup.h"
-#include "app/SpinEdit.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorBox.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
-#include "platform/EntryTableView.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class StylePanelTest : public QObject {
     return found;
   }
 
-  Surface Pane() { return window->Image1->Bitmap(); }
+  Surface Pane() { return window->StylePreview->Bitmap(); }
 
   // Puts a text into a spin edit as typed, then leaves it as a user does, by moving on.
   void TypeIntoSpin(SpinEdit* spin, const QString& text) {
@@ -94,7 +94,7 @@ class StylePanelTest : public QObject {
   }
 
   void ShowTab(QWidget* tab) {
-    window->PageControl1->setCurrentWidget(tab);
+    window->SettingsTabs->setCurrentWidget(tab);
     QVERIFY(tab->isVisible());
   }
 
@@ -121,30 +121,31 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->size(), QSize(554, 450));
     // The designed size is the smallest; the window grows for a longer entry list.
     QCOMPARE(window->minimumSize(), QSize(554, 450));
-    QCOMPARE(window->Image1->size(), QSize(550, 99));
-    QCOMPARE(window->PageControl1->count(), 2);
-    QCOMPARE(window->PageControl1->tabText(0), QStringLiteral("文字設定"));
-    QCOMPARE(window->PageControl1->tabText(1), QStringLiteral("詳細設定"));
-    QCOMPARE(window->PageControl1->currentWidget(), window->TabSheet2);
+    QCOMPARE(window->StylePreview->size(), QSize(550, 99));
+    QCOMPARE(window->SettingsTabs->count(), 2);
+    QCOMPARE(window->SettingsTabs->tabText(0), QStringLiteral("文字設定"));
+    QCOMPARE(window->SettingsTabs->tabText(1), QStringLiteral("詳細設定"));
+    QCOMPARE(window->SettingsTabs->currentWidget(), window->TextSettingsTab);
 
     QStringList tools;
-    for (QAction* action : window->ToolBar1->actions()) {
+    for (QAction* action : window->MainToolBar->actions()) {
       tools << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
       if (!action->isSeparator()) QVERIFY(!action->toolTip().isEmpty());
       if (!action->isSeparator()) QVERIFY(!action->icon().isNull());
     }
     QCOMPARE(tools.join(QLatin1Char(' ')),
              QStringLiteral("tbNewFile tbOpenImage tbSaveImage | tbDisplayPreview | ToolButton5"));
-    QCOMPARE(window->ToolButton5->toolTip(), QStringLiteral("このツールについて"));
-    QCOMPARE(window->ToolBar1->iconSize(), QSize(16, 16));
+    QCOMPARE(window->tbAbout->toolTip(), QStringLiteral("このツールについて"));
+    QCOMPARE(window->MainToolBar->iconSize(), QSize(16, 16));
 
-    QVERIFY(window->cbVertical->isVisibleTo(window->TabSheet1));
+    QVERIFY(window->cbVertical->isVisibleTo(window->DetailSettingsTab));
     QVERIFY(window->cbVertical->isEnabled());
     QCOMPARE(window->cbVertical->text(), QStringLiteral("縦書き"));
     QVERIFY(!window->sePosX->isVisible());
     QVERIFY(window->btPreview->font().bold());
     QCOMPARE(window->btPreview->font().pointSize(), 11);
-    for (QPushButton* button : {window->btRegist, window->btnChangeString, window->Button3}) {
+    for (QPushButton* button :
+         {window->btRegist, window->btnChangeString, window->deleteEntryButton}) {
       QCOMPARE(button->font().pointSize(), 12);
       QCOMPARE(button->property("Tag").toInt(), 0);
     }
@@ -276,7 +277,8 @@ class StylePanelTest : public QObject {
 
   // The pane shows the surface as it is in memory; its fourth byte 0 is no transparency.
   void paneShowsTheSurface() {
-    const QImage shown = window->Image1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown =
+        window->StylePreview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const Surface pane = Pane();
     QCOMPARE(shown.size(), QSize(pane.Width(), pane.Height()));
     const QRect ink = InkBounds(pane);
@@ -330,7 +332,8 @@ class StylePanelTest : public QObject {
     QWidget* to = window->findChild<QWidget*>(twin);
     QVERIFY(from != nullptr && to != nullptr);
     if (!from->isHidden()) {
-      ShowTab(window->TabSheet2->isAncestorOf(from) ? window->TabSheet2 : window->TabSheet1);
+      ShowTab(window->TextSettingsTab->isAncestorOf(from) ? window->TextSettingsTab
+                                                          : window->DetailSettingsTab);
     }
 
     const auto valueOf = [](QWidget* control) -> QVariant {
@@ -384,7 +387,7 @@ class StylePanelTest : public QObject {
   }
 
   void textEndingInLineBreaksIsDrawnWithoutThem() {
-    ShowTab(window->TabSheet2);
+    ShowTab(window->TextSettingsTab);
     window->edStr->setFocus();
     window->edStr->moveCursor(QTextCursor::End);
     QTest::keyClick(window->edStr, Qt::Key_Return);
@@ -394,7 +397,7 @@ class StylePanelTest : public QObject {
   }
 
   void automaticPreview() {
-    ShowTab(window->TabSheet2);
+    ShowTab(window->TextSettingsTab);
     const int firstHeight = InkBounds(Pane()).height();
 
     TypeIntoSpin(window->seFontSize2, QStringLiteral("20"));
@@ -403,7 +406,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->EditLayer->Font.Size, 20);
 
     // Without automatic change the pane keeps the old drawing until the button is pressed.
-    ShowTab(window->TabSheet1);
+    ShowTab(window->DetailSettingsTab);
     QTest::mouseClick(window->cbAutoChange, Qt::LeftButton, {},
                       QPoint(8, window->cbAutoChange->height() / 2));
     QVERIFY(!window->cbAutoChange->isChecked());
@@ -422,7 +425,7 @@ class StylePanelTest : public QObject {
   // The "縦書き" check box sets the text in columns at once, and unchecking it gives back the
   // horizontal drawing byte for byte.
   void verticalCheckBoxDrawsColumns() {
-    ShowTab(window->TabSheet1);
+    ShowTab(window->DetailSettingsTab);
     const Surface horizontal = Pane();
     const QRect lineInk = InkBounds(horizontal);
     QVERIFY(lineInk.width() > lineInk.height());
@@ -483,7 +486,7 @@ class StylePanelTest : public QObject {
     QFETCH(int, value);
     auto* spin = window->findChild<SpinEdit*>(name);
     QVERIFY(spin != nullptr);
-    ShowTab(name.endsWith(QLatin1Char('2')) ? window->TabSheet2 : window->TabSheet1);
+    ShowTab(name.endsWith(QLatin1Char('2')) ? window->TextSettingsTab : window->DetailSettingsTab);
     TypeIntoSpin(spin, typed);
     QCOMPARE(spin->value(), value);
     QCOMPARE(spin->text(), QString::number(value));
@@ -517,7 +520,7 @@ class StylePanelTest : public QObject {
     QFETCH(QStringList, changed);
     QFETCH(bool, framesReset);
     // A colour of its own on one frame first, as the detailed tab allows.
-    ShowTab(window->TabSheet1);
+    ShowTab(window->DetailSettingsTab);
     dialogs->ColorAnswers = {kBlue};
     QTest::mouseClick(Find<ColorPanel>("pnFrameLeft"), Qt::LeftButton);
     QCOMPARE(Find<ColorPanel>("pnFrameLeft")->Color(), kBlue);
@@ -528,9 +531,9 @@ class StylePanelTest : public QObject {
       before[panel->objectName()] = panel->Color();
     }
     auto* target = Find<ColorPanel>(clicked.toLatin1().constData());
-    ShowTab(target->window() == window.get() && window->TabSheet2->isAncestorOf(target)
-                ? window->TabSheet2
-                : window->TabSheet1);
+    ShowTab(target->window() == window.get() && window->TextSettingsTab->isAncestorOf(target)
+                ? window->TextSettingsTab
+                : window->DetailSettingsTab);
     const ColorValue preselected = target->Color();
     const Surface pane = Pane();
     dialogs->ColorAnswers = {kRed};
@@ -571,7 +574,7 @@ class StylePanelTest : public QObject {
   void colourBox() {
     QFETCH(QString, targetItem);
     QFETCH(QStringList, changed);
-    ShowTab(window->TabSheet2);
+    ShowTab(window->TextSettingsTab);
     for (QRadioButton* item : window->rgColorSelector->findChildren<QRadioButton*>()) {
       if (item->text() == targetItem) QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, 6));
     }
@@ -602,7 +605,7 @@ class StylePanelTest : public QObject {
   }
 
   void colourBoxCustomEntry() {
-    ShowTab(window->TabSheet2);
+    ShowTab(window->TextSettingsTab);
     window->rgColorSelector->SetItemIndex(0);
     window->cbSelectColor->setFocus();
     // The custom entry is the first one; choosing it asks the colour dialog.
@@ -683,7 +686,7 @@ class StylePanelTest : public QObject {
       QSKIP("the font is not installed here");
     }
     window->cbAutoChange->setChecked(false);
-    TextLayer layer(window->Image1->Bitmap());
+    TextLayer layer(window->StylePreview->Bitmap());
     layer.Font.Name = ToCp932(fontName);
     layer.Font.Size = 24;
     layer.Font.Color = kRed;
@@ -716,7 +719,7 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
     QCOMPARE(window->cbBlurStyle->currentText(), QStringLiteral("ネガ"));
 
-    TextLayer copy(window->Image1->Bitmap());
+    TextLayer copy(window->StylePreview->Bitmap());
     copy.Font.Name = "unchanged";
     window->ControlsToLayer(copy);
     QCOMPARE(copy.Font.Name, listed.isEmpty() ? std::string("unchanged") : layer.Font.Name);
@@ -737,7 +740,7 @@ class StylePanelTest : public QObject {
   // A character code page 932 cannot hold is pointed out under both editors and drawn as
   // "?"; the editors keep it, and the remark goes once it is deleted.
   void unmappableCharacterIsPointedOut() {
-    ShowTab(window->TabSheet2);
+    ShowTab(window->TextSettingsTab);
     window->edStr->setFocus();
     window->edStr->moveCursor(QTextCursor::End);
     QTest::keyClicks(window->edStr, QStringLiteral("A"));

@@ -6,15 +6,15 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/SpinEdit.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
-#include "platform/EntryTableView.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 
@@ -79,7 +79,7 @@ class ToolBarTest : public QObject {
     QCOMPARE(Main().Entries->Count(), 0);
     QCOMPARE(Preview().BasePicture.Width(), 850);
     QCOMPARE(Preview().BasePicture.Height(), 150);
-    const Surface& shown = Preview().Frame->Image1->Bitmap();
+    const Surface& shown = Preview().Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QVERIFY(AllWhite(shown));
     QCOMPARE(Preview().size(), previewSize);
@@ -97,7 +97,7 @@ class ToolBarTest : public QObject {
     // The entry keeps its place and is re-based onto the new picture.
     QCOMPARE(Main().Entries->GetLayer(0).PosX, 10);
     QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
-    QCOMPARE(Preview().OpenPictureDialog1.FileName, Path(QStringLiteral("banner.JPEG")));
+    QCOMPARE(Preview().Pictures.FileName, Path(QStringLiteral("banner.JPEG")));
   }
 
   void cancellingTheOpenDialogStillShowsThePreview() {
@@ -179,7 +179,7 @@ class ToolBarTest : public QObject {
     if (magic != QByteArray("\xFF\xD8\xFF", 3)) {
       Surface saved;
       LoadBitmapFile(out.filePath(written), saved);
-      const Surface& shown = Preview().Frame->Image1->Bitmap();
+      const Surface& shown = Preview().Frame->PictureView->Bitmap();
       QCOMPARE(saved.Width(), shown.Width());
       QVERIFY(!AllWhite(saved));
       for (int y = 0; y < shown.Height(); ++y) {
@@ -236,7 +236,7 @@ class ToolBarTest : public QObject {
     Main().tbDisplayPreview->trigger();
     QVERIFY(!Preview().isMinimized());
 
-    Main().ToolButton5->trigger();
+    Main().tbAbout->trigger();
     QCOMPARE(app->Dialogs.Infos.size(), size_t(1));
     QCOMPARE(app->Dialogs.Infos[0].Caption, kApplicationTitle);
     // The about box names the version ("版 7.0").

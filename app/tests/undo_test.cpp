@@ -7,7 +7,7 @@
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/ProjectTestHelpers.h"
-#include "platform/EntryTableView.h"
+#include "app/widgets/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
 namespace {
@@ -31,7 +31,7 @@ class UndoTest : public QObject {
   TestDialogs& Dialogs() { return app->Dialogs; }
   QTableView* View() { return Main().lvStrs->View(); }
   int Selected() { return Main().lvStrs->SelectedIndex(); }
-  const Surface& Shown() { return app->Preview().Frame->Image1->Bitmap(); }
+  const Surface& Shown() { return app->Preview().Frame->PictureView->Bitmap(); }
 
   struct Snapshot {
     QString Step;
@@ -102,10 +102,10 @@ class UndoTest : public QObject {
     View()->selectRow(2);
     selectionAtCommand = 2;
     Dialogs().YesNoAnswers = {ModalAnswer::No};
-    Main().Button3->click();  // declined: no step
+    Main().deleteEntryButton->click();  // declined: no step
     QCOMPARE(Stack().count(), int(states.size()) - 1);
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-    Main().Button3->click();
+    Main().deleteEntryButton->click();
     step(QStringLiteral("delete"));
 
     // A drag of many moves is one step.

@@ -4,8 +4,8 @@
 
 #include <QtTest>
 
-#include "app/ImageView.h"
 #include "app/tests/AppTestMain.h"
+#include "app/widgets/ImageView.h"
 
 namespace {
 

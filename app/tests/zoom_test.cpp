@@ -6,12 +6,12 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "app/ImageFrame.h"
-#include "app/ImageView.h"
-#include "app/PreviewZoom.h"
+#include "app/preview/ImageFrame.h"
+#include "app/preview/PreviewZoom.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ImageView.h"
 #include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
 
@@ -23,7 +23,7 @@ class ZoomTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   PreviewWindow& Preview() { return app->Preview(); }
-  ImageView* Picture() { return Preview().Frame->Image1; }
+  ImageView* Picture() { return Preview().Frame->PictureView; }
   PreviewZoom& Zoom() { return *Preview().Frame->Zoom; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   // The point of the picture widget over a picture point at the zoom in use.
@@ -36,7 +36,7 @@ class ZoomTest : public QObject {
     SendMouse(Picture(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
   void Wheel(int delta, Qt::KeyboardModifiers modifiers, QPoint at = QPoint(100, 50)) {
-    QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
+    QWidget* viewport = Preview().Frame->ScrollArea->viewport();
     QWheelEvent event(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &event);
@@ -66,7 +66,7 @@ class ZoomTest : public QObject {
   // point over it.
   QPoint InView(int x, int y) {
     const QPoint at = Over(x, y);
-    Preview().Frame->ScrollBox1->ensureVisible(at.x(), at.y(), 4, 4);
+    Preview().Frame->ScrollArea->ensureVisible(at.x(), at.y(), 4, 4);
     return at;
   }
 
@@ -116,7 +116,7 @@ class ZoomTest : public QObject {
     QCOMPARE(Entry(0).PosY, 120);
     // Back to the top left, diagonally over the part of the picture in view.
     InView(0, 0);
-    const QSize room = Preview().Frame->ScrollBox1->viewport()->size();
+    const QSize room = Preview().Frame->ScrollArea->viewport()->size();
     const QPoint corner = Over(848, 148);
     for (QPoint at(std::min(corner.x(), room.width() - 1), std::min(corner.y(), room.height() - 1));
          at.x() >= 0; at -= QPoint(1, 1)) {
@@ -156,7 +156,7 @@ class ZoomTest : public QObject {
     QVERIFY(Main().Entries->Dragging);
     const int step = 10 * 100 / percent;  // picture pixels for 10 screen pixels
     if (past) {
-      const QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
+      const QWidget* viewport = Preview().Frame->ScrollArea->viewport();
       const QPoint shown = Picture()->mapTo(viewport, press);
       // Over the horizontal scroll bar, and past the visible picture.
       Move(Picture()->mapFrom(viewport, QPoint(shown.x(), viewport->height() + 2)));
@@ -199,7 +199,7 @@ class ZoomTest : public QObject {
     Wheel(120, Qt::ControlModifier, QPoint(100, 50));
     QCOMPARE(Zoom().Percent(), 150);
     // The picture point under the cursor stayed there: (100, 50) at 100 %.
-    QScrollArea* box = Preview().Frame->ScrollBox1;
+    QScrollArea* box = Preview().Frame->ScrollArea;
     const QPoint underCursor = Picture()->ToPicture(
         QPointF(box->horizontalScrollBar()->value() + 100, box->verticalScrollBar()->value() + 50));
     QVERIFY2((underCursor - QPoint(100, 50)).manhattanLength() <= 2,
@@ -218,7 +218,7 @@ class ZoomTest : public QObject {
     QApplication::processEvents();
     Zoom().SetPercent(25);  // 250 x 150 in a 600 x 300 viewport; fit would be 50 %
     QApplication::processEvents();
-    QWidget* viewport = Preview().Frame->ScrollBox1->viewport();
+    QWidget* viewport = Preview().Frame->ScrollArea->viewport();
     const QRect placed(Picture()->mapTo(viewport, QPoint(0, 0)), Picture()->size());
     const QRect room = viewport->rect();
     QVERIFY2(std::abs(placed.center().x() - room.center().x()) <= 1 &&
@@ -267,7 +267,7 @@ class ZoomTest : public QObject {
     OpenPicture(1920, 400);
     QVERIFY(Zoom().Fitting());
     QVERIFY(Zoom().Percent() < 100);
-    const QSize room = Preview().Frame->ScrollBox1->viewport()->size();
+    const QSize room = Preview().Frame->ScrollArea->viewport()->size();
     QVERIFY(Picture()->width() <= room.width());
     QVERIFY(Picture()->height() <= room.height());
     // The window holds the fitted picture with no empty band beside or below it.

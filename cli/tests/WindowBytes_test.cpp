@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ImageFrame.h"
+#include "app/JapaneseUi.h"
+#include "app/preview/ImageFrame.h"
 #include "app/tests/AppWindows.h"
 #include "cli/tests/RenderProgram.h"
 #include "entries/EntryLine.h"
@@ -93,7 +93,7 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
                          const QString& savePath, int filterIndex = 1) {
   RunningApp app;
   if (!basePath.isEmpty()) app.Main().LoadBasePicture(basePath);
-  AddEntryLines(*app.Main().Entries, *app.Main().BasePicture, lines);
+  app.Main().Entries->SetLines(lines, *app.Main().BasePicture);
   app.Main().Frame->RedrawEntries();
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
   app.Main().tbSaveImageClick();

@@ -184,7 +184,7 @@ TEST_F(EntryListTest, GetLayerOutsideTheListRaisesTheIndexError) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
-  EXPECT_EQ(&list_.GetLayer(0), list_.Layers[0].get()) << "the layer itself, not a copy";
+  EXPECT_EQ(&list_.GetLayer(0), list_.Layers()[0].get()) << "the layer itself, not a copy";
 }
 
 // Entry 0 "AB" at (10, 10) covers x 10..29, y 10..19; entry 1 "AB" at (20, 15) covers
@@ -518,6 +518,79 @@ TEST_F(EntryListTest, ChangeThatCannotBeDrawnChangesNothingAndReports) {
     EXPECT_GT(RedOf(list_.Composite.ScanLine(25)[35]), 200);
     EXPECT_LT(BlueOf(list_.Composite.ScanLine(25)[35]), 50);
   }
+}
+
+// SetLines: which of the list's layers each new line keeps (-1: read from the line).
+struct SetLinesCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  std::vector<int> keptFrom;
+};
+
+const SetLinesCase kSetLinesCases[] = {
+    {"same lines keep every layer", {"a", "b", "c"}, {"a", "b", "c"}, {0, 1, 2}},
+    {"reordered lines keep theirs", {"a", "b", "c"}, {"c", "a"}, {2, 0}},
+    {"a changed line is read anew", {"a", "b"}, {"a", "x"}, {0, -1}},
+    {"equal lines take one layer each", {"a", "a"}, {"a", "a", "a"}, {0, 1, -1}},
+    {"into an empty list", {}, {"a", "b"}, {-1, -1}},
+    {"no lines empty the list", {"a"}, {}, {}},
+};
+
+class SetLinesTest : public EntryListTest, public testing::WithParamInterface<SetLinesCase> {};
+
+TEST_P(SetLinesTest, EntriesFollowTheLinesAndUnchangedOnesKeepTheirLayers) {
+  const SetLinesCase& c = GetParam();
+  for (const std::string& text : c.before) list_.Add(MakeEntry(text, 5, 7));
+  std::vector<const TextLayer*> before;
+  for (int i = 0; i < list_.Count(); ++i) before.push_back(&list_.GetLayer(i));
+  std::vector<std::string> lines;
+  for (const std::string& text : c.after) lines.push_back(ToLine(MakeEntry(text, 5, 7)->EntryRec));
+
+  list_.SetLines(lines, base_);
+
+  EXPECT_EQ(LineTexts(), c.after);
+  EXPECT_EQ(view_.Count, static_cast<int>(c.after.size()));
+  ASSERT_EQ(list_.Count(), static_cast<int>(c.after.size()));
+  for (int i = 0; i < list_.Count(); ++i) {
+    SCOPED_TRACE(i);
+    const TextLayer& layer = list_.GetLayer(i);
+    EXPECT_EQ(layer.Text, c.after[static_cast<size_t>(i)]);
+    EXPECT_EQ(ToLine(layer.EntryRec), lines[static_cast<size_t>(i)]);
+    const int kept = c.keptFrom[static_cast<size_t>(i)];
+    if (kept >= 0) {
+      EXPECT_EQ(&layer, before[static_cast<size_t>(kept)]);
+    } else {
+      EXPECT_EQ(std::find(before.begin(), before.end(), &layer), before.end());
+    }
+  }
+  // The entries read from their lines draw as the registered ones do.
+  EntryList registered(nullptr);
+  registered.SetBase(base_);
+  for (const std::string& text : c.after) registered.Add(MakeEntry(text, 5, 7));
+  list_.Draw(nullptr);
+  registered.Draw(nullptr);
+  EXPECT_EQ(list_.Composite, registered.Composite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetLinesTest, testing::ValuesIn(kSetLinesCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+TEST_F(EntryListTest, SetLinesWithALineThatCannotBeReadChangesNothing) {
+  for (const char* text : {"a", "b"}) list_.Add(MakeEntry(text, 0, 0));
+  const TextLayer* first = &list_.GetLayer(0);
+  EntryRecord bad = MakeEntry("bad", 0, 0)->EntryRec;
+  bad.FontColor = "no colour";
+  const std::vector<std::string> lines = {ToLine(MakeEntry("new", 0, 0)->EntryRec), ToLine(bad)};
+  EXPECT_THROW(list_.SetLines(lines, base_), EAppError);
+  EXPECT_EQ(LineTexts(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(list_.Count(), 2);
+  EXPECT_EQ(&list_.GetLayer(0), first);
+  EXPECT_EQ(list_.GetLayer(1).Text, "b");
 }
 
 TEST_F(EntryListTest, SetBaseRebasesEveryEntryAndLeavesTheLines) {

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "entries/EntryLine.h"
+#include "entries/EntryList.h"
 #include "platform/Cp932.h"
 
 // Entry lines for the project tests: the text is given as Qt text and stored in code page
@@ -39,4 +41,14 @@ inline std::string MakeEntryLine(const SampleEntry& sample) {
                      std::to_string(static_cast<int>(k / 3) - 1), k % 2 == 0 ? "1" : "0"};
   }
   return ToLine(rec);
+}
+
+// The base picture with every entry drawn on it, as the preview window shows it and the
+// renderer writes it: the entry list read from the lines, composed once.
+inline Surface ComposePicture(const Surface& base, const std::vector<std::string>& entryLines) {
+  EntryList list(nullptr);
+  list.SetBase(base);
+  list.SetLines(entryLines, base);
+  list.Draw(nullptr);
+  return list.Composite;
 }
