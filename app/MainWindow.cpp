@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindowShortcuts.h"
+#include "app/document/CaptionDocument.h"
 #include "app/project/ProjectCommands.h"
 #include "app/widgets/ColorBox.h"
 #include "app/widgets/ColorPanel.h"
@@ -122,7 +123,9 @@ void FillFontList(QComboBox* box) { static_cast<FontNameBox*>(box)->Fill(kDefaul
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+                       QWidget* parent)
+    : QMainWindow(parent), document_(document), history_(history), settings_(settings) {
   setObjectName(QStringLiteral("frmFontSetting"));
   setWindowTitle(QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
   CreateControls();
@@ -137,14 +140,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
-  // The project commands go first, while the window is whole: the undo history, which goes
-  // with the window's children, says at its end that the work changed, and the commands
-  // would then look at a window whose own part is gone.
-  delete Projects;
-  Projects = nullptr;
-  // The view of the list goes with the window's children; its wrapper goes first.
-  lvStrs = nullptr;
-  lvStrsOwner_.reset();
+  // The document outlives the window; the list view it shows its entries in does not.
+  document_.Entries().ListView = nullptr;
 }
 
 void MainWindow::CreateControls() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "render/TextLayer.h"
 
@@ -23,12 +24,13 @@ class PreviewWindow;
 class ImageView;
 class RadioGroup;
 class SpinEdit;
+class CaptionDocument;
 class EntryList;
 class ImageFrame;
 class EntryTableView;
-class PictureMemory;
 class CompositionTools;
 class ProjectCommands;
+class SettingsFile;
 class WorkHistory;
 
 // One cell of the frame settings: the controls of one outline copy.
@@ -41,19 +43,26 @@ struct FrameCell {
 };
 
 // The main window: the entry list and the style controls on two tabs, the tool bar and the
-// style-preview pane. Closing it ends the program.
+// style-preview pane. Closing it ends the program. Works on the document, records its steps in
+// the history and keeps its placement in the settings file; all three outlive the window.
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);  // the creation handler
+  // The creation handler.
+  MainWindow(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Once, after both windows exist: settings, placements, the entry list and the references.
+  // Once, after both windows exist: settings, placements, the list view and the commands.
   void StartUp(PreviewWindow& previewWindow);
   // Once the main window is shown: offers the work a crashed run left, then opens the file
   // named on the command line (a project or a picture). Whatever came in is shown in the
   // preview window.
   void OpenAtStart(const QStringList& files);
+
+  // The work the window shows and its undo history.
+  CaptionDocument& Document() const { return document_; }
+  WorkHistory& History() const { return history_; }
 
   // --- Style (settings panel) ---
   void ControlsToLayer(TextLayer& layer);
@@ -95,6 +104,8 @@ class MainWindow : public QMainWindow {
   void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
   void DeleteSelectedEntry();
   void lvStrsDblClick();
+  // Loads an entry line into the style panel, as a double-click on its entry does.
+  void LoadLineIntoPanel(const std::string& line);
 
   // --- Tool bar commands ---
   void tbNewFileClick();
@@ -117,15 +128,11 @@ class MainWindow : public QMainWindow {
   static inline double SlowPreviewSeconds = 0.02;
 
   // Non-owning references, set once by StartUp.
-  EntryList* Entries = nullptr;
-  Surface* BasePicture = nullptr;
   ImageFrame* Frame = nullptr;
-  PictureMemory* Pictures = nullptr;
   PreviewWindow* Preview = nullptr;
   CompositionTools* Composition = nullptr;  // a child of the preview window
 
-  // The undo history and the project commands; made by StartUp, owned by the window.
-  WorkHistory* History = nullptr;
+  // The project commands; made by StartUp, a child of the window.
   ProjectCommands* Projects = nullptr;
 
   // Tool bar.
@@ -195,5 +202,11 @@ class MainWindow : public QMainWindow {
   // Tells under both editors which characters of the text code page 932 cannot hold.
   void ShowUnmappable(const QString& text);
 
+  // Runs the open-picture dialog from the remembered paths; false when cancelled.
+  bool ChoosePictureToOpen();
+
+  CaptionDocument& document_;
+  WorkHistory& history_;
+  SettingsFile& settings_;
   std::unique_ptr<EntryTableView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
 };

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/GuardedActions.h"
 #include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
-#include "app/preview/ImageFrame.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/SpinEdit.h"
 #include "entries/EntryLine.h"
@@ -24,12 +25,12 @@ const QString kSelectEntry = QStringLiteral("文字列を選択してくださ�
 }
 
 void MainWindow::btRegistClick() {
-  WorkStep step(History, QStringLiteral("登録"));
-  RunGuarded([&] { RegisterEntry(*Entries); });
+  WorkStep step(&history_, QStringLiteral("登録"));
+  RunGuarded([&] { RegisterEntry(document_.Entries()); });
 }
 
 int MainWindow::RegisterEntry(EntryList& list) {
-  auto layer = std::make_unique<TextLayer>(*BasePicture);
+  auto layer = std::make_unique<TextLayer>(document_.BasePicture());
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);
   // The display position can be any integer; 10 more stops at the largest one.
@@ -38,13 +39,13 @@ int MainWindow::RegisterEntry(EntryList& list) {
   layer->EntryRec.PosX = std::to_string(layer->PosX);
   layer->EntryRec.PosY = std::to_string(layer->PosY);
   const int index = list.Add(std::move(layer));
-  Frame->RedrawEntries();
+  document_.EntriesEdited();
   return index;
 }
 
 void MainWindow::btnChangeStringClick(QObject* sender) {
-  WorkStep step(History, sender->property("Tag").toInt() == 0 ? QStringLiteral("変更")
-                                                              : QStringLiteral("左上に移動"));
+  WorkStep step(&history_, sender->property("Tag").toInt() == 0 ? QStringLiteral("変更")
+                                                                : QStringLiteral("左上に移動"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {
@@ -53,39 +54,44 @@ void MainWindow::btnChangeStringClick(QObject* sender) {
     }
     // "変更" keeps the entry's place; "左上に移動" also puts it 10 pixels in from the corner.
     if (sender->property("Tag").toInt() == 0) {
-      Entries->Change(index, *EditLayer, 0, 0);
+      document_.Entries().Change(index, *EditLayer, 0, 0);
     } else {
-      Entries->Change(index, *EditLayer, 10, 10);
+      document_.Entries().Change(index, *EditLayer, 10, 10);
     }
-    Frame->RedrawEntries();
+    document_.EntriesEdited();
   });
 }
 
 void MainWindow::DeleteSelectedEntry() {
-  WorkStep step(History, QStringLiteral("削除"));
+  WorkStep step(&history_, QStringLiteral("削除"));
   RunGuarded([&] {
     const int index = lvStrs->SelectedIndex();
     if (index < 0) {
       ShowError(kSelectEntry);
       return;
     }
-    std::string line = Entries->Lines.Get(index);
+    std::string line = document_.Entries().Lines.Get(index);
     const std::string text = CutToken(line, "\t");
     if (ConfirmDeclined(QStringLiteral("登録した文字列を削除します\r\n\r\n[") + FromCp932(text) +
                         QStringLiteral("]"))) {
       return;
     }
-    Entries->Delete(index);
-    Frame->RedrawEntries();
+    document_.Entries().Delete(index);
+    document_.EntriesEdited();
   });
 }
 
 void MainWindow::lvStrsDblClick() {
+  std::optional<std::string> line;
+  RunGuarded([&] { line = document_.Entries().Lines.Get(lvStrs->SelectedIndex()); });
+  if (line) LoadLineIntoPanel(*line);
+}
+
+void MainWindow::LoadLineIntoPanel(const std::string& line) {
+  // The panel takes the entry's style at once; one preview at the end.
   const bool autoChange = cbAutoChange->isChecked();
   cbAutoChange->setChecked(false);
   RunGuarded([&] {
-    const int index = lvStrs->SelectedIndex();
-    const std::string line = Entries->Lines.Get(index);
     EntryRecord rec;
     LineToLayer(rec, line, *EditLayer);
     LayerToControls(*EditLayer);

@@ -1,11 +1,14 @@
-// Start-up and shutdown of the main window: the wiring of both windows.
+// Start-up and shutdown of the main window: the wiring of both windows to the document.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
+#include "app/GuardedActions.h"
 #include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
 #include "app/placement/QtWindowPlacement.h"
 #include "app/placement/WindowPlacements.h"
@@ -13,33 +16,58 @@
 #include "app/preview/PreviewWindow.h"
 #include "app/project/ProjectCommands.h"
 #include "app/widgets/EntryTableView.h"
+#include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "settings/SettingsFile.h"
 
 void MainWindow::StartUp(PreviewWindow& previewWindow) {
   Preview = &previewWindow;
-  SettingsFile& settings = *previewWindow.Settings;
-  settings.Load();
+  Frame = previewWindow.Frame;
+  settings_.Load();
   // The main window's placement first, then the preview window's (beside the main window on
   // a first run).
-  RestoreWindowPlacements(settings, *this, previewWindow);
+  RestoreWindowPlacements(settings_, *this, previewWindow);
 
-  previewWindow.Entries = std::make_unique<EntryList>(lvStrs);
-  previewWindow.Frame->Entries = previewWindow.Entries.get();
-  previewWindow.Frame->InitFrame();
+  EntryList& entries = document_.Entries();
+  entries.ListView = lvStrs;
+  lvStrs->Model()->SetLines(&entries.Lines);
+  SetupListView(lvStrs, entries.Lines);
+  // The white picture, shown now that the preview window has its place.
+  document_.ResetBasePicture();
 
-  BasePicture = &previewWindow.BasePicture;
-  Entries = previewWindow.Entries.get();
-  Frame = previewWindow.Frame;
+  connect(Frame, &ImageFrame::dragStarted, &history_, &WorkHistory::DragStarted);
+  connect(Frame, &ImageFrame::dragFinished, &history_, &WorkHistory::DragFinished);
+  connect(&document_, &CaptionDocument::selectionRestored, this, [this](int index) {
+    if (index >= 0) {
+      lvStrs->SelectAndFocus(index);
+    } else if (lvStrs->View() != nullptr) {
+      lvStrs->View()->clearSelection();
+    }
+  });
+  connect(&document_, &CaptionDocument::entryForPanel, this,
+          [this](const std::string& line) { LoadLineIntoPanel(line); });
+  connect(&previewWindow, &PreviewWindow::projectDropped, this,
+          [this](const QString& path) { Projects->OpenProject(path); });
+  connect(&previewWindow, &PreviewWindow::pictureDropped, this,
+          [this](const QString& path) { RunGuarded([&] { LoadBasePicture(path); }); });
 
-  lvStrs->Model()->SetLines(&Entries->Lines);
-  SetupListView(lvStrs, Entries->Lines);
-  Pictures = &previewWindow.Pictures;
-  previewWindow.ResetBasePicture();
-  History = new WorkHistory(*this);
-  Projects = new ProjectCommands(*this);
+  Projects = new ProjectCommands(document_, history_, settings_, *MainToolBar, *this,
+                                 [this]() -> std::optional<std::string> {
+                                   if (!EditLayer) return std::nullopt;
+                                   // The panel as it would be registered now.
+                                   EntryRecord rec;
+                                   return LayerToLine(rec, *EditLayer);
+                                 });
+  connect(Projects, &ProjectCommands::previewWanted, this, [this] { tbDisplayPreviewClick(); });
   // The design aids come last on the tool bar, after the project commands.
-  Composition = new CompositionTools(*this, previewWindow);
+  Composition = new CompositionTools(
+      document_, history_, settings_,
+      CompositionTools::Windows{*this, previewWindow, *Frame, *lvStrs, *MainToolBar},
+      CompositionTools::StylePanelAccess{[this](TextLayer& layer) { ControlsToLayer(layer); },
+                                         [this](TextLayer& layer) {
+                                           LayerToControls(layer);
+                                           btPreviewClick();
+                                         }});
 
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
@@ -49,7 +77,7 @@ void MainWindow::OpenAtStart(const QStringList& files) {
   // Work a crashed run left behind is offered first, then the file asked for.
   bool arrived = Projects->OfferRecovery();
   if (!files.isEmpty()) {
-    Projects->OpenFile(files.front());
+    Preview->FilesDropped({files.front()});
     arrived = true;
   }
   if (!arrived) return;
@@ -66,14 +94,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (Preview != nullptr) {
-    SettingsFile& settings = *Preview->Settings;
     // The list of recent projects as the other running copies left it.
     if (Projects != nullptr) Projects->ReloadRecent();
     SettleWindowPlacements(*this, *Preview);
-    settings.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
-    settings.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));
+    settings_.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
+    settings_.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));
     // A settings file that cannot be written does not keep the program from closing.
-    settings.Save();
+    settings_.Save();
   }
   // A clean exit leaves no recovery copy behind.
   if (Projects != nullptr) Projects->RemoveRecovery();

@@ -6,12 +6,12 @@
 #include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/dialogs/SavedPictureSettings.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/project/ProjectCommands.h"
 #include "app/widgets/ImageView.h"
-#include "entries/EntryList.h"
 #include "platform/PictureFiles.h"
 #include "platform/WholeFiles.h"
 #include "project/ProjectPicture.h"
@@ -25,11 +25,8 @@ void MainWindow::tbNewFileClick() {
     } else if (ConfirmDeclined(QStringLiteral("新規作成をします"))) {
       return;
     }
-    WorkStep step(History, QStringLiteral("新規作成"));
-    Entries->Clear();
-    Preview->ResetBasePicture();
-    if (History != nullptr) History->BasePictureChanged(QString());
-    if (Projects != nullptr) Projects->ForgetFile();
+    WorkStep step(&history_, QStringLiteral("新規作成"));
+    document_.NewWork();
   });
 }
 
@@ -40,30 +37,36 @@ void MainWindow::tbOpenImageClick() {
   });
 }
 
+bool MainWindow::ChoosePictureToOpen() {
+  PictureMemory& pictures = document_.Pictures();
+  const std::optional<QString> chosen = UserDialogs().OpenPicture(
+      pictures.LastPicture.isEmpty() ? pictures.FileName : pictures.LastPicture);
+  if (!chosen) return false;
+  pictures.FileName = *chosen;
+  return true;
+}
+
 void MainWindow::LoadBasePicture(const QString& name) {
+  PictureMemory& pictures = document_.Pictures();
   if (!name.isEmpty()) {
-    Pictures->FileName = name;
-  } else if (!Pictures->ChooseToOpen()) {
+    pictures.FileName = name;
+  } else if (!ChoosePictureToOpen()) {
     return;
   }
-  const QString fileName = Pictures->FileName;
+  const QString fileName = pictures.FileName;
   // A file that cannot be read leaves the base picture, the window and the entries as they
-  // were; a file of another type loads nothing.
-  WorkStep step(History, QStringLiteral("画像を開く"));
-  if (LoadPictureFile(fileName, *BasePicture)) {
-    Pictures->LastPicture = fileName;
-    if (History != nullptr) History->BasePictureChanged(fileName);
-  }
-  Preview->SetClientSize(BasePicture->Width() + 4, BasePicture->Height() + 4);
-  // ShowPicture hands the picture to the entry list, which renders every entry's mask anew.
-  Frame->ShowPicture(*BasePicture);
+  // were; a file of another type loads nothing. The preview window takes the picture's size,
+  // and every entry renders its mask anew.
+  WorkStep step(&history_, QStringLiteral("画像を開く"));
+  if (document_.OpenBasePicture(fileName)) pictures.LastPicture = fileName;
 }
 
 void MainWindow::tbSaveImageClick() {
   RunGuarded([&] {
     IUserDialogs::SaveRequest request;
-    request.SuggestedName = SuggestedSaveName(Pictures->LastSaved, Pictures->LastPicture);
-    request.Jpeg = StoredJpegOptions(*Preview->Settings);
+    PictureMemory& pictures = document_.Pictures();
+    request.SuggestedName = SuggestedSaveName(pictures.LastSaved, pictures.LastPicture);
+    request.Jpeg = StoredJpegOptions(settings_);
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
@@ -83,10 +86,10 @@ void MainWindow::tbSaveImageClick() {
     // the file is what its name says.
     Frame->FlushRedraw();
     SaveComposedPicture(Frame->PictureView->Bitmap(), name, choice->Jpeg);
-    Pictures->LastPicture = name;
-    Pictures->LastSaved = name;
+    pictures.LastPicture = name;
+    pictures.LastSaved = name;
     if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
-      StoreJpegOptions(*Preview->Settings, choice->Jpeg);
+      StoreJpegOptions(settings_, choice->Jpeg);
     }
   });
 }

@@ -4,15 +4,17 @@
 #include <QFontDatabase>
 #include <QTextStream>
 #include <cstdlib>
-#include <memory>
 
 #include "app/GuardedActions.h"
 #include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
+#include "app/document/CaptionDocument.h"
+#include "app/document/WorkHistory.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/project/ProjectCommands.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -91,15 +93,16 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
-    auto mainWindow = std::make_unique<MainWindow>();
-    auto previewWindow = std::make_unique<PreviewWindow>(*mainWindow);
-    mainWindow->StartUp(*previewWindow);
-    mainWindow->show();
-    mainWindow->OpenAtStart(files);
+    // The settings file and the work first; both windows show and change them.
+    SettingsFile settings;
+    CaptionDocument document;
+    WorkHistory history(document);
+    MainWindow mainWindow(document, history, settings);
+    PreviewWindow previewWindow(document);
+    mainWindow.StartUp(previewWindow);
+    mainWindow.show();
+    mainWindow.OpenAtStart(files);
     result = app.exec();
-    // The preview window, created last, goes first: it owns what the main window refers to.
-    previewWindow.reset();
-    mainWindow.reset();
   }
   InstallTextRasterizer(nullptr);
   return result;

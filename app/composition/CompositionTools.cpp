@@ -23,11 +23,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -52,13 +51,21 @@ const char* const kContrastCheckKey = "Composition.ContrastCheck";
 
 }  // namespace
 
-CompositionTools::CompositionTools(MainWindow& mainWindow, PreviewWindow& previewWindow)
-    : QObject(&previewWindow),
-      main_(mainWindow),
-      preview_(previewWindow),
-      entries_(*previewWindow.Entries),
-      frame_(*previewWindow.Frame),
-      settings_(*previewWindow.Settings) {
+CompositionTools::CompositionTools(CaptionDocument& document, WorkHistory& history,
+                                   SettingsFile& settings, const Windows& windows,
+                                   StylePanelAccess panel)
+    : QObject(&windows.Preview),
+      document_(document),
+      history_(history),
+      entries_(document.Entries()),
+      settings_(settings),
+      main_(windows.Main),
+      preview_(windows.Preview),
+      frame_(windows.Frame),
+      picture_(windows.Frame.PictureView),
+      list_(windows.List),
+      toolBar_(windows.ToolBar),
+      panel_(std::move(panel)) {
   setObjectName(QStringLiteral("CompositionTools"));
   AskText = [this](const QString& title, const QString& label,
                    const QString& text) -> std::optional<QString> {
@@ -135,7 +142,7 @@ void CompositionTools::CreateActions() {
   connect(CropOverlay, &QAction::toggled, this, [this] {
     UpdateColumns();
     UpdateChecks();
-    frame_.PictureView->update();
+    picture_->update();
   });
   connect(ContrastCheck, &QAction::toggled, this, [this] {
     UpdateColumns();
@@ -185,12 +192,12 @@ void CompositionTools::CreateActions() {
   Button->setToolTip(QStringLiteral("デザイン補助"));
   Button->setPopupMode(QToolButton::InstantPopup);
   Button->setMenu(menu);
-  main_.MainToolBar->addSeparator();
-  main_.MainToolBar->addWidget(Button);
+  toolBar_.addSeparator();
+  toolBar_.addWidget(Button);
 
   // The switches are at hand in the preview too, in the menu of its zoom button.
-  if (preview_.Frame != nullptr && preview_.Frame->Zoom != nullptr) {
-    if (QMenu* corner = preview_.Frame->Zoom->Button()->menu()) {
+  if (frame_.Zoom != nullptr) {
+    if (QMenu* corner = frame_.Zoom->Button()->menu()) {
       corner->addSeparator();
       corner->addAction(Snapping);
       corner->addAction(CropOverlay);
@@ -202,7 +209,7 @@ void CompositionTools::CreateActions() {
 // --- Wiring to the windows ---
 
 void CompositionTools::ConnectWindows() {
-  ImageView* picture = frame_.PictureView;
+  ImageView* picture = picture_;
   picture->setFocusPolicy(Qt::ClickFocus);
   picture->installEventFilter(this);
   // The frame picks on the same press, and its handler was connected first.
@@ -211,25 +218,25 @@ void CompositionTools::ConnectWindows() {
     EndNudgeBurst();
     // The list follows a pick on the picture (a press that misses clears both). The
     // picture keeps the focus, so the arrow keys go on moving the entry.
-    QTableView* list = main_.lvStrs->View();
+    QTableView* list = list_.View();
     followingPick_ = true;
     if (target_ >= 0 && target_ < list->model()->rowCount()) {
-      main_.lvStrs->SelectAndFocus(target_);
+      list_.SelectAndFocus(target_);
       list->scrollTo(list->model()->index(target_, 0));
     } else {
       list->clearSelection();
     }
     followingPick_ = false;
-    frame_.PictureView->update();
+    picture_->update();
   });
-  QTableView* list = main_.lvStrs->View();
+  QTableView* list = list_.View();
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (followingPick_) return;
-    target_ = main_.lvStrs->SelectedIndex();
+    target_ = list_.SelectedIndex();
     EndNudgeBurst();
-    frame_.PictureView->update();
+    picture_->update();
   });
-  main_.lvStrs->Model()->SetFillItem([this](ListItem& item) {
+  list_.Model()->SetFillItem([this](ListItem& item) {
     EntryRecord rec;
     FillListItem(rec, entries_.Lines, item);
     const size_t i = static_cast<size_t>(item.Index);
@@ -241,14 +248,14 @@ void CompositionTools::ConnectWindows() {
   frame_.AdjustDrag = [this](TextLayer& dragged) { SnapDrag(dragged); };
   frame_.DragEnded = [this] {
     guides_.clear();
-    frame_.PictureView->update();
+    picture_->update();
   };
   frame_.Redrawn = [this] { ScheduleChecks(); };
   picture->PaintOver = [this](QPainter& painter) { PaintOver(painter); };
 }
 
 bool CompositionTools::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == frame_.PictureView) {
+  if (watched == picture_) {
     if (event->type() == QEvent::MouseMove) {
       // Ctrl or Shift: window managers take Alt+drag for moving the window.
       const Qt::KeyboardModifiers held = static_cast<QMouseEvent*>(event)->modifiers();
@@ -294,12 +301,12 @@ int CompositionTools::TargetEntry() const {
 void CompositionTools::RecordEntryChange(const QString& caption,
                                          const std::function<void()>& change, int mergeKey) {
   // The step takes the work as it is when it ends: the lines are rebuilt inside it.
-  WorkStep step(main_.History, caption, mergeKey > 0 ? kNudgeMergeBase + mergeKey : -1);
+  WorkStep step(&history_, caption, mergeKey > 0 ? kNudgeMergeBase + mergeKey : -1);
   change();
   EntriesChanged();
 }
 
 void CompositionTools::EntriesChanged() {
-  frame_.RedrawEntries();
+  document_.EntriesEdited();
   entries_.RebuildLines();
 }

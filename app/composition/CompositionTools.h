@@ -15,25 +15,47 @@ class QAction;
 class QMenu;
 class QPainter;
 class QTimer;
+class QToolBar;
 class QToolButton;
+class QWidget;
+class CaptionDocument;
 class EntryList;
+class EntryTableView;
 class ImageFrame;
-class MainWindow;
-class PreviewWindow;
+class ImageView;
 class SettingsFile;
 class TextLayer;
+class WorkHistory;
 
 // What a designer needs beside the styling, in both windows: nudging the selected entry with
 // the arrow keys, snapping and guides while dragging, centring, the crop overlay with its marks
 // in the list, the contrast column and the style presets. Made by the main window's start-up
-// once both windows are wired; a child of the preview window, whose entries it works on.
+// once both windows are wired; a child of the preview window. Works on the document's entries,
+// records its steps in the history and keeps its switches in the settings file.
 // Unused, it changes nothing: drags follow the mouse exactly until snapping is switched on, and
 // the list keeps its four columns until the contrast check or the crop overlay is. The three
 // switches are kept in the settings file.
 class CompositionTools : public QObject {
   Q_OBJECT
  public:
-  CompositionTools(MainWindow& mainWindow, PreviewWindow& previewWindow);
+  // The style panel as the presets use it: its style read into a layer, and a layer's style
+  // shown in it (with its preview).
+  struct StylePanelAccess {
+    std::function<void(TextLayer&)> Read;
+    std::function<void(TextLayer&)> Show;
+  };
+  // The windows, the preview's frame, the entry list's view and the tool bar the aids are
+  // put in.
+  struct Windows {
+    QWidget& Main;
+    QWidget& Preview;
+    ImageFrame& Frame;
+    EntryTableView& List;
+    QToolBar& ToolBar;
+  };
+
+  CompositionTools(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+                   const Windows& windows, StylePanelAccess panel);
 
   // Commands (also on the tool bar's menu and as shortcuts in both windows).
   QAction* Snapping = nullptr;       // checkable; Ctrl or Shift drags freely while it is on
@@ -118,11 +140,17 @@ class CompositionTools : public QObject {
   // After the entries changed: redraw, and the list shows the new lines.
   void EntriesChanged();
 
-  MainWindow& main_;
-  PreviewWindow& preview_;
+  CaptionDocument& document_;
+  WorkHistory& history_;
   EntryList& entries_;
-  ImageFrame& frame_;
   SettingsFile& settings_;
+  QWidget& main_;
+  QWidget& preview_;
+  ImageFrame& frame_;
+  ImageView* picture_;  // the frame's picture, told apart by this pointer in eventFilter
+  EntryTableView& list_;
+  QToolBar& toolBar_;
+  StylePanelAccess panel_;
 
   StylePresets presets_;
   std::vector<CropRatio> userRatios_;

@@ -22,12 +22,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -143,7 +141,7 @@ bool CompositionTools::SetUserCropRatios(const QString& text) {
   userRatios_ = std::move(ratios);
   settings_.WriteValue(kCropRatiosKey, kept);
   UpdateChecks();
-  frame_.PictureView->update();
+  picture_->update();
   if (!rejected.empty()) {
     QString names;
     for (const std::string& item : rejected) names += QStringLiteral("\r\n") + FromCp932(item);
@@ -163,8 +161,8 @@ void CompositionTools::UpdateColumns() {
   std::string columns = EntryColumns();
   if (wanted[0]) columns += ToCp932(QString::fromUtf8(kContrastColumn));
   if (wanted[1]) columns += ToCp932(QString::fromUtf8(kCropColumn));
-  SetColumns(main_.lvStrs, columns);
-  RefreshListView(main_.lvStrs, entries_.Lines);
+  SetColumns(&list_, columns);
+  RefreshListView(&list_, entries_.Lines);
 }
 
 void CompositionTools::ScheduleChecks() {
@@ -197,10 +195,10 @@ void CompositionTools::UpdateChecks() {
     }
   }
   checks_ = std::move(checks);
-  main_.lvStrs->Invalidate();
+  list_.Invalidate();
   // The extra columns grow to show their whole cells and header (never shrink: a width the
   // user chose stays).
-  QTableView* view = main_.lvStrs->View();
+  QTableView* view = list_.View();
   for (int c = kEntryColumnCount; c < view->model()->columnCount(); ++c) {
     const int wanted = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c),
                                 view->horizontalHeader()->sectionSizeHint(c));

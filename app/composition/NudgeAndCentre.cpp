@@ -19,12 +19,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"

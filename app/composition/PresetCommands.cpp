@@ -20,12 +20,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -84,7 +82,7 @@ void CompositionTools::RebuildPresetMenus() {
 
 bool CompositionTools::SavePanelStyle(const QString& name) {
   TextLayer panel;
-  main_.ControlsToLayer(panel);
+  panel_.Read(panel);
   const std::string bytes = ToCp932(name);
   if (presets_.Find(bytes) != nullptr && !presets_.Find(bytes)->BuiltIn &&
       ConfirmDeclined(QStringLiteral("同じ名前のプリセットを置き換えます\r\n\r\n[") + name +
@@ -105,12 +103,11 @@ void CompositionTools::ApplyPresetToPanel(const QString& name) {
   const StylePreset* preset = presets_.Find(ToCp932(name));
   if (preset == nullptr) return;
   TextLayer panel;
-  main_.ControlsToLayer(panel);
+  panel_.Read(panel);
   EntryRecord rec;
   const std::string line = WithStyle(LayerToLine(rec, panel), preset->Style);
   LineToLayer(rec, line, panel);
-  main_.LayerToControls(panel);
-  main_.btPreviewClick();
+  panel_.Show(panel);
 }
 
 void CompositionTools::ApplyPresetToEntry(const QString& name) {

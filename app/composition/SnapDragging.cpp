@@ -20,12 +20,10 @@
 #include <utility>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/WorkHistory.h"
 #include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -47,7 +45,7 @@ constexpr double kSnapScreenPixels = 6;
 
 double CompositionTools::PicturePixels(double screenPixels) const {
   // A screen pixel is 1 / zoom picture pixels.
-  const double zoom = preview_.Frame != nullptr ? preview_.Frame->zoom() : 1.0;
+  const double zoom = frame_.zoom();
   return zoom > 0 ? screenPixels / zoom : screenPixels;
 }
 

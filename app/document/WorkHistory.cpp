@@ -1,15 +1,7 @@
 #include "app/document/WorkHistory.h"
 
-#include <QTableView>
 #include <QUndoCommand>
 #include <QUndoStack>
-
-#include "app/MainWindow.h"
-#include "app/preview/ImageFrame.h"
-#include "app/preview/PreviewWindow.h"
-#include "app/widgets/EntryTableView.h"
-#include "entries/EntryLine.h"
-#include "entries/EntryList.h"
 
 namespace {
 
@@ -50,89 +42,41 @@ class WorkCommand : public QUndoCommand {
 
 }  // namespace
 
-bool WorkState::SameWork(const WorkState& other) const {
-  if (Lines != other.Lines || BasePath != other.BasePath) return false;
-  if (Base == other.Base) return true;
-  return Base && other.Base && *Base == *other.Base;
-}
-
-WorkHistory::WorkHistory(MainWindow& window)
-    : QObject(&window), window_(window), stack_(new QUndoStack(this)) {
-  base_ = std::make_shared<const Surface>(*window_.BasePicture);
-  ImageFrame* frame = window_.Frame;
-  // A whole drag is one step: the work at the press against the work at the release.
-  connect(frame, &ImageFrame::dragStarted, this, [this] { dragBefore_ = Capture(); });
-  connect(frame, &ImageFrame::dragFinished, this,
-          [this] { Record(QStringLiteral("ドラッグで移動"), dragBefore_); });
+WorkHistory::WorkHistory(CaptionDocument& document, QObject* parent)
+    : QObject(parent), document_(document), stack_(new QUndoStack(this)) {
   connect(stack_, &QUndoStack::indexChanged, this, &WorkHistory::workChanged);
+  // The work is unsaved exactly while the stack is off its saved step.
+  document_.SetModified(!stack_->isClean());
+  connect(stack_, &QUndoStack::cleanChanged, this,
+          [this](bool clean) { document_.SetModified(!clean); });
 }
 
 WorkHistory::~WorkHistory() = default;
 
-WorkState WorkHistory::Capture() const {
-  WorkState state;
-  const LightStrings& lines = window_.Entries->Lines;
-  state.Lines.reserve(lines.Count());
-  for (int i = 0; i < lines.Count(); ++i) state.Lines.push_back(lines.Get(i));
-  state.Selection = window_.lvStrs != nullptr ? window_.lvStrs->SelectedIndex() : -1;
-  state.Base = base_;
-  state.BasePath = basePath_;
-  return state;
-}
-
 void WorkHistory::Restore(const WorkState& state) {
   restoring_ = true;
-  EntryList& entries = *window_.Entries;
-  entries.Dragging = false;
-  entries.Selected = -1;
-
-  const bool newBase = state.Base != base_;
-  if (newBase) {
-    *window_.BasePicture = *state.Base;
-    base_ = state.Base;
-    basePath_ = state.BasePath;
-  }
-
-  // An entry whose line is unchanged keeps its layer; the others are read from their lines.
-  entries.SetLines(state.Lines, *window_.BasePicture);
-
-  if (newBase) {
-    window_.Preview->SetClientSize(window_.BasePicture->Width() + 4,
-                                   window_.BasePicture->Height() + 4);
-    // ShowPicture re-bases every entry and redraws.
-    window_.Frame->ShowPicture(*window_.BasePicture);
-  } else {
-    window_.Frame->RedrawEntries();
-  }
-
-  if (window_.lvStrs != nullptr) {
-    if (state.Selection >= 0 && state.Selection < entries.Count()) {
-      window_.lvStrs->SelectAndFocus(state.Selection);
-    } else if (window_.lvStrs->View() != nullptr) {
-      window_.lvStrs->View()->clearSelection();
-    }
+  try {
+    document_.Restore(state);
+  } catch (...) {
+    restoring_ = false;
+    throw;
   }
   restoring_ = false;
 }
 
 void WorkHistory::Record(const QString& text, const WorkState& before, int mergeId) {
   if (restoring_) return;
-  WorkState after = Capture();
+  WorkState after = document_.Capture();
   if (after.SameWork(before)) return;
   // A picture read again from the same file with the same pixels stays one shared picture.
   if (after.Base != before.Base && after.BasePath == before.BasePath && before.Base &&
       *after.Base == *before.Base) {
     after.Base = before.Base;
-    base_ = before.Base;
+    document_.ShareBase(before.Base);
   }
   stack_->push(new WorkCommand(*this, text, before, std::move(after), mergeId));
   // A step merged into the last one moves no index, but the work changed all the same.
   emit workChanged();
-}
-
-void WorkHistory::BasePictureChanged(const QString& path) {
-  base_ = std::make_shared<const Surface>(*window_.BasePicture);
-  basePath_ = path;
 }
 
 void WorkHistory::Reset() {
@@ -141,9 +85,13 @@ void WorkHistory::Reset() {
   emit workChanged();
 }
 
+void WorkHistory::DragStarted() { dragBefore_ = document_.Capture(); }
+
+void WorkHistory::DragFinished() { Record(QStringLiteral("ドラッグで移動"), dragBefore_); }
+
 WorkStep::WorkStep(WorkHistory* history, const QString& text, int mergeId)
     : history_(history), text_(text), mergeId_(mergeId) {
-  if (history_ != nullptr) before_ = history_->Capture();
+  if (history_ != nullptr) before_ = history_->Document().Capture();
 }
 
 WorkStep::~WorkStep() {

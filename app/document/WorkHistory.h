@@ -2,71 +2,54 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "render/Surface.h"
+#include "app/document/CaptionDocument.h"
 
-class MainWindow;
 class QUndoStack;
 
-// What an undo step brings back: the entries, the list's selection and the base picture.
-struct WorkState {
-  std::vector<std::string> Lines;       // the entries' entry lines, in list order
-  int Selection = -1;                   // the selected row of the entry list
-  std::shared_ptr<const Surface> Base;  // the base picture, shared between steps
-  QString BasePath;                     // its file; empty for the default white picture
-
-  // Same entries and same picture; the selection alone makes no change.
-  bool SameWork(const WorkState& other) const;
-};
-
-// The undo history of the work, on Qt's undo stack. Every command that changes the work
+// The undo history of the document, on Qt's undo stack. Every command that changes the work
 // runs inside a WorkStep, which turns whatever the command did into one step:
 //
 //   void MainWindow::SomeCommand() {
-//     WorkStep step(History, QStringLiteral("移動"));
-//     ... change the entries through the entry list as any command does ...
+//     WorkStep step(&history, QStringLiteral("移動"));
+//     ... change the entries through the document as any command does ...
 //   }
 //
 // A step whose command changed nothing (cancelled, failed) is not recorded. Steps given the
 // same merge id one after the other become one (for example a run of nudges by the arrow
-// keys). Undo and redo put back the entries' lines byte for byte, the list's selection and
-// the base picture, and redraw.
+// keys). Undo and redo put the document back as the step holds it (CaptionDocument::Restore):
+// the entries' lines byte for byte, the list's selection and the base picture. Whether the
+// stack is at its saved step is the document's modified state.
 class WorkHistory : public QObject {
   Q_OBJECT
  public:
-  explicit WorkHistory(MainWindow& window);
+  explicit WorkHistory(CaptionDocument& document, QObject* parent = nullptr);
   ~WorkHistory() override;
 
   QUndoStack& Stack() { return *stack_; }
+  CaptionDocument& Document() { return document_; }
 
-  // The work as it is now.
-  WorkState Capture() const;
-  // Puts the work back as the state holds it; the history itself is not changed.
+  // Puts the document back as the state holds it; the history itself is not changed.
   void Restore(const WorkState& state);
   // Records a step from before to the work as it is now, unless nothing changed.
   void Record(const QString& text, const WorkState& before, int mergeId = -1);
-
-  // The window loaded a new base picture (path empty: the default picture).
-  void BasePictureChanged(const QString& path);
-  QString BasePath() const { return basePath_; }
 
   // Starts a fresh history on the work as it is now (a project was opened), marked saved.
   void Reset();
   // True while a step of the history puts back the work.
   bool Restoring() const { return restoring_; }
 
+  // A drag on the preview is one step: the work at the press against the work at the release.
+  void DragStarted();
+  void DragFinished();
+
  signals:
   // The work changed: a command, an undo or a redo.
   void workChanged();
 
  private:
-  MainWindow& window_;
+  CaptionDocument& document_;
   QUndoStack* stack_ = nullptr;
-  std::shared_ptr<const Surface> base_;
-  QString basePath_;
   bool restoring_ = false;
   WorkState dragBefore_;
 };

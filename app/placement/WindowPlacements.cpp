@@ -1,12 +1,12 @@
 #include "app/placement/WindowPlacements.h"
 
 #include <QEvent>
+#include <QObject>
 #include <QRect>
+#include <QWidget>
 #include <functional>
 
-#include "app/MainWindow.h"
 #include "app/placement/QtWindowPlacement.h"
-#include "app/preview/PreviewWindow.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -91,7 +91,7 @@ bool Restore(SettingsFile& settings, QWidget& window, const char* name) {
 
 }  // namespace
 
-void RestoreWindowPlacements(SettingsFile& settings, MainWindow& main, PreviewWindow& preview) {
+void RestoreWindowPlacements(SettingsFile& settings, QWidget& main, QWidget& preview) {
   main.setGeometry(MainDesignedPlace(main));
   if (!Restore(settings, main, "frmFontSetting")) {
     main.installEventFilter(
@@ -106,7 +106,7 @@ void RestoreWindowPlacements(SettingsFile& settings, MainWindow& main, PreviewWi
   KeepInsideScreenWhenShown(preview);
 }
 
-void SettleWindowPlacements(MainWindow& main, PreviewWindow& preview) {
+void SettleWindowPlacements(QWidget& main, QWidget& preview) {
   for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&preview)}) {
     auto* watch = window->findChild<DesignedPlaceWatch*>(QStringLiteral("DesignedPlaceWatch"),
                                                          Qt::FindDirectChildrenOnly);

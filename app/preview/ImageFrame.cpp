@@ -10,16 +10,17 @@
 
 #include "app/GuardedActions.h"
 #include "app/ProcessorTime.h"
+#include "app/document/CaptionDocument.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/ImageView.h"
 
-ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
+ImageFrame::ImageFrame(CaptionDocument& document, QWidget* parent)
+    : QFrame(parent), document_(document), entries_(document.Entries()) {
   setObjectName(QStringLiteral("imageFrame"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  // The 2-pixel sunken border is why DragFixX/DragFixY are 2: the frame's coordinates
-  // plus the scroll positions lie 2 pixels right of and below the picture point.
+  // The 2-pixel sunken border is why DragFixX/DragFixY are 2.
   ScrollArea = new QScrollArea(this);
   ScrollArea->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -43,14 +44,14 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
     RunGuarded([&] { PickAndStartDrag(event->globalPosition().toPoint()); });
   });
   connect(PictureView, &ImageView::mouseMoved, this, [this](QMouseEvent* event) {
-    if (Entries == nullptr || !Entries->Dragging) return;
+    if (!entries_.Dragging) return;
     // A move with no button held: the release went elsewhere (the grab was lost).
     if (event->buttons() == Qt::NoButton) {
       RunGuarded([&] { CancelDrag(false); });
       return;
     }
     // A drag whose entry is gone has nothing left to move.
-    if (Entries->Selected < 0 || Entries->Selected >= Entries->Count()) {
+    if (entries_.Selected < 0 || entries_.Selected >= entries_.Count()) {
       RunGuarded([&] { CancelDrag(false); });
       return;
     }
@@ -60,21 +61,23 @@ ImageFrame::ImageFrame(QWidget* parent) : QFrame(parent) {
     RunGuarded([&] { DragTo(p.x(), p.y()); });
   });
   connect(PictureView, &ImageView::mouseReleased, this, [this](QMouseEvent*) {
-    if (Entries == nullptr || !Entries->Dragging) return;
+    if (!entries_.Dragging) return;
     RunGuarded([&] { EndDrag(); });
   });
+
+  connect(&document_, &CaptionDocument::basePictureChanged, this, [this](bool fitWindow) {
+    const Surface& picture = document_.BasePicture();
+    // The picture and the scroll box's border.
+    if (fitWindow) emit clientSizeWanted(QSize(picture.Width() + 4, picture.Height() + 4));
+    ShowPicture();
+  });
+  connect(&document_, &CaptionDocument::entriesChanged, this, [this] { RedrawEntries(); });
 }
 
-void ImageFrame::InitFrame() {
-  // Qt paints widgets double-buffered already.
-  DragFixX = 2;
-  DragFixY = 2;
-}
-
-void ImageFrame::ShowPicture(const Surface& picture) {
+void ImageFrame::ShowPicture() {
+  const Surface& picture = document_.BasePicture();
   // The scroll ranges follow the picture widget's size.
   PictureView->SetBitmapSize(picture.Width(), picture.Height());
-  Entries->SetBase(picture);
   RedrawEntries();
 }
 
@@ -96,9 +99,8 @@ void ImageFrame::FlushRedraw() {
 
 void ImageFrame::RedrawNow() {
   redrawQueued_ = false;
-  if (Entries == nullptr) return;
   const double start = ThreadSeconds();
-  Entries->Draw(this);
+  entries_.Draw(this);
   PictureView->repaint();
   lastRedrawSeconds_ = ThreadSeconds() - start;
   if (Redrawn) Redrawn();
@@ -121,19 +123,19 @@ void ImageFrame::PickAndStartDrag(QPoint globalPos) {
   // frame's client point plus the scroll positions, as the entries' hit points expect.
   const QPoint p =
       ToPicture(PictureView->mapFromGlobal(QPointF(globalPos))) + QPoint(DragFixX, DragFixY);
-  const int dragged = Entries->Dragging ? Entries->Selected : -1;
-  Entries->PickAt(p.x(), p.y());
-  if (Entries->Selected == -1) {
+  const int dragged = entries_.Dragging ? entries_.Selected : -1;
+  entries_.PickAt(p.x(), p.y());
+  if (entries_.Selected == -1) {
     // A press that misses during a drag (a second button, or a press after a lost release)
     // ends that drag; the entry stays where it was last drawn.
-    if (Entries->Dragging) EndDrag();
+    if (entries_.Dragging) EndDrag();
     return;
   }
   // The drag starts at once, with no movement threshold.
-  const bool starting = !Entries->Dragging;
-  Entries->Dragging = true;
-  if (Entries->Selected != dragged) {
-    const TextLayer& e = Entries->GetLayer(Entries->Selected);
+  const bool starting = !entries_.Dragging;
+  entries_.Dragging = true;
+  if (entries_.Selected != dragged) {
+    const TextLayer& e = entries_.GetLayer(entries_.Selected);
     DragStartX = e.PosX;
     DragStartY = e.PosY;
   }
@@ -141,7 +143,7 @@ void ImageFrame::PickAndStartDrag(QPoint globalPos) {
 }
 
 bool ImageFrame::DragTo(int x, int y) {
-  TextLayer& e = Entries->GetLayer(Entries->Selected);
+  TextLayer& e = entries_.GetLayer(entries_.Selected);
   if (x - e.HitX > 0) e.PosX = x - e.HitX + DragFixX;
   if (y - e.HitY > 0) e.PosY = y - e.HitY + DragFixY;
   if (AdjustDrag) AdjustDrag(e);
@@ -154,9 +156,9 @@ bool ImageFrame::DragTo(int x, int y) {
 }
 
 void ImageFrame::CancelDrag(bool restore) {
-  if (Entries == nullptr || !Entries->Dragging) return;
-  if (restore && Entries->Selected >= 0 && Entries->Selected < Entries->Count()) {
-    TextLayer& e = Entries->GetLayer(Entries->Selected);
+  if (!entries_.Dragging) return;
+  if (restore && entries_.Selected >= 0 && entries_.Selected < entries_.Count()) {
+    TextLayer& e = entries_.GetLayer(entries_.Selected);
     e.PosX = DragStartX;
     e.PosY = DragStartY;
     e.EntryRec.PosX = std::to_string(e.PosX);
@@ -171,21 +173,10 @@ bool ImageFrame::ShowsPoint(QPoint point) const {
   return viewport->rect().contains(PictureView->mapTo(viewport, point));
 }
 
-ImageFrame::~ImageFrame() {
-  // The zoom and the picture go first, while this frame and its scroll box are whole. The
-  // children's last events (the picture losing the focus, the viewport going) reach event
-  // filters that recognise them by the frame's members, which are gone once the frame's own
-  // part has been destroyed: the zoom's filters go with it, and the picture's events come
-  // now, when the frame can still be looked at.
-  delete Zoom;
-  Zoom = nullptr;
-  ImageView* picture = PictureView;
-  PictureView = nullptr;
-  delete picture;
-}
+ImageFrame::~ImageFrame() = default;
 
 bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PictureView && Entries != nullptr && Entries->Dragging) {
+  if (watched == PictureView && entries_.Dragging) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       RunGuarded([&] { CancelDrag(true); });
@@ -199,10 +190,10 @@ bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ImageFrame::EndDrag() {
-  Entries->Dragging = false;
-  Entries->Selected = -1;
+  entries_.Dragging = false;
+  entries_.Selected = -1;
   RedrawEntries();
-  Entries->RebuildLines();
+  entries_.RebuildLines();
   if (DragEnded) DragEnded();
   emit dragFinished();
 }

@@ -1,27 +1,31 @@
 #pragma once
 
 #include <QFrame>
+#include <QSize>
 #include <functional>
+#include <memory>
 
 #include "entries/EntryList.h"
 #include "render/Surface.h"
 
 class QScrollArea;
+class CaptionDocument;
 class ImageView;
 class PreviewZoom;
 
 // The image frame of the preview window: a scroll box with a 2-pixel sunken border holding
 // the picture, on which entries are picked and dragged with the mouse. The picture is shown
 // at a zoom (fit to the window, 25-400 %); picking and dragging work in picture coordinates
-// at every zoom.
+// at every zoom. Shows the document's base picture with its entries, and shows them again
+// whenever the document says they changed.
 class ImageFrame : public QFrame, public IPictureTarget {
   Q_OBJECT
  public:
-  explicit ImageFrame(QWidget* parent = nullptr);
+  explicit ImageFrame(CaptionDocument& document, QWidget* parent = nullptr);
   ~ImageFrame() override;
 
-  void InitFrame();
-  void ShowPicture(const Surface& picture);
+  // Shows the document's base picture at its size with every entry on it.
+  void ShowPicture();
   // Composes the entries onto the picture and shows it. When the last composition took longer
   // than SlowRedrawSeconds of processor time, it is done from the event loop instead, once for
   // every request made meanwhile, so that keys and the mouse are handled between redraws and
@@ -49,8 +53,6 @@ class ImageFrame : public QFrame, public IPictureTarget {
   // IPictureTarget: the composite becomes PictureView's bitmap.
   void ShowComposite(const Surface& composite) override;
 
-  EntryList* Entries = nullptr;  // set by StartUp
-
   // Hooks of the composition aids (each may be empty): a drag step, after the entry has
   // followed the mouse and before the picture's limits apply; the end of a drag; a redraw.
   std::function<void(TextLayer&)> AdjustDrag;
@@ -59,13 +61,17 @@ class ImageFrame : public QFrame, public IPictureTarget {
   // Where the dragged entry stood when its drag started, for Escape.
   int DragStartX = 0;
   int DragStartY = 0;
-  int DragFixX = 0;
-  int DragFixY = 0;
+  // The scroll box's 2-pixel sunken border: the frame's coordinates plus the scroll positions
+  // lie 2 pixels right of and below the picture point.
+  int DragFixX = 2;
+  int DragFixY = 2;
   QScrollArea* ScrollArea = nullptr;
   ImageView* PictureView = nullptr;
-  PreviewZoom* Zoom = nullptr;  // fit, 25-400 %, the keys and the wheel; owned by the frame
+  PreviewZoom* Zoom = nullptr;  // fit, 25-400 %, the keys and the wheel
 
  signals:
+  // A new base picture wants the window's client area this large.
+  void clientSizeWanted(QSize size);
   // A press picked an entry and its drag begins; the drag ended and the entry lies still.
   void dragStarted();
   void dragFinished();
@@ -79,6 +85,8 @@ class ImageFrame : public QFrame, public IPictureTarget {
   bool ShowsPoint(QPoint point) const;
   void RedrawNow();
 
+  CaptionDocument& document_;
+  EntryList& entries_;
   bool redrawQueued_ = false;
   double lastRedrawSeconds_ = 0;
 };

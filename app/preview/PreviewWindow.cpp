@@ -8,29 +8,14 @@
 #include <QVBoxLayout>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/placement/QtWindowPlacement.h"
 #include "app/preview/ImageFrame.h"
-#include "app/project/ProjectCommands.h"
-#include "app/widgets/ImageView.h"
-#include "entries/EntryList.h"
-#include "platform/DefaultPicture.h"
 #include "platform/WholeFiles.h"
-#include "settings/SettingsFile.h"
+#include "project/CaptionProject.h"
 
-DefaultPictureHolder::DefaultPictureHolder() : picture_(DefaultBasePicture()) {}
-
-bool PictureMemory::ChooseToOpen() {
-  const std::optional<QString> chosen =
-      UserDialogs().OpenPicture(LastPicture.isEmpty() ? FileName : LastPicture);
-  if (!chosen) return false;
-  FileName = *chosen;
-  return true;
-}
-
-PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
-    : QWidget(parent, Qt::Tool), mainWindow_(mainWindow) {
+PreviewWindow::PreviewWindow(CaptionDocument& document, QWidget* parent)
+    : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("プレビュー画面"));
   // Closing this window hides it; only the main window ends the program.
@@ -38,34 +23,22 @@ PreviewWindow::PreviewWindow(MainWindow& mainWindow, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  Frame = new ImageFrame(this);
+  Frame = new ImageFrame(document, this);
   layout->addWidget(Frame);
+  connect(Frame, &ImageFrame::clientSizeWanted, this,
+          [this](QSize size) { SetClientSize(size.width(), size.height()); });
   resize(650, 153);
-  // Placed by StartUp, beside the main window on a first run (WindowPlacements.h).
-
-  // Creation handler.
-  BasePicture = Surface();
-  Settings = std::make_unique<SettingsFile>();
+  // Placed by the main window's StartUp, beside the main window on a first run
+  // (WindowPlacements.h).
   setAcceptDrops(true);
 }
 
-PreviewWindow::~PreviewWindow() {
-  // The frame outlives the entry list by a little (children go after the members) and still
-  // sees the events of its closing; it must not reach the list by then.
-  Frame->Entries = nullptr;
-}
+PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::SetClientSize(int width, int height) {
   resize(width, height);
   // Never larger than the screen's available area, and inside it.
   KeepInsideScreen(*this);
-}
-
-void PreviewWindow::ResetBasePicture() {
-  BasePicture = WhitePicture.Picture();
-  // ShowPicture hands the picture to the entry list as well; once is enough.
-  Frame->ShowPicture(BasePicture);
-  mainWindow_.StylePreview->repaint();
 }
 
 void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -103,8 +76,8 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
   // The path is used whole, whatever its length or characters.
   const QString name = paths.front();
   // A project file opens like the open project command.
-  if (IsProjectPath(name) && mainWindow_.Projects != nullptr) {
-    mainWindow_.Projects->OpenProject(name);
+  if (IsProjectPath(name)) {
+    emit projectDropped(name);
     return;
   }
   const QString ext = FileExtension(name).toLower();
@@ -120,5 +93,5 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
       return;
     }
   }
-  mainWindow_.LoadBasePicture(name);
+  emit pictureDropped(name);
 }

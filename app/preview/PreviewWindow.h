@@ -5,47 +5,19 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <memory>
 
-#include "render/Surface.h"
-
-class EntryList;
-class SettingsFile;
+class CaptionDocument;
 class ImageFrame;
-class MainWindow;
 
-// Holds the default base picture: a plain white 850 x 150 picture.
-class DefaultPictureHolder {
- public:
-  DefaultPictureHolder();
-  const Surface& Picture() const { return picture_; }
-  void SetPicture(const Surface& picture) { picture_ = picture; }
-
- private:
-  Surface picture_;
-};
-
-// The open-picture dialog: remembers the last picture chosen or dropped.
-class PictureMemory {
- public:
-  QString FileName;
-  // The last picture opened (or dropped) or saved: the picture dialogs start in its folder.
-  QString LastPicture;
-  // The last picture saved, empty before the first save: the save dialog suggests it again.
-  QString LastSaved;
-  // Runs the dialog; false when cancelled.
-  bool ChooseToOpen();
-};
-
-// The preview window: the base picture with every entry composited on it, in the image
-// frame. Closing it only hides it. Owns the base picture, the settings and the entry list.
+// The preview window: the document's base picture with every entry composited on it, in the
+// image frame. Closing it only hides it. A file dropped on it is handed on: a project to
+// projectDropped, a picture (or a file the user opens as one) to pictureDropped.
 class PreviewWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit PreviewWindow(MainWindow& mainWindow, QWidget* parent = nullptr);  // creation handler
+  explicit PreviewWindow(CaptionDocument& document, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
-  void ResetBasePicture();
   // The files-dropped handler.
   void FilesDropped(const QStringList& paths);
   // A drop's URLs, after the drop has returned: one URL that is no local file gets a
@@ -54,17 +26,13 @@ class PreviewWindow : public QWidget {
   // Makes the client area width x height (the image frame fills it).
   void SetClientSize(int width, int height);
 
-  Surface BasePicture;
-  std::unique_ptr<SettingsFile> Settings;
-  std::unique_ptr<EntryList> Entries;  // created by the main window's StartUp
   ImageFrame* Frame = nullptr;
-  DefaultPictureHolder WhitePicture;
-  PictureMemory Pictures;
+
+ signals:
+  void projectDropped(const QString& path);
+  void pictureDropped(const QString& path);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-
- private:
-  MainWindow& mainWindow_;
 };

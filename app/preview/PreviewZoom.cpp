@@ -32,10 +32,14 @@ const std::vector<int>& PreviewZoom::Steps() {
   return steps;
 }
 
-PreviewZoom::PreviewZoom(ImageFrame& frame) : QObject(&frame), frame_(frame) {
+PreviewZoom::PreviewZoom(ImageFrame& frame)
+    : QObject(&frame),
+      frame_(frame),
+      scrollArea_(frame.ScrollArea),
+      viewport_(frame.ScrollArea->viewport()) {
   setObjectName(QStringLiteral("PreviewZoom"));
-  frame_.ScrollArea->viewport()->installEventFilter(this);
-  frame_.ScrollArea->installEventFilter(this);
+  viewport_->installEventFilter(this);
+  scrollArea_->installEventFilter(this);
   connect(frame_.PictureView, &ImageView::bitmapResized, this, &PreviewZoom::NewPicture);
 
   // The zoom in the corner of the picture: its value, and a menu of the choices.
@@ -181,7 +185,8 @@ void PreviewZoom::NewPicture() {
 }
 
 bool PreviewZoom::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == frame_.ScrollArea->viewport() && event->type() == QEvent::Wheel) {
+  // Told apart by the pointers kept at the start: the frame may be going already.
+  if (watched == viewport_ && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
       const int delta = wheel->angleDelta().y();
@@ -191,12 +196,12 @@ bool PreviewZoom::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == frame_.ScrollArea && event->type() == QEvent::Resize) {
+  if (watched == scrollArea_ && event->type() == QEvent::Resize) {
     if (fitting_) ApplyZoom(FitZoom(), nullptr);
     PlaceButton();
   }
   // The scroll bars came or went.
-  if (watched == frame_.ScrollArea->viewport() && event->type() == QEvent::Resize) PlaceButton();
+  if (watched == viewport_ && event->type() == QEvent::Resize) PlaceButton();
   return false;
 }
 

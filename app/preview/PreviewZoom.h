@@ -5,7 +5,9 @@
 #include <vector>
 
 class ImageFrame;
+class QScrollArea;
 class QToolButton;
+class QWidget;
 class QAction;
 
 // The zoom of the preview window's picture: fit to the window, or a fixed 25-400 %.
@@ -54,6 +56,8 @@ class PreviewZoom : public QObject {
   void PlaceButton();
 
   ImageFrame& frame_;
+  QScrollArea* scrollArea_;
+  QWidget* viewport_;
   QToolButton* button_ = nullptr;
   bool fitting_ = false;
 };

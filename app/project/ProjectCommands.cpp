@@ -1,7 +1,6 @@
 #include "app/project/ProjectCommands.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,15 +18,11 @@
 #include <cstring>
 
 #include "app/GuardedActions.h"
-#include "app/MainWindow.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
-#include "app/preview/PreviewWindow.h"
-#include "app/widgets/SpinEdit.h"
-#include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/WholeFiles.h"
-#include "project/ProjectPicture.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -48,9 +43,17 @@ std::string EncodeRecent(const QString& path) {
 
 }  // namespace
 
-ProjectCommands::ProjectCommands(MainWindow& window)
-    : QObject(&window), window_(window), plainTitle_(window.windowTitle()) {
-  QToolBar* bar = window_.MainToolBar;
+ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history,
+                                 SettingsFile& settings, QToolBar& toolBar, QWidget& window,
+                                 PanelLine panelLine)
+    : QObject(&window),
+      document_(document),
+      history_(history),
+      settings_(settings),
+      window_(window),
+      panelLine_(std::move(panelLine)),
+      plainTitle_(window.windowTitle()) {
+  QToolBar* bar = &toolBar;
   auto action = [&](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
     QAction* created = bar->addAction(window_.style()->standardIcon(icon), hint);
     created->setObjectName(QString::fromLatin1(name));
@@ -94,22 +97,22 @@ ProjectCommands::ProjectCommands(MainWindow& window)
   connect(tbSaveProject, &QAction::triggered, this, [this] { SaveProject(); });
   connect(tbSaveProjectAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
 
-  WorkHistory& history = *window_.History;
-  QUndoStack& stack = history.Stack();
+  QUndoStack& stack = history_.Stack();
   tbUndo->setEnabled(stack.canUndo());
   tbRedo->setEnabled(stack.canRedo());
   connect(&stack, &QUndoStack::canUndoChanged, tbUndo, &QAction::setEnabled);
   connect(&stack, &QUndoStack::canRedoChanged, tbRedo, &QAction::setEnabled);
   connect(tbUndo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.undo(); }); });
   connect(tbRedo, &QAction::triggered, this, [&stack] { RunGuarded([&] { stack.redo(); }); });
-  connect(&stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  connect(&document_, &CaptionDocument::modifiedChanged, this, [this] { UpdateTitle(); });
+  connect(&document_, &CaptionDocument::fileNameChanged, this, [this] { UpdateTitle(); });
 
   // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(RecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
-  connect(&history, &WorkHistory::workChanged, this, [this] {
+  connect(&history_, &WorkHistory::workChanged, this, [this] {
     if (!recoveryTimer_->isActive()) recoveryTimer_->start();
   });
 
@@ -122,7 +125,7 @@ ProjectCommands::ProjectCommands(MainWindow& window)
 
 void ProjectCommands::ReadRecent() {
   recent_.clear();
-  std::string rest = window_.Preview->Settings->ReadValue(kRecentKey);
+  std::string rest = settings_.ReadValue(kRecentKey);
   while (!rest.empty()) {
     const size_t end = rest.find("\r\n");
     const std::string line = rest.substr(0, end);
@@ -135,59 +138,24 @@ void ProjectCommands::ReadRecent() {
 }
 
 void ProjectCommands::ReloadRecent() {
-  if (!window_.Preview->Settings->ReloadValue(kRecentKey)) return;
+  if (!settings_.ReloadValue(kRecentKey)) return;
   ReadRecent();
   FillRecentMenu();
 }
 
 ProjectCommands::~ProjectCommands() = default;
 
-bool ProjectCommands::Unsaved() const { return !window_.History->Stack().isClean(); }
+bool ProjectCommands::Unsaved() const { return document_.Modified(); }
 
 CaptionProject ProjectCommands::CurrentProject() const {
-  CaptionProject project;
-  project.BasePath = window_.History->BasePath();
-  const LightStrings& lines = window_.Entries->Lines;
-  for (int i = 0; i < lines.Count(); ++i) project.Entries.push_back(lines.Get(i));
-  if (window_.EditLayer) {
-    // The panel as it would be registered now.
-    EntryRecord rec;
-    project.Editing = LayerToLine(rec, *window_.EditLayer);
-  }
-  return project;
-}
-
-void ProjectCommands::ApplyProject(const CaptionProject& project, QString* baseMessage) {
-  const Surface base = LoadProjectBase(project.BasePath, baseMessage);
-  WorkState state;
-  state.Lines = project.Entries;
-  state.Base = std::make_shared<const Surface>(base);
-  // A missing picture's path is kept for the next save.
-  state.BasePath = project.BasePath;
-  window_.History->Restore(state);
-  if (!project.BasePath.isEmpty()) window_.Pictures->FileName = project.BasePath;
-
-  if (project.Editing) {
-    // As a double-click on an entry loads it into the panel.
-    const bool autoChange = window_.cbAutoChange->isChecked();
-    window_.cbAutoChange->setChecked(false);
-    RunGuarded([&] {
-      EntryRecord rec;
-      LineToLayer(rec, *project.Editing, *window_.EditLayer);
-      window_.LayerToControls(*window_.EditLayer);
-      window_.sePosX->setValue(StrToIntDef(rec.PosX, 0));
-      window_.sePosY->setValue(StrToIntDef(rec.PosY, 0));
-      window_.btPreviewClick();
-    });
-    window_.cbAutoChange->setChecked(autoChange);
-  }
+  return document_.ToProject(panelLine_ ? panelLine_() : std::nullopt);
 }
 
 bool ProjectCommands::OpenProject(const QString& path) {
   if (!ConfirmDiscard()) return false;
   QString name = path;
   if (name.isEmpty()) {
-    const std::optional<QString> chosen = UserDialogs().OpenProject(fileName_);
+    const std::optional<QString> chosen = UserDialogs().OpenProject(document_.FileName());
     if (!chosen) return false;
     name = *chosen;
   }
@@ -196,15 +164,15 @@ bool ProjectCommands::OpenProject(const QString& path) {
     // The whole file is read and checked before anything of the open work changes.
     const CaptionProject project = ReadProjectFile(name);
     QString baseMessage;
-    ApplyProject(project, &baseMessage);
-    window_.History->Reset();
-    fileName_ = QFileInfo(name).absoluteFilePath();
-    diskStamp_ = DiskStamp(fileName_);
-    AddRecent(fileName_);
+    document_.LoadProject(project, &baseMessage);
+    history_.Reset();
+    document_.SetFileName(QFileInfo(name).absoluteFilePath());
+    diskStamp_ = DiskStamp(document_.FileName());
+    AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
     opened = true;
-    window_.tbDisplayPreviewClick();
+    emit previewWanted();
     if (!baseMessage.isEmpty()) ShowError(baseMessage);
   });
   return opened;
@@ -214,10 +182,10 @@ bool ProjectCommands::WriteTo(const QString& path) {
   bool saved = false;
   RunGuarded([&] {
     WriteProjectFile(CurrentProject(), path);
-    fileName_ = QFileInfo(path).absoluteFilePath();
-    diskStamp_ = DiskStamp(fileName_);
-    window_.History->Stack().setClean();
-    AddRecent(fileName_);
+    document_.SetFileName(QFileInfo(path).absoluteFilePath());
+    diskStamp_ = DiskStamp(document_.FileName());
+    history_.Stack().setClean();
+    AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
     // Work declined at a start is kept until the next save.
@@ -238,15 +206,17 @@ QByteArray ProjectCommands::DiskStamp(const QString& path) {
 }
 
 bool ProjectCommands::ChangedOnDisk() const {
-  if (fileName_.isEmpty() || !QFileInfo::exists(fileName_)) return false;
-  return DiskStamp(fileName_) != diskStamp_;
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return false;
+  return DiskStamp(fileName) != diskStamp_;
 }
 
 bool ProjectCommands::SaveProject() {
-  if (fileName_.isEmpty()) return SaveProjectAs();
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty()) return SaveProjectAs();
   // Another window or program wrote the file since: asked, as editors do.
   if (ChangedOnDisk()) {
-    switch (UserDialogs().AskChangedOnDisk(fileName_)) {
+    switch (UserDialogs().AskChangedOnDisk(fileName)) {
       case ChangedOnDiskAnswer::Overwrite:
         break;
       case ChangedOnDiskAnswer::SaveAs:
@@ -255,17 +225,17 @@ bool ProjectCommands::SaveProject() {
         return false;
     }
   }
-  return WriteTo(fileName_);
+  return WriteTo(fileName);
 }
 
 bool ProjectCommands::SaveProjectAs() {
-  const std::optional<QString> chosen = UserDialogs().SaveProject(fileName_);
+  const std::optional<QString> chosen = UserDialogs().SaveProject(document_.FileName());
   if (!chosen || chosen->isEmpty()) return false;
   QString name = *chosen;
   if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
   const QString absolute = QFileInfo(name).absoluteFilePath();
   // The work's own file is asked about only when someone else changed it.
-  if ((absolute != fileName_ || ChangedOnDisk()) && QFileInfo::exists(name) &&
+  if ((absolute != document_.FileName() || ChangedOnDisk()) && QFileInfo::exists(name) &&
       ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +
                       name + QStringLiteral("]"))) {
     return false;
@@ -285,14 +255,6 @@ bool ProjectCommands::ConfirmDiscard() {
   }
   return false;
 }
-
-void ProjectCommands::ForgetFile() {
-  fileName_.clear();
-  diskStamp_.clear();
-  UpdateTitle();
-}
-
-void ProjectCommands::OpenFile(const QString& path) { window_.Preview->FilesDropped({path}); }
 
 void ProjectCommands::AddRecent(const QString& path) {
   // Re-read, add, write: the list is shared with every running copy of the program.
@@ -315,10 +277,9 @@ void ProjectCommands::StoreRecent() {
     if (!value.empty()) value += "\r\n";
     value += EncodeRecent(path);
   }
-  SettingsFile& settings = *window_.Preview->Settings;
-  settings.WriteValue(kRecentKey, value);
+  settings_.WriteValue(kRecentKey, value);
   // Kept at once: a crash later on does not lose the list.
-  settings.Save();
+  settings_.Save();
   FillRecentMenu();
 }
 
@@ -348,14 +309,15 @@ void ProjectCommands::FillRecentMenu() {
 
 void ProjectCommands::UpdateTitle() {
   const QString mark = Unsaved() ? QStringLiteral(" *") : QString();
-  if (fileName_.isEmpty()) {
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty()) {
     // Work not saved anywhere yet is marked as well.
     window_.setWindowTitle(mark.isEmpty() ? plainTitle_
                                           : QStringLiteral("無題") + mark + QStringLiteral(" - ") +
                                                 plainTitle_);
     return;
   }
-  window_.setWindowTitle(QFileInfo(fileName_).fileName() + mark + QStringLiteral(" - ") +
+  window_.setWindowTitle(QFileInfo(fileName).fileName() + mark + QStringLiteral(" - ") +
                          plainTitle_);
 }
 
@@ -388,7 +350,7 @@ QString ProjectCommands::RecoveryPath() const {
 
 void ProjectCommands::RecoveryTimeout() {
   // Never in the middle of a drag: try again once it is over.
-  if (window_.Entries->Dragging) {
+  if (document_.Entries().Dragging) {
     recoveryTimer_->start();
     return;
   }
@@ -413,7 +375,7 @@ void ProjectCommands::WriteRecovery() {
     QByteArray bytes = FormatProject(CurrentProject(), folder);
     bytes += kRecoveryFileKey;
     bytes += '\t';
-    bytes += fileName_.toUtf8();
+    bytes += document_.FileName().toUtf8();
     bytes += '\n';
     ReplaceFileContents(RecoveryPath(), bytes);
   } catch (const std::exception&) {
@@ -518,13 +480,13 @@ bool ProjectCommands::OfferRecovery() {
     RunGuarded([&] {
       const CaptionProject project = ParseProject(bytes, folder, path);
       QString baseMessage;
-      ApplyProject(project, &baseMessage);
-      window_.History->Reset();
+      document_.LoadProject(project, &baseMessage);
+      history_.Reset();
       // The restored work is not saved anywhere yet.
-      window_.History->Stack().resetClean();
-      fileName_ = projectFile;
+      history_.Stack().resetClean();
+      document_.SetFileName(projectFile);
       // The file as it is now is what the restored work would replace.
-      diskStamp_ = DiskStamp(fileName_);
+      diskStamp_ = DiskStamp(projectFile);
       UpdateTitle();
       restored = true;
       if (!baseMessage.isEmpty()) ShowError(baseMessage);

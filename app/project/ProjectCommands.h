@@ -3,26 +3,36 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "project/CaptionProject.h"
 
-class MainWindow;
+class CaptionDocument;
 class QAction;
 class QLockFile;
 class QMenu;
 class QTimer;
+class QToolBar;
+class QWidget;
+class SettingsFile;
+class WorkHistory;
 
-// The main window's project commands: open, save and save as of caption projects, the
-// recent projects, the unsaved-changes question, undo and redo on the tool bar, the window
-// title, and the recovery copy of unsaved work.
+// The project commands of the document: open, save and save as of caption projects, the
+// recent projects (kept in the settings file), the unsaved-changes question, undo and redo,
+// the window title, and the recovery copy of unsaved work.
 class ProjectCommands : public QObject {
   Q_OBJECT
  public:
-  // Adds the commands to the window's tool bar, after its own buttons. The window's
-  // StartUp makes this once the entry list and the history exist.
-  explicit ProjectCommands(MainWindow& window);
+  // The style panel's settings as an entry line, saved with the project (none: nothing).
+  using PanelLine = std::function<std::optional<std::string>()>;
+
+  // Adds the commands to the tool bar, after its own buttons; the window shows the project's
+  // name in its title.
+  ProjectCommands(CaptionDocument& document, WorkHistory& history, SettingsFile& settings,
+                  QToolBar& toolBar, QWidget& window, PanelLine panelLine);
   ~ProjectCommands() override;
 
   QAction* tbOpenProject = nullptr;    // Ctrl+Shift+O; its menu holds the recent projects
@@ -32,8 +42,6 @@ class ProjectCommands : public QObject {
   QAction* tbRedo = nullptr;           // Ctrl+Shift+Z, Ctrl+Y
   QMenu* RecentMenu = nullptr;
 
-  // The project file of the work; empty before any project is opened or saved.
-  QString FileName() const { return fileName_; }
   // The work differs from what was last saved, opened or started with.
   bool Unsaved() const;
 
@@ -48,11 +56,6 @@ class ProjectCommands : public QObject {
   // Asks "変更を保存しますか？" when there is unsaved work. False when the user cancels (or
   // the save fails); the caller then leaves everything as it was.
   bool ConfirmDiscard();
-  // The work is no longer that of a project file (the new command).
-  void ForgetFile();
-  // Opens a file named on the command line or dropped: a project by its extension, else a
-  // picture as a dropped one opens.
-  void OpenFile(const QString& path);
 
   // The recent projects, newest first, at most kRecentCount.
   static constexpr int kRecentCount = 8;
@@ -78,9 +81,12 @@ class ProjectCommands : public QObject {
   // the commands are made (tests shorten it).
   static inline int RecoveryDelayMs = 3000;
 
+ signals:
+  // A project was opened: its picture is to be seen.
+  void previewWanted();
+
  private:
   CaptionProject CurrentProject() const;
-  void ApplyProject(const CaptionProject& project, QString* baseMessage);
   bool WriteTo(const QString& path);
   void ReadRecent();
   void AddRecent(const QString& path);
@@ -94,9 +100,12 @@ class ProjectCommands : public QObject {
   bool ChangedOnDisk() const;
   static QByteArray DiskStamp(const QString& path);
 
-  MainWindow& window_;
-  QString fileName_;
-  QByteArray diskStamp_;  // DiskStamp of the file when it was opened or last saved
+  CaptionDocument& document_;
+  WorkHistory& history_;
+  SettingsFile& settings_;
+  QWidget& window_;
+  PanelLine panelLine_;
+  QByteArray diskStamp_;  // DiskStamp of the project file when it was opened or last saved
   QString plainTitle_;
   QStringList recent_;
   QTimer* recoveryTimer_ = nullptr;

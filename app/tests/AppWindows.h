@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "app/document/CaptionDocument.h"
+#include "app/document/WorkHistory.h"
 #include "app/preview/PreviewWindow.h"
 #include "app/tests/TestDialogs.h"
 #include "app/widgets/EntryTableView.h"
@@ -22,21 +24,20 @@
 class AppWindows {
  public:
   // Starts the program with the settings file at settingsPath.
-  explicit AppWindows(const QString& settingsPath) {
-    Main = std::make_unique<MainWindow>();
-    Preview = std::make_unique<PreviewWindow>(*Main);
-    Preview->Settings->FileName = settingsPath.toStdString();
+  explicit AppWindows(const QString& settingsPath)
+      : Settings(settingsPath.toStdString()),
+        History(Document),
+        Main(std::make_unique<MainWindow>(Document, History, Settings)),
+        Preview(std::make_unique<PreviewWindow>(Document)) {
     Main->StartUp(*Preview);
     Main->show();
-  }
-  ~AppWindows() {
-    // As main() does: the preview window, created last, goes first.
-    Preview.reset();
-    Main.reset();
   }
   AppWindows(const AppWindows&) = delete;
   AppWindows& operator=(const AppWindows&) = delete;
 
+  SettingsFile Settings;
+  CaptionDocument Document;
+  WorkHistory History;
   std::unique_ptr<MainWindow> Main;
   std::unique_ptr<PreviewWindow> Preview;
 };
@@ -53,7 +54,7 @@ class RunningApp {
 
   MainWindow& Main() { return *Windows.Main; }
   PreviewWindow& Preview() { return *Windows.Preview; }
-  TextLayer& Entry(int index) { return Main().Entries->GetLayer(index); }
+  TextLayer& Entry(int index) { return Main().Document().Entries().GetLayer(index); }
   QString Path(const QString& name) const { return Folder.filePath(name); }
 
   int Rows() { return Main().lvStrs->View()->model()->rowCount(); }

@@ -22,8 +22,8 @@
 // The entry lines of the work, in list order.
 inline std::vector<std::string> LinesOf(MainWindow& window) {
   std::vector<std::string> lines;
-  for (int i = 0; i < window.Entries->Lines.Count(); ++i)
-    lines.push_back(window.Entries->Lines.Get(i));
+  for (int i = 0; i < window.Document().Entries().Lines.Count(); ++i)
+    lines.push_back(window.Document().Entries().Lines.Get(i));
   return lines;
 }
 

@@ -144,7 +144,7 @@ class CompositionTest : public QObject {
     QCOMPARE(Cell(0, 3), QStringLiteral("49"));
     QCOMPARE(Entry(1).PosX, 300);
     // The picture shows it there.
-    EntryList& entries = *Main().Entries;
+    EntryList& entries = Main().Document().Entries();
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
 
@@ -153,14 +153,14 @@ class CompositionTest : public QObject {
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     QCOMPARE(Entry(0).PosX, 94);
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).PosX, 92);
     QCOMPARE(Entry(0).PosY, 49);
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).PosX, 100);
     QCOMPARE(Entry(0).PosY, 40);
     QCOMPARE(Cell(0, 2), QStringLiteral("100"));
-    Main().History->Stack().redo();
+    Main().History().Stack().redo();
     QCOMPARE(Entry(0).PosX, 92);
   }
 
@@ -237,7 +237,7 @@ class CompositionTest : public QObject {
     // The mark is never part of the picture that is saved.
     Pick(1);
     QVERIFY(marked(1) > 10);
-    EntryList& entries = *Main().Entries;
+    EntryList& entries = Main().Document().Entries();
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
   }
@@ -432,7 +432,7 @@ class CompositionTest : public QObject {
     QVERIFY(!Cell(0, 4).contains(QStringLiteral("2:1")));
     QVERIFY(Tools().SetUserCropRatios(QStringLiteral("2:1 9:16")));
     QTRY_VERIFY(Cell(0, 4).contains(QStringLiteral(" 2:1 9:16")));
-    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
 
     // A bad item is named and refused; the good ones beside it are kept, a full-width one
     // (what a Japanese keyboard types) in its ASCII form.
@@ -440,7 +440,7 @@ class CompositionTest : public QObject {
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY(app->Dialogs.Errors[0].contains(QStringLiteral("wide")));
     QVERIFY(!app->Dialogs.Errors[0].contains(QStringLiteral("2:1")));
-    QCOMPARE(Main().Preview->Settings->ReadValue(kCropRatiosKey), std::string("2:1 3:2"));
+    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 3:2"));
     QTRY_VERIFY(Cell(0, 4).endsWith(QStringLiteral(" 2:1 3:2")));
   }
 
@@ -555,12 +555,12 @@ class CompositionTest : public QObject {
     QCOMPARE(after.FontColor, std::string("clBlack"));
     QCOMPARE(after.BlendStyle, std::string("1"));
     QCOMPARE(Entry(0).BlendStyle, uint8_t{Negative});
-    QCOMPARE(Main().Entries->Lines.Get(0), ToLine(after));
+    QCOMPARE(Main().Document().Entries().Lines.Get(0), ToLine(after));
     // One step of the undo history.
-    Main().History->Stack().undo();
+    Main().History().Stack().undo();
     QCOMPARE(Entry(0).EntryRec, before);
     QCOMPARE(Entry(0).BlendStyle, uint8_t{Multiply});
-    Main().History->Stack().redo();
+    Main().History().Stack().redo();
     QCOMPARE(Entry(0).EntryRec.FontColor, std::string("clBlack"));
     SelectRow(0);
     // Nothing selected: the user is told.
@@ -649,9 +649,9 @@ class CompositionTest : public QObject {
   void theSwitchesAreKeptInTheSettingsFile() {
     Tools().Snapping->setChecked(true);
     Tools().ContrastCheck->setChecked(true);
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.Snapping"), std::string("1"));
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.ContrastCheck"), std::string("1"));
-    QCOMPARE(Main().Preview->Settings->ReadValue("Composition.CropOverlay"), std::string());
+    QCOMPARE(app->Settings().ReadValue("Composition.Snapping"), std::string("1"));
+    QCOMPARE(app->Settings().ReadValue("Composition.ContrastCheck"), std::string("1"));
+    QCOMPARE(app->Settings().ReadValue("Composition.CropOverlay"), std::string());
   }
 };
 

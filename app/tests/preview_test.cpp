@@ -110,8 +110,8 @@ class PreviewTest : public QObject {
     const auto mouseButton = Qt::MouseButton(button);
     Register(50, 20);  // at (60, 30)
     Press(QPoint(80, 50), mouseButton);
-    QVERIFY(Main().Entries->Dragging);
-    QCOMPARE(Main().Entries->Selected, 0);
+    QVERIFY(Main().Document().Entries().Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(QPoint(130, 70), mouseButton);
     QCOMPARE(Entry(0).PosX, 110);
     QCOMPARE(Entry(0).PosY, 50);
@@ -122,8 +122,8 @@ class PreviewTest : public QObject {
     QCOMPARE(Entry(0).PosX, 80);
     QCOMPARE(Entry(0).PosY, 75);
     Release(QPoint(100, 95), mouseButton);
-    QVERIFY(!Main().Entries->Dragging);
-    QCOMPARE(Main().Entries->Selected, -1);
+    QVERIFY(!Main().Document().Entries().Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
     QCOMPARE(Cell(0, 2), QStringLiteral("80"));
     QCOMPARE(Cell(0, 3), QStringLiteral("75"));
   }
@@ -136,7 +136,7 @@ class PreviewTest : public QObject {
     QVERIFY(!(Picture()->Bitmap() == before));
     Release(QPoint(380, 50));
     // The same entry drawn at its new place by a fresh composite.
-    EntryList& entries = *Main().Entries;
+    EntryList& entries = Main().Document().Entries();
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
   }
@@ -166,7 +166,7 @@ class PreviewTest : public QObject {
     Main().LoadBasePicture(path);
     Register(-10, -10);  // at (0, 0)
     Press(QPoint(5, 5));
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(QPoint(6, 6));
     Release(QPoint(6, 6));
     QCOMPARE(Entry(0).PosX, -10);
@@ -177,16 +177,16 @@ class PreviewTest : public QObject {
     Register(0, 0);   // entry 0 at (10, 10)
     Register(40, 0);  // entry 1 at (50, 10), overlapping entry 0
     Press(QPoint(70, 30));
-    QCOMPARE(Main().Entries->Selected, 1);
+    QCOMPARE(Main().Document().Entries().Selected, 1);
     Release(QPoint(70, 30));
-    QCOMPARE(Main().Entries->Selected, -1);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
 
     // Left button on entry 0 alone, then the right button in the overlap while the left is
     // still held: entry 0 stays picked.
     Press(QPoint(20, 30));
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Press(QPoint(70, 30), Qt::RightButton, Qt::LeftButton);
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Release(QPoint(70, 30));
   }
 
@@ -225,8 +225,8 @@ class PreviewTest : public QObject {
     } else {
       QTest::keyClick(Picture(), Qt::Key_Escape);
     }
-    QVERIFY(!Main().Entries->Dragging);
-    QCOMPARE(Main().Entries->Selected, -1);
+    QVERIFY(!Main().Document().Entries().Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
     // Later moves and releases with the button held change nothing and show no box.
     Move(QPoint(400, 120));
     Release(QPoint(400, 120));
@@ -238,8 +238,8 @@ class PreviewTest : public QObject {
     // The picture shows the entry there: the same as a fresh composite.
     if (how != QLatin1String("hidden")) {
       const Surface shown = Picture()->Bitmap();
-      Main().Entries->Draw(nullptr);
-      QVERIFY(shown == Main().Entries->Composite);
+      Main().Document().Entries().Draw(nullptr);
+      QVERIFY(shown == Main().Document().Entries().Composite);
     }
   }
 
@@ -251,7 +251,7 @@ class PreviewTest : public QObject {
     QVERIFY(viewport->width() < 390 && viewport->height() < 190);
     Register(50, 20);  // at (60, 30)
     Press(QPoint(80, 50));
-    QVERIFY(Main().Entries->Dragging);
+    QVERIFY(Main().Document().Entries().Dragging);
     Move(QPoint(100, viewport->height() + 2));  // over the horizontal scroll bar
     Move(QPoint(viewport->width() + 2, 60));    // over the vertical scroll bar
     Move(QPoint(viewport->width() + 200, 60));  // past the visible picture
@@ -270,7 +270,7 @@ class PreviewTest : public QObject {
     QCOMPARE(box->horizontalScrollBar()->value(), 300);
     Register(340, 20);  // at (350, 30)
     Press(QPoint(370, 50));
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(QPoint(400, 60));
     Release(QPoint(400, 60));
     QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), QPoint(380, 40));
@@ -288,13 +288,13 @@ class PreviewTest : public QObject {
 
     // Beside the column, where a line of the same text would lie: nothing.
     Press(QPoint(60 + entry.MaskWidth + 20, 40));
-    QCOMPARE(Main().Entries->Selected, -1);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
     Release(QPoint(60 + entry.MaskWidth + 20, 40));
 
     // Far down the column: picked and dragged by exactly the mouse's movement.
     Press(QPoint(70, 130));
-    QVERIFY(Main().Entries->Dragging);
-    QCOMPARE(Main().Entries->Selected, 0);
+    QVERIFY(Main().Document().Entries().Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(QPoint(170, 120));
     QCOMPARE(entry.PosX, 160);
     QCOMPARE(entry.PosY, 20);
@@ -303,7 +303,7 @@ class PreviewTest : public QObject {
     QCOMPARE(Cell(0, 3), QStringLiteral("20"));
     QVERIFY(Entry(0).Vertical);
 
-    EntryList& entries = *Main().Entries;
+    EntryList& entries = Main().Document().Entries();
     entries.Draw(nullptr);
     QVERIFY(Picture()->Bitmap() == entries.Composite);
   }
@@ -311,8 +311,8 @@ class PreviewTest : public QObject {
   void aPressBesideEveryEntryPicksNothing() {
     Register(0, 0);
     Press(QPoint(800, 140));
-    QCOMPARE(Main().Entries->Selected, -1);
-    QVERIFY(!Main().Entries->Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
+    QVERIFY(!Main().Document().Entries().Dragging);
     Move(QPoint(700, 100), Qt::LeftButton);
     Release(QPoint(700, 100));
     QCOMPARE(Entry(0).PosX, 10);
@@ -339,11 +339,11 @@ class PreviewTest : public QObject {
     Drop({path});
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QVERIFY(app->Dialogs.Questions.empty());
-    QCOMPARE(Preview().BasePicture.Width(), 300);
+    QCOMPARE(Main().Document().BasePicture().Width(), 300);
     QCOMPARE(Preview().size(), QSize(304, 104));
     QCOMPARE(Picture()->Bitmap().Width(), 300);
     if (!format.isEmpty()) {
-      QCOMPARE(Preview().BasePicture.ScanLine(50)[150] & 0xFFFFFF, Pixel(0x996633));
+      QCOMPARE(Main().Document().BasePicture().ScanLine(50)[150] & 0xFFFFFF, Pixel(0x996633));
     }
   }
 
@@ -353,7 +353,7 @@ class PreviewTest : public QObject {
              QStringList{QStringLiteral("このコンピューターのファイルではないので開けません\r\n\r\n"
                                         "[http://example.org/pictures/banner.jpg]")});
     QVERIFY(app->Dialogs.Questions.empty());
-    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
   }
 
   void droppingTwoFilesLoadsNothing() {
@@ -362,7 +362,7 @@ class PreviewTest : public QObject {
     Drop({a, b});
     QCOMPARE(app->Dialogs.Errors,
              QStringList{QStringLiteral("ファイルは１つだけドロップしてください")});
-    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
   }
 
   void droppingAnotherKindOfFileAsksFirst() {
@@ -381,7 +381,7 @@ class PreviewTest : public QObject {
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Drop({text.fileName()});
     QVERIFY(app->Dialogs.Errors.isEmpty());
-    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
     QCOMPARE(Preview().size(), QSize(854, 154));
   }
 
@@ -395,8 +395,8 @@ class PreviewTest : public QObject {
     QVERIFY(path.toUtf8().size() > 254);
     Drop({path});
     QVERIFY(app->Dialogs.Errors.isEmpty());
-    QCOMPARE(Preview().BasePicture.Width(), 123);
-    QCOMPARE(Preview().BasePicture.Height(), 45);
+    QCOMPARE(Main().Document().BasePicture().Width(), 123);
+    QCOMPARE(Main().Document().BasePicture().Height(), 45);
   }
 };
 

@@ -104,7 +104,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(other.Main().edTestStr->WholeText(), QStringLiteral("パネルの文字\r\n"));
     QCOMPARE(other.Preview().Frame->PictureView->Bitmap(), composite);
     QCOMPARE(other.Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
-    QVERIFY(!other.Main().History->Stack().canUndo());
+    QVERIFY(!other.Main().History().Stack().canUndo());
     QVERIFY(other.Dialogs.Errors.isEmpty());
 
     // The picture saved from either is the same file.
@@ -201,14 +201,14 @@ class ProjectCommandsTest : public QObject {
     Main().findChild<QAction*>(QStringLiteral("tbNewFile"))->trigger();  // Ctrl+N
     QCOMPARE(Dialogs().SaveChangesAsked, 1);
     QVERIFY(Dialogs().Questions.empty());
-    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
     // Cancel keeps the work, and nothing more is asked.
     RegisterText(*app, QStringLiteral("y\r\n"), 0, 0);
     Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Cancel};
     Main().tbNewFile->trigger();
     QCOMPARE(Dialogs().SaveChangesAsked, 2);
     QVERIFY(Dialogs().Questions.empty());
-    QCOMPARE(Main().Entries->Count(), 1);
+    QCOMPARE(Main().Document().Entries().Count(), 1);
   }
 
   void savedWorkIsNotAskedAbout() {
@@ -217,7 +217,7 @@ class ProjectCommandsTest : public QObject {
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
     QCOMPARE(Dialogs().SaveChangesAsked, 0);
-    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
     // New forgets the file: the plain title, and save asks for a name again.
     QCOMPARE(Main().windowTitle(), kPlainTitle);
   }
@@ -260,7 +260,7 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(LinesOf(Main()), lines);
     QCOMPARE(Shown(), shown);
     QCOMPARE(Main().windowTitle(), title);
-    QCOMPARE(Projects().FileName(), Path(QStringLiteral("keep.hbproj")));
+    QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("keep.hbproj")));
     QVERIFY(Projects().Unsaved());
   }
 
@@ -278,10 +278,10 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(other.Main().Projects->OpenProject(Path(QStringLiteral("p.hbproj"))));
     QCOMPARE(other.Dialogs.Errors.size(), 1);
     QVERIFY(other.Dialogs.Errors.front().endsWith(QStringLiteral("[") + picture + "]"));
-    QCOMPARE(other.Preview().BasePicture.Width(), 850);
-    QCOMPARE(other.Preview().BasePicture.Height(), 150);
+    QCOMPARE(other.Main().Document().BasePicture().Width(), 850);
+    QCOMPARE(other.Main().Document().BasePicture().Height(), 150);
     QCOMPARE(LinesOf(other.Main()), lines);
-    QCOMPARE(other.Main().Entries->GetLayer(0).PosX, 50);
+    QCOMPARE(other.Main().Document().Entries().GetLayer(0).PosX, 50);
     // Saved again, the project still names the picture.
     other.Main().Projects->SaveProject();
     QCOMPARE(ReadProjectFile(Path(QStringLiteral("p.hbproj"))).BasePath, picture);
@@ -291,7 +291,7 @@ class ProjectCommandsTest : public QObject {
     for (int i = 0; i < 10; ++i) {
       RegisterText(*app, QStringLiteral("%1\r\n").arg(i), 0, 0);
       SaveAs(QStringLiteral("最近 %1.hbproj").arg(i));
-      Projects().ForgetFile();
+      Main().Document().SetFileName(QString());
     }
     QStringList expected;
     for (int i = 9; i >= 2; --i) expected << Path(QStringLiteral("最近 %1.hbproj").arg(i));
@@ -303,7 +303,7 @@ class ProjectCommandsTest : public QObject {
         QStringLiteral("最近 9.hbproj [%1]").arg(QDir::toNativeSeparators(app->Folder.path())));
 
     // The next start reads them from the settings file.
-    const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
+    const QString settings = QString::fromStdString(app->Settings().FileName);
     {
       TestDialogs dialogs;
       AppWindows next(settings);
@@ -315,7 +315,7 @@ class ProjectCommandsTest : public QObject {
       QVERIFY(dialogs.Errors.front().endsWith(QStringLiteral("[") + expected[1] + "]"));
       QCOMPARE(next.Main->Projects->RecentProjects().size(), 7);
       next.Main->Projects->RecentMenu->actions()[2]->trigger();
-      QCOMPARE(next.Main->Projects->FileName(), Path(QStringLiteral("最近 6.hbproj")));
+      QCOMPARE(next.Main->Document().FileName(), Path(QStringLiteral("最近 6.hbproj")));
       QCOMPARE(next.Main->Projects->RecentProjects().front(),
                Path(QStringLiteral("最近 6.hbproj")));
     }
@@ -324,7 +324,7 @@ class ProjectCommandsTest : public QObject {
   // Two running copies share one settings file: neither loses the projects the other added,
   // whichever quits last, and each menu shows the other's.
   void twoRunningCopiesKeepEachOthersRecentProjects() {
-    const QString settings = QString::fromStdString(app->Preview().Settings->FileName);
+    const QString settings = QString::fromStdString(app->Settings().FileName);
     RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
     SaveAs(QStringLiteral("first.hbproj"));
     {
@@ -372,7 +372,7 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
 
     // The other window (the same dialogs answer both) opens the project and saves a change.
-    AppWindows other(QString::fromStdString(app->Preview().Settings->FileName));
+    AppWindows other(QString::fromStdString(app->Settings().FileName));
     Dialogs().OpenProjectAnswers = {project};
     other.Main->Projects->tbOpenProject->trigger();
     RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
@@ -396,7 +396,7 @@ class ProjectCommandsTest : public QObject {
       case ChangedOnDiskAnswer::SaveAs:
         QCOMPARE(FileBytes(project), theirs);
         QCOMPARE(ReadProjectFile(Path(QStringLiteral("別名.hbproj"))).Entries, LinesOf(Main()));
-        QCOMPARE(Projects().FileName(), Path(QStringLiteral("別名.hbproj")));
+        QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("別名.hbproj")));
         break;
       case ChangedOnDiskAnswer::Cancel:
         QCOMPARE(FileBytes(project), theirs);
@@ -418,10 +418,10 @@ class ProjectCommandsTest : public QObject {
     SaveAs(QStringLiteral("drop me.HBPROJ"));
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
-    QCOMPARE(Main().Entries->Count(), 0);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
     DropOnPreview(app->Preview(), {Path(QStringLiteral("drop me.HBPROJ"))});
     QCOMPARE(LinesOf(Main()), lines);
-    QCOMPARE(Projects().FileName(), Path(QStringLiteral("drop me.HBPROJ")));
+    QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("drop me.HBPROJ")));
     // No "not a picture" question for a project.
     QCOMPARE(Dialogs().Questions.size(), size_t(1));
   }
@@ -432,7 +432,7 @@ class ProjectCommandsTest : public QObject {
     Dialogs().YesNoAnswers = {ModalAnswer::No};
     SaveAs(QStringLiteral("there.hbproj"));
     QCOMPARE(FileBytes(Path(QStringLiteral("there.hbproj"))), QByteArray("old"));
-    QVERIFY(Projects().FileName().isEmpty());
+    QVERIFY(Main().Document().FileName().isEmpty());
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     SaveAs(QStringLiteral("there.hbproj"));
     QCOMPARE(ReadProjectFile(Path(QStringLiteral("there.hbproj"))).Entries, LinesOf(Main()));

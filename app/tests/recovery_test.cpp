@@ -74,9 +74,9 @@ class RecoveryTest : public QObject {
       RunningApp next;
       next.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
       QVERIFY(next.Main().Projects->OfferRecovery());
-      QCOMPARE(next.Main().Projects->FileName(), app.Path(QStringLiteral("作業 x.hbproj")));
+      QCOMPARE(next.Main().Document().FileName(), app.Path(QStringLiteral("作業 x.hbproj")));
       QVERIFY(next.Main().windowTitle().startsWith(QStringLiteral("作業 x.hbproj * - ")));
-      QCOMPARE(next.Main().Entries->Count(), 2);
+      QCOMPARE(next.Main().Document().Entries().Count(), 2);
     }
   }
 
@@ -108,7 +108,7 @@ class RecoveryTest : public QObject {
                  qPrintable(question));
         QVERIFY2(question.contains(QStringLiteral("見出し 案.hbproj")), qPrintable(question));
         QVERIFY2(question.contains(when), qPrintable(question));
-        QCOMPARE(next.Main().Entries->Count(), 0);
+        QCOMPARE(next.Main().Document().Entries().Count(), 0);
         QVERIFY(!next.Main().Projects->Unsaved());
         QVERIFY(!QFile::exists(CrashedCopy()));
         QVERIFY(QFile::exists(declined));
@@ -154,7 +154,7 @@ class RecoveryTest : public QObject {
     RunningApp again;
     again.Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     QVERIFY(again.Main().Projects->OfferRecovery());
-    QCOMPARE(again.Main().Entries->Count(), 1);
+    QCOMPARE(again.Main().Document().Entries().Count(), 1);
   }
 
   void aCleanExitAndASaveRemoveTheCopy() {
@@ -205,10 +205,10 @@ class RecoveryTest : public QObject {
     QWidget* picture = app.Preview().Frame->PictureView;
     SendMouse(picture, QEvent::MouseButtonPress, QPoint(14, 14), Qt::LeftButton, Qt::LeftButton);
     SendMouse(picture, QEvent::MouseMove, QPoint(60, 30), Qt::NoButton, Qt::LeftButton);
-    QVERIFY(app.Main().Entries->Dragging);
+    QVERIFY(app.Main().Document().Entries().Dragging);
     // Five delays into the drag, still no copy.
     QTest::qWait(1000);
-    QVERIFY(app.Main().Entries->Dragging);
+    QVERIFY(app.Main().Document().Entries().Dragging);
     QVERIFY(!QFile::exists(copy));
     SendMouse(picture, QEvent::MouseButtonRelease, QPoint(60, 30), Qt::LeftButton, Qt::NoButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(copy), 10000);
@@ -236,7 +236,7 @@ class RecoveryTest : public QObject {
     QVERIFY(!app.Main().Projects->OfferRecovery());
     QVERIFY(app.Dialogs.Questions.empty());
     QVERIFY(QFile::exists(copy));
-    QCOMPARE(app.Main().Entries->Count(), 1);
+    QCOMPARE(app.Main().Document().Entries().Count(), 1);
   }
 
   void theCopyOfARunningProgramIsNotOffered() {

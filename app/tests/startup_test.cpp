@@ -57,9 +57,9 @@ class StartUpTest : public QObject {
     }
 
     // The white default picture, shown in the frame.
-    QCOMPARE(app.Preview->BasePicture.Width(), 850);
-    QCOMPARE(app.Preview->BasePicture.Height(), 150);
-    QVERIFY(AllWhite(app.Preview->BasePicture));
+    QCOMPARE(app.Main->Document().BasePicture().Width(), 850);
+    QCOMPARE(app.Main->Document().BasePicture().Height(), 150);
+    QVERIFY(AllWhite(app.Main->Document().BasePicture()));
     const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QCOMPARE(shown.Height(), 150);
@@ -97,8 +97,8 @@ class StartUpTest : public QObject {
     QCOMPARE(again.Main->geometry(), mainPlace);
     QCOMPARE(again.Preview->geometry(), previewPlace);
     // Nothing but the placements is kept.
-    QCOMPARE(again.Main->Entries->Count(), 0);
-    QVERIFY(AllWhite(again.Preview->BasePicture));
+    QCOMPARE(again.Main->Document().Entries().Count(), 0);
+    QVERIFY(AllWhite(again.Main->Document().BasePicture()));
   }
 
   // A 30-entry banner is common: the list grows with a taller window, and its splitter
@@ -183,14 +183,14 @@ class StartUpTest : public QObject {
     const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 300);
     QCOMPARE(shown.ScanLine(90)[290] & 0xFFFFFF, Pixel(0x000080));
-    QCOMPARE(app.Main->Entries->Count(), what == QStringLiteral("picture") ? 0 : 1);
+    QCOMPARE(app.Main->Document().Entries().Count(), what == QStringLiteral("picture") ? 0 : 1);
   }
 
   void anEntryRegisteredInTheMainWindowShowsInThePreviewAtOnce() {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
-    QVERIFY(app.Main->Entries == app.Preview->Entries.get());
-    QVERIFY(app.Preview->Frame->Entries == app.Preview->Entries.get());
+    QVERIFY(&app.Main->Document() == &app.Document);
+    QVERIFY(app.Document.Entries().ListView == app.Main->lvStrs);
     QVERIFY(AllWhite(app.Preview->Frame->PictureView->Bitmap()));
     app.Main->btRegistClick();
     QCOMPARE(app.Main->lvStrs->View()->model()->rowCount(), 1);

@@ -647,7 +647,7 @@ class StylePanelTest : public QObject {
     AppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
     MainWindow& main = *app.Main;
     QTest::mouseClick(main.btRegist, Qt::LeftButton);
-    QCOMPARE(main.Entries->Count(), 1);
+    QCOMPARE(main.Document().Entries().Count(), 1);
     if (selected) {
       main.lvStrs->View()->selectRow(0);
     } else {
@@ -661,8 +661,8 @@ class StylePanelTest : public QObject {
     main.cbSelectColor->setFocus();
     QTest::keyClick(main.cbSelectColor, Qt::Key_Down);
     QCOMPARE(main.pnFontColor->Color(), ColorValue{0x000080});
-    QCOMPARE(main.Entries->GetLayer(0).Font.Color, entryColor);
-    QCOMPARE(main.Entries->GetLayer(0).PosX, 10);  // a change keeps the place
+    QCOMPARE(main.Document().Entries().GetLayer(0).Font.Color, entryColor);
+    QCOMPARE(main.Document().Entries().GetLayer(0).PosX, 10);  // a change keeps the place
   }
 
   // A layer's style goes into the controls of both tabs and comes back out unchanged; the

@@ -70,15 +70,15 @@ class ToolBarTest : public QObject {
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
     Main().tbNewFile->trigger();
     QCOMPARE(Rows(), 5);
-    QCOMPARE(Preview().BasePicture.Width(), 300);
+    QCOMPARE(Main().Document().BasePicture().Width(), 300);
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Main().tbNewFile->trigger();
     QCOMPARE(app->Dialogs.Questions.back().Message, QStringLiteral("新規作成をします"));
     QCOMPARE(Rows(), 0);
-    QCOMPARE(Main().Entries->Count(), 0);
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QCOMPARE(Preview().BasePicture.Height(), 150);
+    QCOMPARE(Main().Document().Entries().Count(), 0);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Height(), 150);
     const Surface& shown = Preview().Frame->PictureView->Bitmap();
     QCOMPARE(shown.Width(), 850);
     QVERIFY(AllWhite(shown));
@@ -92,19 +92,19 @@ class ToolBarTest : public QObject {
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Preview().size(), QSize(854, 154));
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QVERIFY(!AllWhite(Preview().BasePicture));
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QVERIFY(!AllWhite(Main().Document().BasePicture()));
     // The entry keeps its place and is re-based onto the new picture.
-    QCOMPARE(Main().Entries->GetLayer(0).PosX, 10);
-    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
-    QCOMPARE(Preview().Pictures.FileName, Path(QStringLiteral("banner.JPEG")));
+    QCOMPARE(Main().Document().Entries().GetLayer(0).PosX, 10);
+    QCOMPARE(Main().Document().Entries().GetLayer(0).BaseWidth, 850);
+    QCOMPARE(Main().Document().Pictures().FileName, Path(QStringLiteral("banner.JPEG")));
   }
 
   void cancellingTheOpenDialogStillShowsThePreview() {
     app->Dialogs.OpenAnswers = {std::nullopt};
     Main().tbOpenImage->trigger();
     QVERIFY(Preview().isVisible());
-    QCOMPARE(Preview().BasePicture.Width(), 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
     QCOMPARE(Preview().size(), QSize(650, 153));
   }
 
@@ -117,7 +117,7 @@ class ToolBarTest : public QObject {
     Main().tbOpenImage->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().size(), QSize(854, 154));
-    QVERIFY(AllWhite(Preview().BasePicture));
+    QVERIFY(AllWhite(Main().Document().BasePicture()));
   }
 
   void aPictureThatCannotBeReadChangesNothing_data() {
@@ -144,9 +144,9 @@ class ToolBarTest : public QObject {
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(message), qPrintable(app->Dialogs.Errors[0]));
     QCOMPARE(Preview().size(), previewSize);
-    QCOMPARE(Preview().BasePicture.Width(), 850);
-    QVERIFY(AllWhite(Preview().BasePicture));
-    QCOMPARE(Main().Entries->GetLayer(0).BaseWidth, 850);
+    QCOMPARE(Main().Document().BasePicture().Width(), 850);
+    QVERIFY(AllWhite(Main().Document().BasePicture()));
+    QCOMPARE(Main().Document().Entries().GetLayer(0).BaseWidth, 850);
   }
 
   void saveWritesTheFormatTheNameSays_data() {

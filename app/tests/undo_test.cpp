@@ -27,7 +27,7 @@ class UndoTest : public QObject {
   std::unique_ptr<RunningApp> app;
 
   MainWindow& Main() { return app->Main(); }
-  QUndoStack& Stack() { return Main().History->Stack(); }
+  QUndoStack& Stack() { return Main().History().Stack(); }
   TestDialogs& Dialogs() { return app->Dialogs; }
   QTableView* View() { return Main().lvStrs->View(); }
   int Selected() { return Main().lvStrs->SelectedIndex(); }
@@ -41,16 +41,17 @@ class UndoTest : public QObject {
     Surface Shown;
   };
   Snapshot Take(const QString& step) {
-    return {step, LinesOf(Main()), Selected(), app->Preview().BasePicture.Width(), Shown()};
+    return {step, LinesOf(Main()), Selected(), app->Main().Document().BasePicture().Width(),
+            Shown()};
   }
   // Undo puts back the selection of the moment the next command began, redo the one the
   // command left.
   void Check(const Snapshot& expected, int selection) {
     QCOMPARE(LinesOf(Main()), expected.Lines);
-    QCOMPARE(Main().Entries->Count(), int(expected.Lines.size()));
+    QCOMPARE(Main().Document().Entries().Count(), int(expected.Lines.size()));
     QCOMPARE(app->Rows(), int(expected.Lines.size()));
     QCOMPARE(Selected(), selection);
-    QCOMPARE(app->Preview().BasePicture.Width(), expected.BaseWidth);
+    QCOMPARE(app->Main().Document().BasePicture().Width(), expected.BaseWidth);
     QVERIFY(Shown() == expected.Shown);
   }
 
@@ -109,11 +110,11 @@ class UndoTest : public QObject {
     step(QStringLiteral("delete"));
 
     // A drag of many moves is one step.
-    const TextLayer& first = Main().Entries->GetLayer(0);
+    const TextLayer& first = Main().Document().Entries().GetLayer(0);
     const QPoint grab(first.PosX + first.HitX - 2 + 1, first.PosY + first.HitY - 2 + 1);
-    Main().Entries->PickAt(grab.x() + 2, grab.y() + 2);
-    QVERIFY(Main().Entries->Selected >= 0);
-    Main().Entries->Selected = -1;
+    Main().Document().Entries().PickAt(grab.x() + 2, grab.y() + 2);
+    QVERIFY(Main().Document().Entries().Selected >= 0);
+    Main().Document().Entries().Selected = -1;
     selectionAtCommand = Selected();
     DragOnPreview(app->Preview(), grab, grab + QPoint(60, 30));
     step(QStringLiteral("drag"));
@@ -161,7 +162,7 @@ class UndoTest : public QObject {
     Main().Projects->tbUndo->trigger();
     RegisterText(*app, QStringLiteral("c\r\n"), 0, 0);
     QVERIFY(!Main().Projects->tbRedo->isEnabled());
-    QCOMPARE(Main().Entries->Count(), 2);
+    QCOMPARE(Main().Document().Entries().Count(), 2);
     QCOMPARE(app->Cell(1, 1), QStringLiteral("c"));
   }
 
@@ -169,13 +170,13 @@ class UndoTest : public QObject {
     RegisterText(*app, QStringLiteral("nudged\r\n"), 0, 0);
     const std::vector<std::string> before = LinesOf(Main());
     for (int i = 0; i < 3; ++i) {
-      WorkStep nudge(Main().History, QStringLiteral("nudge"), 7);
-      TextLayer& layer = Main().Entries->GetLayer(0);
+      WorkStep nudge(&Main().History(), QStringLiteral("nudge"), 7);
+      TextLayer& layer = Main().Document().Entries().GetLayer(0);
       layer.PosX += 1;
       layer.EntryRec.PosX = std::to_string(layer.PosX);
-      Main().Entries->RebuildLines();
+      Main().Document().Entries().RebuildLines();
     }
-    QCOMPARE(Main().Entries->GetLayer(0).PosX, 13);
+    QCOMPARE(Main().Document().Entries().GetLayer(0).PosX, 13);
     QCOMPARE(Stack().count(), 2);
     Main().Projects->tbUndo->trigger();
     QCOMPARE(LinesOf(Main()), before);

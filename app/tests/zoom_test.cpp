@@ -91,11 +91,11 @@ class ZoomTest : public QObject {
 
     // Beside the entry: nothing is picked.
     Press(InView(40, 20));
-    QCOMPARE(Main().Entries->Selected, -1);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
     Release(Over(40, 20));
 
     Press(InView(80, 50));
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(InView(130, 70));
     QCOMPARE(Entry(0).PosX, 110);
     QCOMPARE(Entry(0).PosY, 50);
@@ -110,7 +110,7 @@ class ZoomTest : public QObject {
     // The limits as before: 30 pixels before the right and bottom edges; none below 3 at
     // the top left (reached to within the picture pixels a screen pixel covers).
     Press(InView(Entry(0).PosX + 10, Entry(0).PosY + 10));
-    QCOMPARE(Main().Entries->Selected, 0);
+    QCOMPARE(Main().Document().Entries().Selected, 0);
     Move(InView(848, 148));
     QCOMPARE(Entry(0).PosX, 820);
     QCOMPARE(Entry(0).PosY, 120);
@@ -153,7 +153,7 @@ class ZoomTest : public QObject {
     Zoom().SetPercent(percent);
     const QPoint press = InView(80, 50);
     Press(press);
-    QVERIFY(Main().Entries->Dragging);
+    QVERIFY(Main().Document().Entries().Dragging);
     const int step = 10 * 100 / percent;  // picture pixels for 10 screen pixels
     if (past) {
       const QWidget* viewport = Preview().Frame->ScrollArea->viewport();
@@ -167,7 +167,7 @@ class ZoomTest : public QObject {
       Move(press + QPoint(10, 10));
       QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), QPoint(60 + step, 30 + step));
       Release(press + QPoint(10, 10));
-      QVERIFY(!Main().Entries->Dragging);
+      QVERIFY(!Main().Document().Entries().Dragging);
       return;
     }
     Move(press + QPoint(10, 10));
@@ -177,8 +177,8 @@ class ZoomTest : public QObject {
     } else {
       Press(InView(800, 140));
     }
-    QVERIFY(!Main().Entries->Dragging);
-    QCOMPARE(Main().Entries->Selected, -1);
+    QVERIFY(!Main().Document().Entries().Dragging);
+    QCOMPARE(Main().Document().Entries().Selected, -1);
     const QPoint place =
         how == QLatin1String("escape") ? QPoint(60, 30) : QPoint(60 + step, 30 + step);
     QCOMPARE(QPoint(Entry(0).PosX, Entry(0).PosY), place);

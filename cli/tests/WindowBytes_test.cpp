@@ -93,8 +93,8 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
                          const QString& savePath, int filterIndex = 1) {
   RunningApp app;
   if (!basePath.isEmpty()) app.Main().LoadBasePicture(basePath);
-  app.Main().Entries->SetLines(lines, *app.Main().BasePicture);
-  app.Main().Frame->RedrawEntries();
+  app.Document().Entries().SetLines(lines, app.Document().BasePicture());
+  app.Document().EntriesEdited();
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
   app.Main().tbSaveImageClick();
   if (QFileInfo(savePath).suffix().isEmpty()) {
