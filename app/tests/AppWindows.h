@@ -54,6 +54,7 @@ class RunningApp {
 
   MainWindow& Main() { return *Windows.Main; }
   PreviewWindow& Preview() { return *Windows.Preview; }
+  SettingsFile& Settings() { return Windows.Settings; }
   TextLayer& Entry(int index) { return Main().Document().Entries().GetLayer(index); }
   QString Path(const QString& name) const { return Folder.filePath(name); }
 
