@@ -135,6 +135,32 @@ class MainWindow : public QMainWindow {
   // The project commands; made by StartUp, a child of the window.
   ProjectCommands* Projects = nullptr;
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+  // Double-clicks anywhere in lvStrs's view.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateToolBar();
+  QWidget* CreateTextSettingsTab();
+  QWidget* CreateDetailSettingsTab();
+  void ConnectHandlers();
+  // Tells under both editors which characters of the text code page 932 cannot hold.
+  void ShowUnmappable(const QString& text);
+
+  // Runs the open-picture dialog from the remembered paths; false when cancelled.
+  bool ChoosePictureToOpen();
+
+  // The keys of the tool bar's commands and of the entry list's rows.
+  friend void InstallShortcuts(MainWindow& window);
+
+  CaptionDocument& document_;
+  WorkHistory& history_;
+  SettingsFile& settings_;
+  std::unique_ptr<EntryTableView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
+
+  // The widgets, by the object names tests and the settings file know them by.
   // Tool bar.
   QToolBar* MainToolBar = nullptr;
   QAction* tbNewFile = nullptr;
@@ -187,26 +213,4 @@ class MainWindow : public QMainWindow {
   ColorPanel* pnBlurColor = nullptr;
   QCheckBox* cbUseBlur = nullptr;
   Editor* edTestStr = nullptr;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
-  // Double-clicks anywhere in lvStrs's view.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void CreateControls();
-  void CreateToolBar();
-  QWidget* CreateTextSettingsTab();
-  QWidget* CreateDetailSettingsTab();
-  void ConnectHandlers();
-  // Tells under both editors which characters of the text code page 932 cannot hold.
-  void ShowUnmappable(const QString& text);
-
-  // Runs the open-picture dialog from the remembered paths; false when cancelled.
-  bool ChoosePictureToOpen();
-
-  CaptionDocument& document_;
-  WorkHistory& history_;
-  SettingsFile& settings_;
-  std::unique_ptr<EntryTableView> lvStrsOwner_;  // lvStrs, over the QTableView "lvStrs"
 };

@@ -95,9 +95,7 @@ void CaptionDocument::Restore(const WorkState& state) {
   emit selectionRestored(selectable ? state.Selection : -1);
 }
 
-void CaptionDocument::ShareBase(const std::shared_ptr<const Surface>& same) {
-  baseShared_ = same;
-}
+void CaptionDocument::ShareBase(const std::shared_ptr<const Surface>& same) { baseShared_ = same; }
 
 CaptionProject CaptionDocument::ToProject(const std::optional<std::string>& editing) const {
   CaptionProject project;

@@ -45,7 +45,7 @@ inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
 
 // Registers the given text at the display position (x, y).
 inline void RegisterText(RunningApp& app, const QString& text, int x, int y) {
-  app.Main().edTestStr->SetWholeText(text);
+  Named<Editor>(app.Main(), "edTestStr")->SetWholeText(text);
   app.Register(x, y);
 }
 

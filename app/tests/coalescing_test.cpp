@@ -30,7 +30,7 @@ class CoalescingTest : public QObject {
  private slots:
   void init() {
     app = std::make_unique<RunningApp>();
-    Main().cbAutoChange->setChecked(true);
+    Named<QCheckBox>(Main(), "cbAutoChange")->setChecked(true);
   }
   void cleanup() {
     DrawAtOnce();
@@ -64,24 +64,24 @@ class CoalescingTest : public QObject {
 
   // After a slow preview, a burst of changes is drawn once, in its latest state.
   void slowPreviewsWaitForTheLatestState() {
-    Main().btPreviewClick();
+    Click(Main(), "btPreview");
     const int before = Main().PreviewsDrawn;
     MainWindow::SlowPreviewSeconds = 0.02;
     Main().LastPreviewSeconds = 1.0;
-    for (int size : {20, 30, 40}) Main().seFontSize->setValue(size);
+    for (int size : {20, 30, 40}) Named<SpinEdit>(Main(), "seFontSize")->setValue(size);
     QCOMPARE(Main().PreviewsDrawn, before);
     QApplication::processEvents();
     QCOMPARE(Main().PreviewsDrawn, before + 1);
-    const Surface coalesced = Main().StylePreview->Bitmap();
-    Main().btPreviewClick();
-    QVERIFY(Main().StylePreview->Bitmap() == coalesced);
-    QCOMPARE(Main().seFontSize->value(), 40);
+    const Surface coalesced = Named<ImageView>(Main(), "Image1")->Bitmap();
+    Click(Main(), "btPreview");
+    QVERIFY(Named<ImageView>(Main(), "Image1")->Bitmap() == coalesced);
+    QCOMPARE(Named<SpinEdit>(Main(), "seFontSize")->value(), 40);
   }
 
   // Registrations while composing is slow: the picture follows once, from the event loop,
   // and it is the picture that composing after each one gives; a save waits for it.
   void slowRedrawsComposeOnceForManyRegistrations() {
-    Main().edTestStr->SetWholeText(QStringLiteral("見出し\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("見出し\r\n"));
     int redraws = 0;
     const std::function<void()> earlier = Frame().Redrawn;
     Frame().Redrawn = [&] {
@@ -108,7 +108,7 @@ class CoalescingTest : public QObject {
     app->Register(600, 20);
     const QString path = app->Path(QStringLiteral("saved.bmp"));
     app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{path, 2, {}}};
-    Main().tbSaveImageClick();
+    Trigger(Main(), "tbSaveImage");
     DrawAtOnce();
     Frame().RedrawEntries();
     Surface saved;

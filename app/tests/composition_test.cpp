@@ -57,14 +57,17 @@ class CompositionTest : public QObject {
   ImageView* Picture() { return app->Preview().Frame->PictureView; }
   TextLayer& Entry(int index) { return app->Entry(index); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
-  int Columns() { return Main().lvStrs->View()->model()->columnCount(); }
+  int Columns() { return Named<QTableView>(Main(), "lvStrs")->model()->columnCount(); }
   QString Header(int column) {
-    return Main().lvStrs->View()->model()->headerData(column, Qt::Horizontal).toString();
+    return Named<QTableView>(Main(), "lvStrs")
+        ->model()
+        ->headerData(column, Qt::Horizontal)
+        .toString();
   }
   void Register(int x, int y) { app->Register(x, y); }
-  void SetText(const QString& text) { Main().edTestStr->SetWholeText(text); }
+  void SetText(const QString& text) { Named<Editor>(Main(), "edTestStr")->SetWholeText(text); }
   void SelectRow(int row) {
-    QTableView* view = Main().lvStrs->View();
+    QTableView* view = Named<QTableView>(Main(), "lvStrs");
     view->selectionModel()->setCurrentIndex(
         view->model()->index(row, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -102,16 +105,16 @@ class CompositionTest : public QObject {
   }
   // The panel's style without outline and shadow: white text alone.
   void PlainWhiteText() {
-    Main().cbUseBlur->setChecked(false);
-    for (const FrameCell& cell : Main().FrameCells) cell.Check->setChecked(false);
-    Main().pnFontColor->SetColor(0xFFFFFF);
-    Main().btPreviewClick();
+    Named<QCheckBox>(Main(), "cbUseBlur")->setChecked(false);
+    for (const FrameCellControls& cell : FrameCellsOf(Main())) cell.Check->setChecked(false);
+    Named<ColorPanel>(Main(), "pnFontColor")->SetColor(0xFFFFFF);
+    Click(Main(), "btPreview");
   }
 
  private slots:
   void init() {
     app = std::make_unique<RunningApp>();
-    Main().tbDisplayPreviewClick();
+    Trigger(Main(), "tbDisplayPreview");
     // The first-run placement puts the preview beside the main window, narrower than the
     // picture; the drags here reach its right end, so the whole picture is shown.
     app->Preview().move(0, 0);
@@ -524,20 +527,20 @@ class CompositionTest : public QObject {
 
   void aBuiltInPresetStylesThePanel() {
     Tools().ApplyPresetToPanel(kWhiteOutline);
-    QCOMPARE(Main().pnFontColor->Color(), ColorValue{0xFFFFFF});
-    QVERIFY(!Main().cbUseBlur->isChecked());
-    for (const FrameCell& cell : Main().FrameCells) {
+    QCOMPARE(Named<ColorPanel>(Main(), "pnFontColor")->Color(), ColorValue{0xFFFFFF});
+    QVERIFY(!Named<QCheckBox>(Main(), "cbUseBlur")->isChecked());
+    for (const FrameCellControls& cell : FrameCellsOf(Main())) {
       QVERIFY(cell.Check->isChecked());
       QCOMPARE(cell.ColorSwatch->Color(), ColorValue{0x000000});
     }
-    QCOMPARE(Main().FrameCells[Up].OfsY->value(), -1);
+    QCOMPARE(FrameCellsOf(Main())[Up].OfsY->value(), -1);
     QCOMPARE(Main().EditLayer->Frames[RightBottom].OffsetX, 1);
 
     Tools().ApplyPresetToPanel(kBlackGlow);
-    QCOMPARE(Main().pnFontColor->Color(), ColorValue{0x000000});
-    QVERIFY(Main().cbUseBlur->isChecked());
-    QCOMPARE(Main().cbBlurStyle->currentIndex(), 1);
-    QVERIFY(!Main().FrameCells[0].Check->isChecked());
+    QCOMPARE(Named<ColorPanel>(Main(), "pnFontColor")->Color(), ColorValue{0x000000});
+    QVERIFY(Named<QCheckBox>(Main(), "cbUseBlur")->isChecked());
+    QCOMPARE(Named<QComboBox>(Main(), "cbBlurStyle")->currentIndex(), 1);
+    QVERIFY(!FrameCellsOf(Main())[0].Check->isChecked());
   }
 
   void aPresetStylesTheSelectedEntryAndKeepsItsTextAndPlace() {
@@ -564,13 +567,13 @@ class CompositionTest : public QObject {
     QCOMPARE(Entry(0).EntryRec.FontColor, std::string("clBlack"));
     SelectRow(0);
     // Nothing selected: the user is told.
-    Main().lvStrs->View()->clearSelection();
+    Named<QTableView>(Main(), "lvStrs")->clearSelection();
     Tools().ApplyPresetToEntry(kWhiteOutline);
     QCOMPARE(app->Dialogs.Errors, QStringList{QStringLiteral("文字列を選択してください")});
   }
 
   void savedRenamedAndDeletedPresetsAreKeptInTheSettingsFile() {
-    Main().seFontSize->setValue(44);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(44);
     QVERIFY(Tools().SavePanelStyle(QStringLiteral("見出し")));
     QVERIFY(Tools().SavePanelStyle(QStringLiteral("小見出し")));
     QVERIFY(Tools().RenamePreset(QStringLiteral("小見出し"), QStringLiteral("本文")));

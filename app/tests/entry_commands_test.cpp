@@ -23,16 +23,16 @@ class EntryCommandsTest : public QObject {
   std::unique_ptr<RunningApp> app;
 
   MainWindow& Main() { return app->Main(); }
-  QTableView* View() { return Main().lvStrs->View(); }
+  QTableView* View() { return Named<QTableView>(Main(), "lvStrs"); }
   int Rows() { return app->Rows(); }
   QString Cell(int row, int column) { return app->Cell(row, column); }
   void SelectRow(int row) { View()->selectRow(row); }
   void ClearSelection() { View()->selectionModel()->clearSelection(); }
-  void SetText(const QString& text) { Main().edTestStr->SetWholeText(text); }
+  void SetText(const QString& text) { Named<Editor>(Main(), "edTestStr")->SetWholeText(text); }
   void Register(int x, int y) {
-    Main().seStrPosX->setValue(x);
-    Main().seStrPosY->setValue(y);
-    QTest::mouseClick(Main().btRegist, Qt::LeftButton);
+    Named<SpinEdit>(Main(), "seStrPosX")->setValue(x);
+    Named<SpinEdit>(Main(), "seStrPosY")->setValue(y);
+    QTest::mouseClick(Named<QPushButton>(Main(), "btRegist"), Qt::LeftButton);
   }
   TextLayer& Entry(int index) { return app->Entry(index); }
   const Surface& Shown() { return app->Preview().Frame->PictureView->Bitmap(); }
@@ -79,13 +79,13 @@ class EntryCommandsTest : public QObject {
   void loadingAnEntryAndRegisteringAgainMakesACopyTenPixelsFurther() {
     Register(50, 20);
     SelectRow(0);
-    QVERIFY(Main().cbAutoChange->isChecked());
-    Main().lvStrsDblClick();
-    QVERIFY(Main().cbAutoChange->isChecked());
-    QCOMPARE(Main().seStrPosX->value(), 60);
-    QCOMPARE(Main().seStrPosY->value(), 30);
-    QCOMPARE(Main().sePosX->value(), 60);
-    QTest::mouseClick(Main().btRegist, Qt::LeftButton);
+    QVERIFY(Named<QCheckBox>(Main(), "cbAutoChange")->isChecked());
+    DoubleClickList(Main(), 0);
+    QVERIFY(Named<QCheckBox>(Main(), "cbAutoChange")->isChecked());
+    QCOMPARE(Named<SpinEdit>(Main(), "seStrPosX")->value(), 60);
+    QCOMPARE(Named<SpinEdit>(Main(), "seStrPosY")->value(), 30);
+    QCOMPARE(Named<SpinEdit>(Main(), "sePosX")->value(), 60);
+    QTest::mouseClick(Named<QPushButton>(Main(), "btRegist"), Qt::LeftButton);
     QCOMPARE(Rows(), 2);
     QCOMPARE(Entry(1).PosX, 70);
     QCOMPARE(Entry(1).PosY, 40);
@@ -94,18 +94,19 @@ class EntryCommandsTest : public QObject {
 
   void doubleClickLoadsTheEntrysStyleAndText() {
     SetText(QStringLiteral("一行目\r\n二行目\r\n"));
-    Main().seFontSize->setValue(24);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(24);
     Register(5, 5);
     SetText(QStringLiteral("別の文字"));
-    Main().seFontSize->setValue(40);
-    Main().cbAutoChange->setChecked(false);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(40);
+    Named<QCheckBox>(Main(), "cbAutoChange")->setChecked(false);
     SelectRow(0);
-    Main().lvStrsDblClick();
-    QVERIFY(!Main().cbAutoChange->isChecked());
-    QCOMPARE(Main().edTestStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
-    QCOMPARE(Main().edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
-    QCOMPARE(Main().seFontSize->value(), 24);
-    QCOMPARE(Main().seFontSize2->value(), 24);
+    DoubleClickList(Main(), 0);
+    QVERIFY(!Named<QCheckBox>(Main(), "cbAutoChange")->isChecked());
+    QCOMPARE(Named<Editor>(Main(), "edTestStr")->WholeText(),
+             QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(Named<Editor>(Main(), "edStr")->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(Named<SpinEdit>(Main(), "seFontSize")->value(), 24);
+    QCOMPARE(Named<SpinEdit>(Main(), "seFontSize2")->value(), 24);
     QCOMPARE(Main().EditLayer->Text, ToCp932(QStringLiteral("一行目\r\n二行目")));
   }
 
@@ -123,12 +124,12 @@ class EntryCommandsTest : public QObject {
     SetText(QStringLiteral("登録した文字"));
     Register(5, 5);
     SetText(QStringLiteral("編集中"));
-    Main().cbAutoChange->setChecked(false);
+    Named<QCheckBox>(Main(), "cbAutoChange")->setChecked(false);
     SelectRow(0);
     const QPoint row = View()->visualRect(View()->model()->index(0, 1)).center();
     SendMouse(View()->viewport(), QEvent::MouseButtonDblClick, row, Qt::MouseButton(button),
               Qt::MouseButton(button));
-    QCOMPARE(Main().edTestStr->WholeText(),
+    QCOMPARE(Named<Editor>(Main(), "edTestStr")->WholeText(),
              loads ? QStringLiteral("登録した文字\r\n") : QStringLiteral("編集中\r\n"));
   }
 
@@ -136,7 +137,7 @@ class EntryCommandsTest : public QObject {
     Register(50, 20);
     SetText(QStringLiteral("変更後"));
     SelectRow(0);
-    QTest::mouseClick(Main().btnChangeString, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "btnChangeString"), Qt::LeftButton);
     QCOMPARE(Entry(0).Text, ToCp932(QStringLiteral("変更後")));
     QCOMPARE(Entry(0).PosX, 60);
     QCOMPARE(Entry(0).PosY, 30);
@@ -145,7 +146,7 @@ class EntryCommandsTest : public QObject {
 
     SetText(QStringLiteral("移動後"));
     SelectRow(0);
-    QTest::mouseClick(Main().btnMove, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "btnMove"), Qt::LeftButton);
     QCOMPARE(Entry(0).Text, ToCp932(QStringLiteral("移動後")));
     QCOMPARE(Entry(0).PosX, 10);
     QCOMPARE(Entry(0).PosY, 10);
@@ -159,7 +160,7 @@ class EntryCommandsTest : public QObject {
     Register(0, 0);
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
-    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "Button3"), Qt::LeftButton);
     QCOMPARE(app->Dialogs.Questions.size(), size_t(1));
     QCOMPARE(app->Dialogs.Questions[0].Message,
              QStringLiteral("登録した文字列を削除します\r\n\r\n[A##CRLF##B##TAB##C]"));
@@ -167,7 +168,7 @@ class EntryCommandsTest : public QObject {
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::Cancel};
     SelectRow(0);
-    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "Button3"), Qt::LeftButton);
     QCOMPARE(Rows(), 1);
   }
 
@@ -176,12 +177,12 @@ class EntryCommandsTest : public QObject {
     Register(100, 40);
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "Button3"), Qt::LeftButton);
     QCOMPARE(Rows(), 1);
     QCOMPARE(Entry(0).PosX, 110);  // the former second entry
     SelectRow(0);
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    QTest::mouseClick(Main().deleteEntryButton, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(Main(), "Button3"), Qt::LeftButton);
     QCOMPARE(Rows(), 0);
     QVERIFY(AllWhite(Shown()));
   }
@@ -214,12 +215,12 @@ class EntryCommandsTest : public QObject {
     QFETCH(bool, autoChange);
     Register(0, 0);
     ClearSelection();
-    Main().cbAutoChange->setChecked(autoChange);
+    Named<QCheckBox>(Main(), "cbAutoChange")->setChecked(autoChange);
     const std::string text = Main().EditLayer->Text;
-    Main().lvStrsDblClick();
+    DoubleClickList(Main(), -1);
     QCOMPARE(app->Dialogs.Errors,
              QStringList{QStringLiteral("インデックスがリストの範囲を超えています")});
-    QCOMPARE(Main().cbAutoChange->isChecked(), autoChange);
+    QCOMPARE(Named<QCheckBox>(Main(), "cbAutoChange")->isChecked(), autoChange);
     QCOMPARE(Main().EditLayer->Text, text);
   }
 };

@@ -76,7 +76,8 @@ class JapaneseTest : public QObject {
     TestDialogs dialogs;
     QTemporaryDir folder;
     AppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
-    for (QComboBox* list : {app.Main->cbFontName, app.Main->cbFontName2}) {
+    for (QComboBox* list :
+         {Named<QComboBox>(*app.Main, "cbFontName"), Named<QComboBox>(*app.Main, "cbFontName2")}) {
       auto* box = qobject_cast<FontNameBox*>(list);
       QVERIFY(box != nullptr);
       QCOMPARE(box->currentText(), QStringLiteral("ＭＳ Ｐゴシック"));

@@ -154,12 +154,12 @@ class PictureDialogsTest : public QObject {
       TestDialogs dialogs;
       AppWindows app(settingsPath);
       dialogs.OpenAnswers = {photo};
-      app.Main->tbOpenImageClick();
-      app.Main->btRegistClick();
+      Trigger(*app.Main, "tbOpenImage");
+      Click(*app.Main, "btRegist");
       const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
 
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}}};
-      app.Main->tbSaveImageClick();
+      Trigger(*app.Main, "tbSaveImage");
       QCOMPARE(dialogs.SaveRequestsMade.at(0).SuggestedName,
                folder.filePath(QStringLiteral("photo_文字入れ.jpg")));
       QCOMPARE(dialogs.SaveRequestsMade.at(0).Jpeg, JpegOptions{});
@@ -167,14 +167,14 @@ class PictureDialogsTest : public QObject {
       QCOMPARE(ReadAll(defaultsOut), Bytes(EncodeJpeg(shown)));
 
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{fullOut, 1, full}};
-      app.Main->tbSaveImageClick();
+      Trigger(*app.Main, "tbSaveImage");
       QCOMPARE(dialogs.SaveRequestsMade.at(1).SuggestedName, defaultsOut);
       QCOMPARE(ReadAll(fullOut), Bytes(EncodeJpeg(shown, full)));
       QVERIFY(ReadAll(fullOut) != ReadAll(defaultsOut));
 
       // The open dialog starts at the picture saved last.
       dialogs.OpenAnswers = {std::nullopt};
-      app.Main->tbOpenImageClick();
+      Trigger(*app.Main, "tbOpenImage");
       QCOMPARE(dialogs.OpenRequests.back(), fullOut);
       QVERIFY(dialogs.Errors.isEmpty());
       QVERIFY(app.Main->close());
@@ -187,7 +187,7 @@ class PictureDialogsTest : public QObject {
     TestDialogs dialogs;
     AppWindows again(settingsPath);
     dialogs.SaveAnswers = {std::nullopt};
-    again.Main->tbSaveImageClick();
+    Trigger(*again.Main, "tbSaveImage");
     QCOMPARE(dialogs.SaveRequestsMade.at(0).Jpeg, full);
     QVERIFY(dialogs.SaveRequestsMade.at(0).SuggestedName.isEmpty());
   }

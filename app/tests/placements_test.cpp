@@ -45,7 +45,7 @@ class PlacementsTest : public QObject {
   void theFirstRunOpensThePreviewBelowTheMainWindow() {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
-    app.Main->tbDisplayPreviewClick();
+    Trigger(*app.Main, "tbDisplayPreview");
     QApplication::processEvents();
     // The main window's frame in the screen's top-left corner, the preview window below it.
     QCOMPARE(app.Main->frameGeometry().topLeft(), Area().topLeft());
@@ -70,14 +70,14 @@ class PlacementsTest : public QObject {
       // Where the first run would have shown it.
       TestDialogs dialogs;
       AppWindows app(QString{});
-      app.Main->tbDisplayPreviewClick();
+      Trigger(*app.Main, "tbDisplayPreview");
       QApplication::processEvents();
       QCOMPARE(app.Preview->geometry(), firstRunPlace);
     }
     for (int run = 0; run < 2; ++run) {
       TestDialogs dialogs;
       AppWindows app(SettingsPath());
-      app.Main->tbDisplayPreviewClick();
+      Trigger(*app.Main, "tbDisplayPreview");
       QApplication::processEvents();
       QCOMPARE(app.Preview->geometry(), firstRunPlace);
       VerifyBothInsideApart(app);
@@ -91,7 +91,7 @@ class PlacementsTest : public QObject {
     WriteSettings(SettingsPath(), "Form1.Pos=0\t0\t650\t153\r\nfrmFontSetting.Pos=0\t0\t554\t450");
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
-    app.Main->tbDisplayPreviewClick();
+    Trigger(*app.Main, "tbDisplayPreview");
     QApplication::processEvents();
     for (QWidget* window :
          {static_cast<QWidget*>(app.Main.get()), static_cast<QWidget*>(app.Preview.get())}) {
@@ -108,7 +108,7 @@ class PlacementsTest : public QObject {
                   "Form1.Pos=300\t200\t1900\t1400\r\nfrmFontSetting.Pos=1100\t900\t554\t450");
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
-    app.Main->tbDisplayPreviewClick();
+    Trigger(*app.Main, "tbDisplayPreview");
     QApplication::processEvents();
     QVERIFY(Area().contains(app.Main->frameGeometry()));
     QCOMPARE(app.Main->size(), QSize(554, 450));
@@ -129,7 +129,7 @@ class PlacementsTest : public QObject {
     banner.Fill(0x00808080);
     SaveJpegFile(banner, path);
     dialogs.OpenAnswers = {path};
-    app.Main->tbOpenImageClick();
+    Trigger(*app.Main, "tbOpenImage");
     QApplication::processEvents();
     const QRect frame = app.Preview->frameGeometry();
     QVERIFY(Area().contains(frame));
@@ -141,7 +141,7 @@ class PlacementsTest : public QObject {
     small.Fill(0x00808080);
     SaveJpegFile(small, path);
     dialogs.OpenAnswers = {path};
-    app.Main->tbOpenImageClick();
+    Trigger(*app.Main, "tbOpenImage");
     QCOMPARE(app.Preview->size(), QSize(604, 104));
     QVERIFY(Area().contains(app.Preview->frameGeometry()));
   }

@@ -93,7 +93,7 @@ class PreviewTest : public QObject {
  private slots:
   void init() {
     app = std::make_unique<RunningApp>();
-    Main().tbDisplayPreviewClick();
+    Trigger(Main(), "tbDisplayPreview");
   }
   void cleanup() {
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));
@@ -279,7 +279,7 @@ class PreviewTest : public QObject {
   // A vertical entry is picked on its tall column and dragged like any other; the list
   // keeps it vertical.
   void aVerticalEntryIsPickedOnItsColumnAndDragged() {
-    Main().cbVertical->setChecked(true);
+    Named<QCheckBox>(Main(), "cbVertical")->setChecked(true);
     Register(50, 20);  // at (60, 30)
     TextLayer& entry = Entry(0);
     QVERIFY(entry.Vertical);

@@ -43,11 +43,11 @@ class ProjectCommandsTest : public QObject {
   void MakeWork() {
     SaveJpegFile(Gradient(400, 140), Path(QStringLiteral("写真 1.jpg")));
     Dialogs().OpenAnswers = {Path(QStringLiteral("写真 1.jpg"))};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     RegisterText(*app, QStringLiteral("見出し\r\n二行目\r\n"), 0, 0);
     RegisterText(*app, QStringLiteral("tab\there\r\n"), 120, 40);
     RegisterText(*app, QStringLiteral("far off\r\n"), 3000, -900);
-    Main().edTestStr->SetWholeText(QStringLiteral("パネルの文字\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("パネルの文字\r\n"));
   }
 
   void SaveAs(const QString& name) {
@@ -64,10 +64,10 @@ class ProjectCommandsTest : public QObject {
 
   void theToolBarHoldsTheProjectCommandsAfterItsOwnButtons() {
     QStringList names;
-    for (QAction* action : Main().MainToolBar->actions()) {
+    for (QAction* action : Named<QToolBar>(Main(), "ToolBar1")->actions()) {
       if (action->isSeparator()) continue;
       // A button placed as a widget (the design aids' menu button) carries the name itself.
-      QWidget* widget = Main().MainToolBar->widgetForAction(action);
+      QWidget* widget = Named<QToolBar>(Main(), "ToolBar1")->widgetForAction(action);
       names << (action->objectName().isEmpty() && widget != nullptr ? widget->objectName()
                                                                     : action->objectName());
     }
@@ -94,14 +94,15 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(FileBytes(file).contains("\nBase\t" + QStringLiteral("写真 1.jpg").toUtf8() + "\n"));
     QCOMPARE(Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
     Dialogs().SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("a.png")), 1}};
-    Main().tbSaveImage->trigger();
+    Named<QAction>(Main(), "tbSaveImage")->trigger();
 
     // A second program (with dialogs of its own) opens it.
     RunningApp other;
     QVERIFY(other.Main().Projects->OpenProject(file));
     QCOMPARE(LinesOf(other.Main()), lines);
     QCOMPARE(PanelLine(other.Main()), panel);
-    QCOMPARE(other.Main().edTestStr->WholeText(), QStringLiteral("パネルの文字\r\n"));
+    QCOMPARE(Named<Editor>(other.Main(), "edTestStr")->WholeText(),
+             QStringLiteral("パネルの文字\r\n"));
     QCOMPARE(other.Preview().Frame->PictureView->Bitmap(), composite);
     QCOMPARE(other.Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
     QVERIFY(!other.Main().History().Stack().canUndo());
@@ -109,7 +110,7 @@ class ProjectCommandsTest : public QObject {
 
     // The picture saved from either is the same file.
     other.Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("b.png")), 1}};
-    other.Main().tbSaveImage->trigger();
+    Named<QAction>(other.Main(), "tbSaveImage")->trigger();
     QCOMPARE(FileBytes(Path(QStringLiteral("a.png"))), FileBytes(Path(QStringLiteral("b.png"))));
   }
 
@@ -160,7 +161,7 @@ class ProjectCommandsTest : public QObject {
     RegisterText(*app, QStringLiteral("other\r\n"), 0, 0);
     SaveAs(QStringLiteral("other.hbproj"));
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     Dialogs().SaveChangesAsked = 0;
 
     RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
@@ -173,7 +174,7 @@ class ProjectCommandsTest : public QObject {
     bool closed = false;
     if (command == QStringLiteral("new")) {
       if (goesOn) Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-      Main().tbNewFile->trigger();
+      Named<QAction>(Main(), "tbNewFile")->trigger();
     } else if (command == QStringLiteral("open project")) {
       if (goesOn) Dialogs().OpenProjectAnswers = {Path(QStringLiteral("other.hbproj"))};
       Projects().tbOpenProject->trigger();
@@ -215,7 +216,7 @@ class ProjectCommandsTest : public QObject {
     RegisterText(*app, QStringLiteral("x\r\n"), 0, 0);
     SaveAs(QStringLiteral("x.hbproj"));
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     QCOMPARE(Dialogs().SaveChangesAsked, 0);
     QCOMPARE(Main().Document().Entries().Count(), 0);
     // New forgets the file: the plain title, and save asks for a name again.
@@ -268,7 +269,7 @@ class ProjectCommandsTest : public QObject {
     const QString picture = Path(QStringLiteral("消えた 画像.jpg"));
     SaveJpegFile(Gradient(300, 100), picture);
     Dialogs().OpenAnswers = {picture};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     RegisterText(*app, QStringLiteral("stays\r\n"), 40, 30);
     const std::vector<std::string> lines = LinesOf(Main());
     SaveAs(QStringLiteral("p.hbproj"));
@@ -417,7 +418,7 @@ class ProjectCommandsTest : public QObject {
     const std::vector<std::string> lines = LinesOf(Main());
     SaveAs(QStringLiteral("drop me.HBPROJ"));
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     QCOMPARE(Main().Document().Entries().Count(), 0);
     DropOnPreview(app->Preview(), {Path(QStringLiteral("drop me.HBPROJ"))});
     QCOMPARE(LinesOf(Main()), lines);

@@ -22,7 +22,7 @@ class ShortcutsTest : public QObject {
 
   MainWindow& Main() { return app->Main(); }
   PreviewWindow& Preview() { return app->Preview(); }
-  QTableView* List() { return Main().lvStrs->View(); }
+  QTableView* List() { return Named<QTableView>(Main(), "lvStrs"); }
   // Focus on a widget of an active window, as a user's click gives it.
   static void Focus(QWidget* widget) {
     QApplication::setActiveWindow(widget->window());
@@ -74,9 +74,9 @@ class ShortcutsTest : public QObject {
   }
   void keysRunTheToolBarCommands() {
     QFETCH(bool, fromPreview);
-    Main().tbDisplayPreviewClick();
-    QWidget* target =
-        fromPreview ? static_cast<QWidget*>(Preview().Frame) : static_cast<QWidget*>(Main().edStr);
+    Trigger(Main(), "tbDisplayPreview");
+    QWidget* target = fromPreview ? static_cast<QWidget*>(Preview().Frame)
+                                  : static_cast<QWidget*>(Named<Editor>(Main(), "edStr"));
     Focus(target);
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
@@ -99,8 +99,8 @@ class ShortcutsTest : public QObject {
   }
 
   void ctrlQClosesTheProgramAndStoresThePlacements() {
-    Focus(Main().edStr);
-    QTest::keyClick(Main().edStr, Qt::Key_Q, Qt::ControlModifier);
+    Focus(Named<Editor>(Main(), "edStr"));
+    QTest::keyClick(Named<Editor>(Main(), "edStr"), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!Main().isVisible());
     QFile settings(app->Path(QStringLiteral("hakubeta.ini")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -126,12 +126,12 @@ class ShortcutsTest : public QObject {
   void deleteInAnEditorDeletesText() {
     app->Register(0, 0);
     List()->selectRow(0);
-    Focus(Main().edStr);
-    Main().edStr->moveCursor(QTextCursor::Start);
-    QTest::keyClick(Main().edStr, Qt::Key_Delete);
+    Focus(Named<Editor>(Main(), "edStr"));
+    Named<Editor>(Main(), "edStr")->moveCursor(QTextCursor::Start);
+    QTest::keyClick(Named<Editor>(Main(), "edStr"), Qt::Key_Delete);
     QVERIFY(app->Dialogs.Questions.empty());
     QCOMPARE(app->Rows(), 1);
-    QCOMPARE(Main().edStr->toPlainText(), QStringLiteral("ンプル文字列"));
+    QCOMPARE(Named<Editor>(Main(), "edStr")->toPlainText(), QStringLiteral("ンプル文字列"));
   }
 
   void enterOnARowLoadsItLikeADoubleClick_data() {
@@ -141,15 +141,15 @@ class ShortcutsTest : public QObject {
   }
   void enterOnARowLoadsItLikeADoubleClick() {
     QFETCH(int, key);
-    Main().seFontSize->setValue(44);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(44);
     app->Register(25, 35);
-    Main().seFontSize->setValue(30);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(30);
     List()->selectRow(0);
     Focus(List());
     QTest::keyClick(List(), Qt::Key(key));
-    QCOMPARE(Main().seFontSize->value(), 44);
-    QCOMPARE(Main().sePosX->value(), 35);
-    QCOMPARE(Main().sePosY->value(), 45);
+    QCOMPARE(Named<SpinEdit>(Main(), "seFontSize")->value(), 44);
+    QCOMPARE(Named<SpinEdit>(Main(), "sePosX")->value(), 35);
+    QCOMPARE(Named<SpinEdit>(Main(), "sePosY")->value(), 45);
   }
 
   void keysOnAListWithoutSelectionDoNothing() {

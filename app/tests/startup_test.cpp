@@ -39,11 +39,11 @@ class StartUpTest : public QObject {
     QCOMPARE(main.windowTitle(), QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
     QCOMPARE(main.size(), QSize(554, 450));
     QCOMPARE(app.Preview->windowTitle(), QStringLiteral("プレビュー画面"));
-    QCOMPARE(main.SettingsTabs->currentIndex(), 0);
-    QCOMPARE(main.SettingsTabs->tabText(0), QStringLiteral("文字設定"));
+    QCOMPARE(Named<QTabWidget>(main, "PageControl1")->currentIndex(), 0);
+    QCOMPARE(Named<QTabWidget>(main, "PageControl1")->tabText(0), QStringLiteral("文字設定"));
 
     // An empty list with the four columns.
-    QTableView* view = main.lvStrs->View();
+    QTableView* view = Named<QTableView>(main, "lvStrs");
     QCOMPARE(view->model()->rowCount(), 0);
     const struct {
       const char* caption;
@@ -190,10 +190,9 @@ class StartUpTest : public QObject {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
     QVERIFY(&app.Main->Document() == &app.Document);
-    QVERIFY(app.Document.Entries().ListView == app.Main->lvStrs);
     QVERIFY(AllWhite(app.Preview->Frame->PictureView->Bitmap()));
-    app.Main->btRegistClick();
-    QCOMPARE(app.Main->lvStrs->View()->model()->rowCount(), 1);
+    Click(*app.Main, "btRegist");
+    QCOMPARE(Named<QTableView>(*app.Main, "lvStrs")->model()->rowCount(), 1);
     QVERIFY(!AllWhite(app.Preview->Frame->PictureView->Bitmap()));
   }
 };

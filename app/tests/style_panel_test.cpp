@@ -70,6 +70,10 @@ class StylePanelTest : public QObject {
   Q_OBJECT
 
  private:
+  // The main window alone, without start-up: its work, history and settings are its own.
+  SettingsFile settings{std::string()};
+  CaptionDocument document;
+  WorkHistory history{document};
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<TestDialogs> dialogs;
 
@@ -80,7 +84,7 @@ class StylePanelTest : public QObject {
     return found;
   }
 
-  Surface Pane() { return window->StylePreview->Bitmap(); }
+  Surface Pane() { return Named<ImageView>(*window, "Image1")->Bitmap(); }
 
   // Puts a text into a spin edit as typed, then leaves it as a user does, by moving on.
   void TypeIntoSpin(SpinEdit* spin, const QString& text) {
@@ -89,19 +93,19 @@ class StylePanelTest : public QObject {
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(spin, Qt::Key_Backspace);
     QTest::keyClicks(spin, text);
-    window->btPreview->setFocus();
+    Named<QPushButton>(*window, "btPreview")->setFocus();
     QVERIFY(!spin->hasFocus());
   }
 
   void ShowTab(QWidget* tab) {
-    window->SettingsTabs->setCurrentWidget(tab);
+    Named<QTabWidget>(*window, "PageControl1")->setCurrentWidget(tab);
     QVERIFY(tab->isVisible());
   }
 
  private slots:
   void init() {
     dialogs = std::make_unique<TestDialogs>();
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(document, history, settings);
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -121,37 +125,42 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->size(), QSize(554, 450));
     // The designed size is the smallest; the window grows for a longer entry list.
     QCOMPARE(window->minimumSize(), QSize(554, 450));
-    QCOMPARE(window->StylePreview->size(), QSize(550, 99));
-    QCOMPARE(window->SettingsTabs->count(), 2);
-    QCOMPARE(window->SettingsTabs->tabText(0), QStringLiteral("文字設定"));
-    QCOMPARE(window->SettingsTabs->tabText(1), QStringLiteral("詳細設定"));
-    QCOMPARE(window->SettingsTabs->currentWidget(), window->TextSettingsTab);
+    QCOMPARE(Named<ImageView>(*window, "Image1")->size(), QSize(550, 99));
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->count(), 2);
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(0), QStringLiteral("文字設定"));
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(1), QStringLiteral("詳細設定"));
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->currentWidget(),
+             Named<QWidget>(*window, "TabSheet2"));
 
     QStringList tools;
-    for (QAction* action : window->MainToolBar->actions()) {
+    for (QAction* action : Named<QToolBar>(*window, "ToolBar1")->actions()) {
       tools << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
       if (!action->isSeparator()) QVERIFY(!action->toolTip().isEmpty());
       if (!action->isSeparator()) QVERIFY(!action->icon().isNull());
     }
     QCOMPARE(tools.join(QLatin1Char(' ')),
              QStringLiteral("tbNewFile tbOpenImage tbSaveImage | tbDisplayPreview | ToolButton5"));
-    QCOMPARE(window->tbAbout->toolTip(), QStringLiteral("このツールについて"));
-    QCOMPARE(window->MainToolBar->iconSize(), QSize(16, 16));
+    QCOMPARE(Named<QAction>(*window, "ToolButton5")->toolTip(),
+             QStringLiteral("このツールについて"));
+    QCOMPARE(Named<QToolBar>(*window, "ToolBar1")->iconSize(), QSize(16, 16));
 
-    QVERIFY(window->cbVertical->isVisibleTo(window->DetailSettingsTab));
-    QVERIFY(window->cbVertical->isEnabled());
-    QCOMPARE(window->cbVertical->text(), QStringLiteral("縦書き"));
-    QVERIFY(!window->sePosX->isVisible());
-    QVERIFY(window->btPreview->font().bold());
-    QCOMPARE(window->btPreview->font().pointSize(), 11);
+    QVERIFY(
+        Named<QCheckBox>(*window, "cbVertical")->isVisibleTo(Named<QWidget>(*window, "TabSheet1")));
+    QVERIFY(Named<QCheckBox>(*window, "cbVertical")->isEnabled());
+    QCOMPARE(Named<QCheckBox>(*window, "cbVertical")->text(), QStringLiteral("縦書き"));
+    QVERIFY(!Named<SpinEdit>(*window, "sePosX")->isVisible());
+    QVERIFY(Named<QPushButton>(*window, "btPreview")->font().bold());
+    QCOMPARE(Named<QPushButton>(*window, "btPreview")->font().pointSize(), 11);
     for (QPushButton* button :
-         {window->btRegist, window->btnChangeString, window->deleteEntryButton}) {
+         {Named<QPushButton>(*window, "btRegist"), Named<QPushButton>(*window, "btnChangeString"),
+          Named<QPushButton>(*window, "Button3")}) {
       QCOMPARE(button->font().pointSize(), 12);
       QCOMPARE(button->property("Tag").toInt(), 0);
     }
-    QCOMPARE(window->btnMove->property("Tag").toInt(), 1);
-    QCOMPARE(window->btnMove->font().pointSize(), QApplication::font().pointSize());
-    QCOMPARE(window->lvStrs->View()->objectName(), QStringLiteral("lvStrs"));
+    QCOMPARE(Named<QPushButton>(*window, "btnMove")->property("Tag").toInt(), 1);
+    QCOMPARE(Named<QPushButton>(*window, "btnMove")->font().pointSize(),
+             QApplication::font().pointSize());
+    QCOMPARE(Named<QTableView>(*window, "lvStrs")->objectName(), QStringLiteral("lvStrs"));
   }
 
   // Every control of both tabs starts at its design value.
@@ -277,8 +286,10 @@ class StylePanelTest : public QObject {
 
   // The pane shows the surface as it is in memory; its fourth byte 0 is no transparency.
   void paneShowsTheSurface() {
-    const QImage shown =
-        window->StylePreview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = Named<ImageView>(*window, "Image1")
+                             ->grab()
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     const Surface pane = Pane();
     QCOMPARE(shown.size(), QSize(pane.Width(), pane.Height()));
     const QRect ink = InkBounds(pane);
@@ -332,8 +343,9 @@ class StylePanelTest : public QObject {
     QWidget* to = window->findChild<QWidget*>(twin);
     QVERIFY(from != nullptr && to != nullptr);
     if (!from->isHidden()) {
-      ShowTab(window->TextSettingsTab->isAncestorOf(from) ? window->TextSettingsTab
-                                                          : window->DetailSettingsTab);
+      ShowTab(Named<QWidget>(*window, "TabSheet2")->isAncestorOf(from)
+                  ? Named<QWidget>(*window, "TabSheet2")
+                  : Named<QWidget>(*window, "TabSheet1"));
     }
 
     const auto valueOf = [](QWidget* control) -> QVariant {
@@ -387,37 +399,38 @@ class StylePanelTest : public QObject {
   }
 
   void textEndingInLineBreaksIsDrawnWithoutThem() {
-    ShowTab(window->TextSettingsTab);
-    window->edStr->setFocus();
-    window->edStr->moveCursor(QTextCursor::End);
-    QTest::keyClick(window->edStr, Qt::Key_Return);
-    QTest::keyClick(window->edStr, Qt::Key_Return);
-    QCOMPARE(window->edTestStr->WholeText(), QStringLiteral("サンプル文字列\r\n\r\n\r\n"));
+    ShowTab(Named<QWidget>(*window, "TabSheet2"));
+    Named<Editor>(*window, "edStr")->setFocus();
+    Named<Editor>(*window, "edStr")->moveCursor(QTextCursor::End);
+    QTest::keyClick(Named<Editor>(*window, "edStr"), Qt::Key_Return);
+    QTest::keyClick(Named<Editor>(*window, "edStr"), Qt::Key_Return);
+    QCOMPARE(Named<Editor>(*window, "edTestStr")->WholeText(),
+             QStringLiteral("サンプル文字列\r\n\r\n\r\n"));
     QCOMPARE(window->EditLayer->Text, ToCp932(QStringLiteral("サンプル文字列")));
   }
 
   void automaticPreview() {
-    ShowTab(window->TextSettingsTab);
+    ShowTab(Named<QWidget>(*window, "TabSheet2"));
     const int firstHeight = InkBounds(Pane()).height();
 
-    TypeIntoSpin(window->seFontSize2, QStringLiteral("20"));
+    TypeIntoSpin(Named<SpinEdit>(*window, "seFontSize2"), QStringLiteral("20"));
     const Surface smaller = Pane();
     QVERIFY(InkBounds(smaller).height() < firstHeight);
     QCOMPARE(window->EditLayer->Font.Size, 20);
 
     // Without automatic change the pane keeps the old drawing until the button is pressed.
-    ShowTab(window->DetailSettingsTab);
-    QTest::mouseClick(window->cbAutoChange, Qt::LeftButton, {},
-                      QPoint(8, window->cbAutoChange->height() / 2));
-    QVERIFY(!window->cbAutoChange->isChecked());
+    ShowTab(Named<QWidget>(*window, "TabSheet1"));
+    QTest::mouseClick(Named<QCheckBox>(*window, "cbAutoChange"), Qt::LeftButton, {},
+                      QPoint(8, Named<QCheckBox>(*window, "cbAutoChange")->height() / 2));
+    QVERIFY(!Named<QCheckBox>(*window, "cbAutoChange")->isChecked());
     QVERIFY(Pane() == smaller);
-    TypeIntoSpin(window->seFontSize, QStringLiteral("50"));
-    QCOMPARE(window->seFontSize2->value(), 50);
-    window->FrameCells[Bottom].Check->setChecked(true);
+    TypeIntoSpin(Named<SpinEdit>(*window, "seFontSize"), QStringLiteral("50"));
+    QCOMPARE(Named<SpinEdit>(*window, "seFontSize2")->value(), 50);
+    FrameCellsOf(*window)[Bottom].Check->setChecked(true);
     QVERIFY(Pane() == smaller);
     QCOMPARE(window->EditLayer->Font.Size, 20);
 
-    QTest::mouseClick(window->btPreview, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(*window, "btPreview"), Qt::LeftButton);
     QCOMPARE(window->EditLayer->Font.Size, 50);
     QVERIFY(InkBounds(Pane()).height() > firstHeight);
   }
@@ -425,14 +438,14 @@ class StylePanelTest : public QObject {
   // The "縦書き" check box sets the text in columns at once, and unchecking it gives back the
   // horizontal drawing byte for byte.
   void verticalCheckBoxDrawsColumns() {
-    ShowTab(window->DetailSettingsTab);
+    ShowTab(Named<QWidget>(*window, "TabSheet1"));
     const Surface horizontal = Pane();
     const QRect lineInk = InkBounds(horizontal);
     QVERIFY(lineInk.width() > lineInk.height());
 
-    QTest::mouseClick(window->cbVertical, Qt::LeftButton, {},
-                      QPoint(8, window->cbVertical->height() / 2));
-    QVERIFY(window->cbVertical->isChecked());
+    QTest::mouseClick(Named<QCheckBox>(*window, "cbVertical"), Qt::LeftButton, {},
+                      QPoint(8, Named<QCheckBox>(*window, "cbVertical")->height() / 2));
+    QVERIFY(Named<QCheckBox>(*window, "cbVertical")->isChecked());
     QVERIFY(window->EditLayer->Vertical);
     QVERIFY(window->EditLayer->MaskHeight > window->EditLayer->MaskWidth);
     const QRect columnInk = InkBounds(Pane());
@@ -442,8 +455,8 @@ class StylePanelTest : public QObject {
     QVERIFY(columnInk.bottom() >= Pane().Height() - 10);
     QVERIFY(columnInk.left() >= 10 && columnInk.top() >= 10);
 
-    QTest::mouseClick(window->cbVertical, Qt::LeftButton, {},
-                      QPoint(8, window->cbVertical->height() / 2));
+    QTest::mouseClick(Named<QCheckBox>(*window, "cbVertical"), Qt::LeftButton, {},
+                      QPoint(8, Named<QCheckBox>(*window, "cbVertical")->height() / 2));
     QVERIFY(!window->EditLayer->Vertical);
     QVERIFY(Pane() == horizontal);
   }
@@ -486,13 +499,14 @@ class StylePanelTest : public QObject {
     QFETCH(int, value);
     auto* spin = window->findChild<SpinEdit*>(name);
     QVERIFY(spin != nullptr);
-    ShowTab(name.endsWith(QLatin1Char('2')) ? window->TextSettingsTab : window->DetailSettingsTab);
+    ShowTab(name.endsWith(QLatin1Char('2')) ? Named<QWidget>(*window, "TabSheet2")
+                                            : Named<QWidget>(*window, "TabSheet1"));
     TypeIntoSpin(spin, typed);
     QCOMPARE(spin->value(), value);
     QCOMPARE(spin->text(), QString::number(value));
     if (name.startsWith(QLatin1String("seFontSize"))) {
-      QCOMPARE(window->seFontSize->value(), value);
-      QCOMPARE(window->seFontSize2->value(), value);
+      QCOMPARE(Named<SpinEdit>(*window, "seFontSize")->value(), value);
+      QCOMPARE(Named<SpinEdit>(*window, "seFontSize2")->value(), value);
     }
   }
 
@@ -520,20 +534,21 @@ class StylePanelTest : public QObject {
     QFETCH(QStringList, changed);
     QFETCH(bool, framesReset);
     // A colour of its own on one frame first, as the detailed tab allows.
-    ShowTab(window->DetailSettingsTab);
+    ShowTab(Named<QWidget>(*window, "TabSheet1"));
     dialogs->ColorAnswers = {kBlue};
     QTest::mouseClick(Find<ColorPanel>("pnFrameLeft"), Qt::LeftButton);
     QCOMPARE(Find<ColorPanel>("pnFrameLeft")->Color(), kBlue);
-    QCOMPARE(window->pnFrameColor->Color(), kSilver);
+    QCOMPARE(Named<ColorPanel>(*window, "pnFrameColor")->Color(), kSilver);
 
     QMap<QString, ColorValue> before;
     for (ColorPanel* panel : window->findChildren<ColorPanel*>()) {
       before[panel->objectName()] = panel->Color();
     }
     auto* target = Find<ColorPanel>(clicked.toLatin1().constData());
-    ShowTab(target->window() == window.get() && window->TextSettingsTab->isAncestorOf(target)
-                ? window->TextSettingsTab
-                : window->DetailSettingsTab);
+    ShowTab(target->window() == window.get() &&
+                    Named<QWidget>(*window, "TabSheet2")->isAncestorOf(target)
+                ? Named<QWidget>(*window, "TabSheet2")
+                : Named<QWidget>(*window, "TabSheet1"));
     const ColorValue preselected = target->Color();
     const Surface pane = Pane();
     dialogs->ColorAnswers = {kRed};
@@ -546,7 +561,7 @@ class StylePanelTest : public QObject {
         expected = kRed;
       } else if (framesReset && it.key().startsWith(QLatin1String("pnFrame")) &&
                  it.key() != QLatin1String("pnFrameColor")) {
-        expected = window->pnFrameColor->Color();
+        expected = Named<ColorPanel>(*window, "pnFrameColor")->Color();
       }
       QVERIFY2(Find<ColorPanel>(it.key().toLatin1().constData())->Color() == expected,
                qPrintable(it.key()));
@@ -574,12 +589,14 @@ class StylePanelTest : public QObject {
   void colourBox() {
     QFETCH(QString, targetItem);
     QFETCH(QStringList, changed);
-    ShowTab(window->TextSettingsTab);
-    for (QRadioButton* item : window->rgColorSelector->findChildren<QRadioButton*>()) {
+    ShowTab(Named<QWidget>(*window, "TabSheet2"));
+    for (QRadioButton* item :
+         Named<RadioGroup>(*window, "rgColorSelector")->findChildren<QRadioButton*>()) {
       if (item->text() == targetItem) QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, 6));
     }
-    QCOMPARE(window->rgColorSelector->findChildren<QRadioButton*>()
-                 .value(window->rgColorSelector->ItemIndex())
+    QCOMPARE(Named<RadioGroup>(*window, "rgColorSelector")
+                 ->findChildren<QRadioButton*>()
+                 .value(Named<RadioGroup>(*window, "rgColorSelector")->ItemIndex())
                  ->text(),
              targetItem);
     QMap<QString, ColorValue> before;
@@ -589,10 +606,10 @@ class StylePanelTest : public QObject {
     const Surface pane = Pane();
 
     // From black, the entry below is the second standard colour.
-    window->cbSelectColor->setFocus();
-    QCOMPARE(window->cbSelectColor->Selected(), kBlack);
-    QTest::keyClick(window->cbSelectColor, Qt::Key_Down);
-    const ColorValue chosen = window->cbSelectColor->Selected();
+    Named<ColorBox>(*window, "cbSelectColor")->setFocus();
+    QCOMPARE(Named<ColorBox>(*window, "cbSelectColor")->Selected(), kBlack);
+    QTest::keyClick(Named<ColorBox>(*window, "cbSelectColor"), Qt::Key_Down);
+    const ColorValue chosen = Named<ColorBox>(*window, "cbSelectColor")->Selected();
     QCOMPARE(chosen, ColorValue{0x000080});
 
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -605,23 +622,23 @@ class StylePanelTest : public QObject {
   }
 
   void colourBoxCustomEntry() {
-    ShowTab(window->TextSettingsTab);
-    window->rgColorSelector->SetItemIndex(0);
-    window->cbSelectColor->setFocus();
+    ShowTab(Named<QWidget>(*window, "TabSheet2"));
+    Named<RadioGroup>(*window, "rgColorSelector")->SetItemIndex(0);
+    Named<ColorBox>(*window, "cbSelectColor")->setFocus();
     // The custom entry is the first one; choosing it asks the colour dialog.
     dialogs->ColorAnswers = {ColorValue{0x123456}};
-    QTest::keyClick(window->cbSelectColor, Qt::Key_Up);
+    QTest::keyClick(Named<ColorBox>(*window, "cbSelectColor"), Qt::Key_Up);
     QCOMPARE(dialogs->ColorRequests.size(), size_t{1});
-    QCOMPARE(window->cbSelectColor->Selected(), ColorValue{0x123456});
-    QCOMPARE(window->pnStrColor->Color(), ColorValue{0x123456});
-    QCOMPARE(window->pnFontColor->Color(), ColorValue{0x123456});
+    QCOMPARE(Named<ColorBox>(*window, "cbSelectColor")->Selected(), ColorValue{0x123456});
+    QCOMPARE(Named<ColorPanel>(*window, "pnStrColor")->Color(), ColorValue{0x123456});
+    QCOMPARE(Named<ColorPanel>(*window, "pnFontColor")->Color(), ColorValue{0x123456});
 
     // Cancelled: the box goes back to the entry it had, and nothing changes.
-    window->cbSelectColor->Select(kGreen);
+    Named<ColorBox>(*window, "cbSelectColor")->Select(kGreen);
     dialogs->ColorAnswers = {std::nullopt};
-    QTest::keyClick(window->cbSelectColor, Qt::Key_Home);
-    QCOMPARE(window->cbSelectColor->Selected(), kGreen);
-    QCOMPARE(window->pnStrColor->Color(), ColorValue{0x123456});
+    QTest::keyClick(Named<ColorBox>(*window, "cbSelectColor"), Qt::Key_Home);
+    QCOMPARE(Named<ColorBox>(*window, "cbSelectColor")->Selected(), kGreen);
+    QCOMPARE(Named<ColorPanel>(*window, "pnStrColor")->Color(), ColorValue{0x123456});
   }
 
   // With cbChangeMode the selected entry takes the style at once: the style of the last
@@ -646,21 +663,21 @@ class StylePanelTest : public QObject {
     QTemporaryDir folder;
     AppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
     MainWindow& main = *app.Main;
-    QTest::mouseClick(main.btRegist, Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(main, "btRegist"), Qt::LeftButton);
     QCOMPARE(main.Document().Entries().Count(), 1);
     if (selected) {
-      main.lvStrs->View()->selectRow(0);
+      Named<QTableView>(main, "lvStrs")->selectRow(0);
     } else {
-      main.lvStrs->View()->clearSelection();
+      Named<QTableView>(main, "lvStrs")->clearSelection();
     }
-    QCOMPARE(main.lvStrs->SelectedIndex(), selected ? 0 : -1);
-    main.cbChangeMode->setChecked(changeMode);
-    main.cbAutoChange->setChecked(autoChange);
-    main.rgColorSelector->SetItemIndex(0);  // "文字色"
+    QCOMPARE(SelectedRow(main), selected ? 0 : -1);
+    Named<QCheckBox>(main, "cbChangeMode")->setChecked(changeMode);
+    Named<QCheckBox>(main, "cbAutoChange")->setChecked(autoChange);
+    Named<RadioGroup>(main, "rgColorSelector")->SetItemIndex(0);  // "文字色"
 
-    main.cbSelectColor->setFocus();
-    QTest::keyClick(main.cbSelectColor, Qt::Key_Down);
-    QCOMPARE(main.pnFontColor->Color(), ColorValue{0x000080});
+    Named<ColorBox>(main, "cbSelectColor")->setFocus();
+    QTest::keyClick(Named<ColorBox>(main, "cbSelectColor"), Qt::Key_Down);
+    QCOMPARE(Named<ColorPanel>(main, "pnFontColor")->Color(), ColorValue{0x000080});
     QCOMPARE(main.Document().Entries().GetLayer(0).Font.Color, entryColor);
     QCOMPARE(main.Document().Entries().GetLayer(0).PosX, 10);  // a change keeps the place
   }
@@ -682,11 +699,11 @@ class StylePanelTest : public QObject {
   void layerRoundTrip() {
     QFETCH(QString, fontName);
     QFETCH(QString, listed);
-    if (!listed.isEmpty() && window->cbFontName->findText(listed) < 0) {
+    if (!listed.isEmpty() && Named<QComboBox>(*window, "cbFontName")->findText(listed) < 0) {
       QSKIP("the font is not installed here");
     }
-    window->cbAutoChange->setChecked(false);
-    TextLayer layer(window->StylePreview->Bitmap());
+    Named<QCheckBox>(*window, "cbAutoChange")->setChecked(false);
+    TextLayer layer(Named<ImageView>(*window, "Image1")->Bitmap());
     layer.Font.Name = ToCp932(fontName);
     layer.Font.Size = 24;
     layer.Font.Color = kRed;
@@ -707,19 +724,19 @@ class StylePanelTest : public QObject {
     window->LayerToControls(layer);
     QCOMPARE(layer.PosX, 0);
     QCOMPARE(layer.PosY, 0);
-    QCOMPARE(window->cbFontName->currentText(), listed);
-    QCOMPARE(window->cbFontName2->currentText(), listed);
-    QCOMPARE(window->seFontSize2->value(), 24);
-    QCOMPARE(window->seLineHeight2->value(), -3);
-    QVERIFY(window->cbVertical->isChecked());
-    QVERIFY(!window->cbBlur->isChecked());
-    QCOMPARE(window->pnStrColor->Color(), kRed);
-    QCOMPARE(window->pnBlurColor2->Color(), kGreen);
-    QCOMPARE(window->pnFrameColor->Color(), kSilver);
-    QCOMPARE(window->edStr->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
-    QCOMPARE(window->cbBlurStyle->currentText(), QStringLiteral("ネガ"));
+    QCOMPARE(Named<QComboBox>(*window, "cbFontName")->currentText(), listed);
+    QCOMPARE(Named<QComboBox>(*window, "cbFontName2")->currentText(), listed);
+    QCOMPARE(Named<SpinEdit>(*window, "seFontSize2")->value(), 24);
+    QCOMPARE(Named<SpinEdit>(*window, "seLineHeight2")->value(), -3);
+    QVERIFY(Named<QCheckBox>(*window, "cbVertical")->isChecked());
+    QVERIFY(!Named<QCheckBox>(*window, "cbBlur")->isChecked());
+    QCOMPARE(Named<ColorPanel>(*window, "pnStrColor")->Color(), kRed);
+    QCOMPARE(Named<ColorPanel>(*window, "pnBlurColor2")->Color(), kGreen);
+    QCOMPARE(Named<ColorPanel>(*window, "pnFrameColor")->Color(), kSilver);
+    QCOMPARE(Named<Editor>(*window, "edStr")->WholeText(), QStringLiteral("一行目\r\n二行目\r\n"));
+    QCOMPARE(Named<QComboBox>(*window, "cbBlurStyle")->currentText(), QStringLiteral("ネガ"));
 
-    TextLayer copy(window->StylePreview->Bitmap());
+    TextLayer copy(Named<ImageView>(*window, "Image1")->Bitmap());
     copy.Font.Name = "unchanged";
     window->ControlsToLayer(copy);
     QCOMPARE(copy.Font.Name, listed.isEmpty() ? std::string("unchanged") : layer.Font.Name);
@@ -740,25 +757,27 @@ class StylePanelTest : public QObject {
   // A character code page 932 cannot hold is pointed out under both editors and drawn as
   // "?"; the editors keep it, and the remark goes once it is deleted.
   void unmappableCharacterIsPointedOut() {
-    ShowTab(window->TextSettingsTab);
-    window->edStr->setFocus();
-    window->edStr->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window->edStr, QStringLiteral("A"));
-    TypeText(window->edStr, QStringLiteral("😀"));
-    QCOMPARE(window->edStr->WholeText(), QStringLiteral("サンプル文字列A😀\r\n"));
-    QCOMPARE(window->edTestStr->WholeText(), window->edStr->WholeText());
+    ShowTab(Named<QWidget>(*window, "TabSheet2"));
+    Named<Editor>(*window, "edStr")->setFocus();
+    Named<Editor>(*window, "edStr")->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Named<Editor>(*window, "edStr"), QStringLiteral("A"));
+    TypeText(Named<Editor>(*window, "edStr"), QStringLiteral("😀"));
+    QCOMPARE(Named<Editor>(*window, "edStr")->WholeText(), QStringLiteral("サンプル文字列A😀\r\n"));
+    QCOMPARE(Named<Editor>(*window, "edTestStr")->WholeText(),
+             Named<Editor>(*window, "edStr")->WholeText());
     QCOMPARE(window->EditLayer->Text, ToCp932(QStringLiteral("サンプル文字列A?")));
-    for (Editor* editor : {window->edStr, window->edTestStr}) {
+    for (Editor* editor : {Named<Editor>(*window, "edStr"), Named<Editor>(*window, "edTestStr")}) {
       QVERIFY(editor->Notice().contains(QStringLiteral("😀")));
       QVERIFY(!editor->Notice().contains(QStringLiteral("A")));
     }
-    QVERIFY(window->edStr->findChild<QLabel*>(QStringLiteral("notice"))->isVisible());
-    QVERIFY(window->edStr->hasFocus());
+    QVERIFY(
+        Named<Editor>(*window, "edStr")->findChild<QLabel*>(QStringLiteral("notice"))->isVisible());
+    QVERIFY(Named<Editor>(*window, "edStr")->hasFocus());
 
-    QTest::keyClick(window->edStr, Qt::Key_Backspace);
-    QCOMPARE(window->edStr->WholeText(), QStringLiteral("サンプル文字列A\r\n"));
-    QVERIFY(window->edStr->Notice().isEmpty());
-    QVERIFY(window->edTestStr->Notice().isEmpty());
+    QTest::keyClick(Named<Editor>(*window, "edStr"), Qt::Key_Backspace);
+    QCOMPARE(Named<Editor>(*window, "edStr")->WholeText(), QStringLiteral("サンプル文字列A\r\n"));
+    QVERIFY(Named<Editor>(*window, "edStr")->Notice().isEmpty());
+    QVERIFY(Named<Editor>(*window, "edTestStr")->Notice().isEmpty());
   }
 };
 

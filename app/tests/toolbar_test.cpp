@@ -63,17 +63,17 @@ class ToolBarTest : public QObject {
 
   void newAnsweredYesEmptiesTheListAndRestoresTheDefaultPicture() {
     app->Dialogs.OpenAnswers = {WriteJpeg(QStringLiteral("photo.jpg"), 300, 120)};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     for (int i = 0; i < 5; ++i) Register(i * 20, 0);
     const QSize previewSize = Preview().size();
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     QCOMPARE(Rows(), 5);
     QCOMPARE(Main().Document().BasePicture().Width(), 300);
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     QCOMPARE(app->Dialogs.Questions.back().Message, QStringLiteral("新規作成をします"));
     QCOMPARE(Rows(), 0);
     QCOMPARE(Main().Document().Entries().Count(), 0);
@@ -89,7 +89,7 @@ class ToolBarTest : public QObject {
     QVERIFY(!Preview().isVisible());
     Register(0, 0);
     app->Dialogs.OpenAnswers = {WriteJpeg(QStringLiteral("banner.JPEG"), 850, 150)};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Preview().size(), QSize(854, 154));
     QCOMPARE(Main().Document().BasePicture().Width(), 850);
@@ -102,7 +102,7 @@ class ToolBarTest : public QObject {
 
   void cancellingTheOpenDialogStillShowsThePreview() {
     app->Dialogs.OpenAnswers = {std::nullopt};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     QVERIFY(Preview().isVisible());
     QCOMPARE(Main().Document().BasePicture().Width(), 850);
     QCOMPARE(Preview().size(), QSize(650, 153));
@@ -114,7 +114,7 @@ class ToolBarTest : public QObject {
     other.write("not a picture this program opens");
     other.close();
     app->Dialogs.OpenAnswers = {other.fileName()};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QCOMPARE(Preview().size(), QSize(854, 154));
     QVERIFY(AllWhite(Main().Document().BasePicture()));
@@ -140,7 +140,7 @@ class ToolBarTest : public QObject {
     file.close();
     const QSize previewSize = Preview().size();
     app->Dialogs.OpenAnswers = {file.fileName()};
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(message), qPrintable(app->Dialogs.Errors[0]));
     QCOMPARE(Preview().size(), previewSize);
@@ -171,7 +171,7 @@ class ToolBarTest : public QObject {
     QTemporaryDir out;
     Register(0, 0);
     app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out.filePath(typed), filter}};
-    Main().tbSaveImage->trigger();
+    Named<QAction>(Main(), "tbSaveImage")->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     const QByteArray bytes = ReadAll(out.filePath(written));
     QVERIFY2(bytes.startsWith(magic), qPrintable(written));
@@ -200,7 +200,7 @@ class ToolBarTest : public QObject {
     for (ModalAnswer answer : {ModalAnswer::No, ModalAnswer::Cancel}) {
       app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
       app->Dialogs.YesNoAnswers = {answer};
-      Main().tbSaveImage->trigger();
+      Named<QAction>(Main(), "tbSaveImage")->trigger();
       QCOMPARE(ReadAll(target), QByteArray("old content"));
     }
     QCOMPARE(app->Dialogs.Questions.back().Message,
@@ -209,14 +209,14 @@ class ToolBarTest : public QObject {
 
     app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
-    Main().tbSaveImage->trigger();
+    Named<QAction>(Main(), "tbSaveImage")->trigger();
     QVERIFY(ReadAll(target).startsWith(QByteArray("\xFF\xD8\xFF", 3)));
   }
 
   void aSaveThatCannotBeWrittenNamesTheFile() {
     const QString target = Path(QStringLiteral("missing-folder/banner.bmp"));
     app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 2}};
-    Main().tbSaveImage->trigger();
+    Named<QAction>(Main(), "tbSaveImage")->trigger();
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(QStringLiteral("banner.bmp")),
              qPrintable(app->Dialogs.Errors[0]));
@@ -224,19 +224,19 @@ class ToolBarTest : public QObject {
 
   void cancellingTheSaveDialogWritesNothing() {
     app->Dialogs.SaveAnswers = {std::nullopt};
-    Main().tbSaveImage->trigger();
+    Named<QAction>(Main(), "tbSaveImage")->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QVERIFY(app->Dialogs.Questions.empty());
   }
 
   void displayPreviewShowsTheWindowAndAboutShowsTheTitle() {
-    Main().tbDisplayPreview->trigger();
+    Named<QAction>(Main(), "tbDisplayPreview")->trigger();
     QVERIFY(Preview().isVisible());
     Preview().showMinimized();
-    Main().tbDisplayPreview->trigger();
+    Named<QAction>(Main(), "tbDisplayPreview")->trigger();
     QVERIFY(!Preview().isMinimized());
 
-    Main().tbAbout->trigger();
+    Named<QAction>(Main(), "ToolButton5")->trigger();
     QCOMPARE(app->Dialogs.Infos.size(), size_t(1));
     QCOMPARE(app->Dialogs.Infos[0].Caption, kApplicationTitle);
     // The about box names the version ("版 7.0").

@@ -29,8 +29,8 @@ class UndoTest : public QObject {
   MainWindow& Main() { return app->Main(); }
   QUndoStack& Stack() { return Main().History().Stack(); }
   TestDialogs& Dialogs() { return app->Dialogs; }
-  QTableView* View() { return Main().lvStrs->View(); }
-  int Selected() { return Main().lvStrs->SelectedIndex(); }
+  QTableView* View() { return Named<QTableView>(Main(), "lvStrs"); }
+  int Selected() { return SelectedRow(Main()); }
   const Surface& Shown() { return app->Preview().Frame->PictureView->Bitmap(); }
 
   struct Snapshot {
@@ -58,7 +58,7 @@ class UndoTest : public QObject {
  private slots:
   void init() {
     app = std::make_unique<RunningApp>();
-    Main().tbDisplayPreviewClick();
+    Trigger(Main(), "tbDisplayPreview");
   }
   void cleanup() {
     QVERIFY2(Dialogs().Unscripted.isEmpty(), qPrintable(Dialogs().Unscripted.join(u',')));
@@ -91,22 +91,22 @@ class UndoTest : public QObject {
 
     View()->selectRow(0);
     selectionAtCommand = 0;
-    Main().edTestStr->SetWholeText(QStringLiteral("changed\r\n"));
-    Main().btnChangeString->click();
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("changed\r\n"));
+    Named<QPushButton>(Main(), "btnChangeString")->click();
     step(QStringLiteral("change"));
 
     View()->selectRow(1);
     selectionAtCommand = 1;
-    Main().btnMove->click();
+    Named<QPushButton>(Main(), "btnMove")->click();
     step(QStringLiteral("move to the top left"));
 
     View()->selectRow(2);
     selectionAtCommand = 2;
     Dialogs().YesNoAnswers = {ModalAnswer::No};
-    Main().deleteEntryButton->click();  // declined: no step
+    Named<QPushButton>(Main(), "Button3")->click();  // declined: no step
     QCOMPARE(Stack().count(), int(states.size()) - 1);
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
-    Main().deleteEntryButton->click();
+    Named<QPushButton>(Main(), "Button3")->click();
     step(QStringLiteral("delete"));
 
     // A drag of many moves is one step.
@@ -123,12 +123,12 @@ class UndoTest : public QObject {
     SaveJpegFile(Filled(500, 120, 0x00804020), picture);
     Dialogs().OpenAnswers = {picture};
     selectionAtCommand = Selected();
-    Main().tbOpenImage->trigger();
+    Named<QAction>(Main(), "tbOpenImage")->trigger();
     step(QStringLiteral("open picture"));
 
     Dialogs().YesNoAnswers = {ModalAnswer::Yes};
     selectionAtCommand = Selected();
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     step(QStringLiteral("new"));
     QVERIFY(Main().Projects->tbUndo->isEnabled());
     QVERIFY(!Main().Projects->tbRedo->isEnabled());

@@ -47,7 +47,7 @@ class ZoomTest : public QObject {
     picture.Fill(0x00C08040);
     SaveJpegFile(picture, path);
     app->Dialogs.OpenAnswers = {path};
-    Main().tbOpenImageClick();
+    Trigger(Main(), "tbOpenImage");
     QApplication::processEvents();
     return path;
   }
@@ -55,7 +55,7 @@ class ZoomTest : public QObject {
  private slots:
   void init() {
     app = std::make_unique<RunningApp>();
-    Main().tbDisplayPreviewClick();
+    Trigger(Main(), "tbDisplayPreview");
   }
   void cleanup() {
     QVERIFY2(app->Dialogs.Unscripted.isEmpty(), qPrintable(app->Dialogs.Unscripted.join(u',')));

@@ -96,7 +96,7 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
   app.Document().Entries().SetLines(lines, app.Document().BasePicture());
   app.Document().EntriesEdited();
   app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
-  app.Main().tbSaveImageClick();
+  Trigger(app.Main(), "tbSaveImage");
   if (QFileInfo(savePath).suffix().isEmpty()) {
     return ReadBytes(savePath +
                      (filterIndex == 2 ? QStringLiteral(".bmp") : QStringLiteral(".jpg")));
