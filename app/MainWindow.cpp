@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -177,9 +178,9 @@ void MainWindow::CreateControls() {
   column->addWidget(StylePreviewFrame);
 
   setCentralWidget(client);
-  // A fixed border: the window keeps its designed client size.
-  setFixedSize(554, 450);
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  // The designed size is the smallest; a taller window shows more of the entry list.
+  setMinimumSize(554, 450);
+  resize(554, 450);
   // The designed place, the screen's top-left corner, is given by StartUp with the stored
   // placements (WindowPlacements.h).
 }
@@ -220,14 +221,27 @@ QWidget* MainWindow::CreateTextSettingsTab() {
   tab->setObjectName(QStringLiteral("TabSheet2"));
   auto* column = Tight(new QVBoxLayout(tab));
 
-  auto* listView = new QTableView(tab);
+  // The entry list above the controls, on a splitter: the list takes what the window grows
+  // by, and the handle trades the controls' room for more rows.
+  auto* split = new QSplitter(Qt::Vertical, tab);
+  split->setObjectName(QStringLiteral("entrySplitter"));
+  split->setChildrenCollapsible(false);
+  column->addWidget(split, 1);
+  auto* listView = new QTableView(split);
   listView->setObjectName(QStringLiteral("lvStrs"));
   listView->viewport()->installEventFilter(this);
   lvStrsOwner_ = std::make_unique<EntryTableView>(listView);
   lvStrs = lvStrsOwner_.get();
-  column->addWidget(listView, 1);
+  split->addWidget(listView);
+  auto* controls = new QWidget(split);
+  controls->setObjectName(QStringLiteral("entryControls"));
+  split->addWidget(controls);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  auto* below = Tight(new QVBoxLayout(controls));
+  below->setContentsMargins(0, 0, 0, 0);
 
-  QGroupBox* basic = MakeGroup(tab, "GroupBox3", QStringLiteral("基本設定"));
+  QGroupBox* basic = MakeGroup(controls, "GroupBox3", QStringLiteral("基本設定"));
   auto* basicRow = Tight(new QHBoxLayout(basic), 6, 10);
   basicRow->setContentsMargins(6, 2, 6, 4);
 
@@ -313,13 +327,13 @@ QWidget* MainWindow::CreateTextSettingsTab() {
   btnMove = button("btnMove", QStringLiteral("左上に移動"), 1, 0);
   commandColumn->addStretch(1);
   basicRow->addLayout(commandColumn);
-  column->addWidget(basic);
+  below->addWidget(basic);
 
-  edStr = new Editor(tab);
+  edStr = new Editor(controls);
   edStr->setObjectName(QStringLiteral("edStr"));
   edStr->SetWholeText(kSampleText);
   edStr->setFixedHeight(50);
-  column->addWidget(edStr);
+  below->addWidget(edStr);
 
   // The display position is set on the detailed tab; these twins only carry it here.
   sePosX = MakeSpin(tab, "sePosX", 0, 0, 0, QStringLiteral("-9999"));

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ class MainWindow : public QMainWindow {
 
   // Once, after both windows exist: settings, placements, the list view and the commands.
   void StartUp(PreviewWindow& previewWindow);
+  // Once the main window is shown: offers the work a crashed run left, then opens the file
+  // named on the command line (a project or a picture). Whatever came in is shown in the
+  // preview window.
+  void OpenAtStart(const QStringList& files);
 
   // The work the window shows and its undo history.
   CaptionDocument& Document() const { return document_; }

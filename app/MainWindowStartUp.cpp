@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include "app/GuardedActions.h"
 #include "app/MainWindow.h"
@@ -72,6 +73,20 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
 }
 
+void MainWindow::OpenAtStart(const QStringList& files) {
+  // Work a crashed run left behind is offered first, then the file asked for.
+  bool arrived = Projects->OfferRecovery();
+  if (!files.isEmpty()) {
+    Preview->FilesDropped({files.front()});
+    arrived = true;
+  }
+  if (!arrived) return;
+  tbDisplayPreviewClick();
+  // Raised again once the event loop runs: a window manager maps the main window then, and
+  // would put it over the preview.
+  QTimer::singleShot(0, this, [this] { tbDisplayPreviewClick(); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Unsaved work is asked about first; cancel keeps the program running as it was.
   if (Projects != nullptr && !Projects->ConfirmDiscard()) {
@@ -79,6 +94,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (Preview != nullptr) {
+    // The list of recent projects as the other running copies left it.
+    if (Projects != nullptr) Projects->ReloadRecent();
     SettleWindowPlacements(*this, *Preview);
     settings_.StoreFormPlacement(QtWindowPlacement(*Preview, "Form1"));
     settings_.StoreFormPlacement(QtWindowPlacement(*this, "frmFontSetting"));

@@ -18,8 +18,13 @@
 
 void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
-    if (Projects != nullptr && !Projects->ConfirmDiscard()) return;
-    if (ConfirmDeclined(QStringLiteral("新規作成をします"))) return;
+    // Unsaved work is asked about once ("変更を保存しますか？", whose answers say what
+    // happens to it); saved work gets the plain question.
+    if (Projects != nullptr && Projects->Unsaved()) {
+      if (!Projects->ConfirmDiscard()) return;
+    } else if (ConfirmDeclined(QStringLiteral("新規作成をします"))) {
+      return;
+    }
     WorkStep step(&history_, QStringLiteral("新規作成"));
     document_.NewWork();
   });
@@ -102,7 +107,7 @@ void MainWindow::tbDisplayPreviewClick() {
 void MainWindow::ShowAbout() {
   UserDialogs().InfoBox(
       kApplicationTitle,
-      kApplicationTitle +
+      kApplicationTitle + QStringLiteral("\n版 ") + QStringLiteral(HB_VERSION) +
           QStringLiteral("\n\nヘッダー画像に縁取りと影の付いた文字を入れるツールです。"
                          "\n\n開ける画像: JPEG（.jpg .jpeg）、BMP（.bmp）、PNG（.png）、"
                          "WebP（.webp）、HEIF（.heic .heif .avif）"

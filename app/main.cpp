@@ -2,6 +2,8 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTextStream>
+#include <cstdlib>
 
 #include "app/GuardedActions.h"
 #include "app/JapaneseUi.h"
@@ -34,20 +36,45 @@ class Application : public QApplication {
 };
 
 // The command line: --help and --version print and end the program (without a display, so
-// they work anywhere); otherwise the files named.
+// they work anywhere); otherwise the files named. Every text is the program's own Japanese:
+// Qt's own option texts would be English before its translations are loaded.
 QStringList ParseCommandLine(int argc, char** argv) {
   QCoreApplication probe(argc, argv);
-  probe.setApplicationName(QStringLiteral("hakubeta"));
-  probe.setApplicationVersion(QStringLiteral(HB_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(kApplicationTitle);
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(
-      QStringLiteral("FILE"),
-      QStringLiteral("開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png)"),
-      QStringLiteral("[FILE]"));
-  parser.process(probe);
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("この説明を表示して終了します"));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("版を表示して終了します"));
+  parser.addOption(help);
+  parser.addOption(version);
+  const QString file = QStringLiteral("FILE");
+  const QString fileText =
+      QStringLiteral("開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png)");
+  parser.addPositionalArgument(file, fileText, QStringLiteral("[FILE]"));
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  if (!parser.parse(probe.arguments())) {
+    const QStringList unknown = parser.unknownOptionNames();
+    err << (unknown.isEmpty() ? QStringLiteral("コマンドラインを読めません")
+                              : QStringLiteral("知らないオプションです: ") + unknown.join(u' '))
+        << QStringLiteral("\n（hakubeta --help で使い方を表示します）\n");
+    err.flush();
+    std::exit(2);
+  }
+  if (parser.isSet(version)) {
+    out << QStringLiteral("hakubeta ") << QStringLiteral(HB_VERSION) << '\n';
+    out.flush();
+    std::exit(0);
+  }
+  if (parser.isSet(help)) {
+    out << QStringLiteral("使い方: hakubeta [オプション] [FILE]\n") << kApplicationTitle
+        << QStringLiteral("\n\nオプション:\n  -h, --help     ") << help.description()
+        << QStringLiteral("\n  -v, --version  ") << version.description()
+        << QStringLiteral("\n\n引数:\n  ") << file << QStringLiteral("           ") << fileText
+        << '\n';
+    out.flush();
+    std::exit(0);
+  }
   return parser.positionalArguments();
 }
 
@@ -74,10 +101,7 @@ int main(int argc, char** argv) {
     PreviewWindow previewWindow(document);
     mainWindow.StartUp(previewWindow);
     mainWindow.show();
-    // Work a crashed run left behind is offered first, then the file asked for, opened as a
-    // dropped one opens.
-    mainWindow.Projects->OfferRecovery();
-    if (!files.isEmpty()) previewWindow.FilesDropped({files.front()});
+    mainWindow.OpenAtStart(files);
     result = app.exec();
   }
   InstallTextRasterizer(nullptr);

@@ -24,7 +24,9 @@ install(FILES ${HB_DIST}/${HB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_D
 # at run time beyond the libraries it links: the Japanese texts of Qt's dialogs, and the IPA
 # fonts that stand in for the Windows Japanese fonts captions name, and Noto Sans and Serif CJK
 # JP, whose proportional metrics and weights the typesetting of captions uses. The desktop and MIME
-# databases are updated by the triggers of desktop-file-utils and shared-mime-info.
+# databases are updated by the triggers of desktop-file-utils and shared-mime-info. Japanese
+# is typed through an input method, which reaches a Qt 6 program only through its own front
+# end: fcitx5's Qt 6 plugin, or IBus (whose plugin Qt carries).
 set(CPACK_PACKAGE_NAME hakubeta)
 set(CPACK_PACKAGE_VENDOR "Hakubeta")
 set(CPACK_PACKAGE_CONTACT "Hakubeta maintainers <hakubeta@localhost>")
@@ -38,7 +40,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-translations-l10n, fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-noto-cjk, fontconfig")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "desktop-file-utils, shared-mime-info, fcitx5-frontend-qt6 | ibus")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
@@ -49,5 +52,13 @@ if(HB_BUILD_TESTS)
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                    -DPREFIX=${CMAKE_BINARY_DIR}/install-test
                    -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstallTree.cmake)
-  set_tests_properties(install_tree PROPERTIES SKIP_REGULAR_EXPRESSION "NOT CHECKED:")
+  set_tests_properties(install_tree PROPERTIES SKIP_REGULAR_EXPRESSION "NOT CHECKED:"
+                       RESOURCE_LOCK install)
+  # The Debian package's control file (cpack -G DEB into build/deb-test/).
+  add_test(NAME debian_package
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DOUT=${CMAKE_BINARY_DIR}/deb-test
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckDebianPackage.cmake)
+  set_tests_properties(debian_package PROPERTIES SKIP_REGULAR_EXPRESSION "NOT CHECKED:"
+                       RESOURCE_LOCK install)
 endif()

@@ -6,8 +6,7 @@
 
 #include "composition/EntryBoxes.h"
 #include "render/Surface.h"
-
-class TextLayer;
+#include "render/TextLayer.h"
 
 // WCAG 2 relative luminance of an 8-bit sRGB colour, 0 (black) to 1 (white).
 double RelativeLuminance(uint8_t red, uint8_t green, uint8_t blue);
@@ -44,9 +43,26 @@ inline constexpr int kEdgeReach = 2;
 std::optional<double> EdgeContrast(const Surface& picture, const GlyphInk& glyphs,
                                    ColorValue textColor);
 
-// EdgeContrast of an entry on the composed picture (the picture with every entry on it). For a
-// caption with strokes, the lower of the text against its inner stroke and the outer stroke
-// (in its colour) against what lies around it.
+// The contrast of a caption with outline copies (the enabled ones, in drawing order; each is
+// the glyphs moved by its offset, in its colour). Two edges can make it readable:
+// - the text against what touches it: the edge samples of EdgeContrast, except the pixels
+//   that the outline stands between the text and (a no-ink pixel beside the outline's body,
+//   not on it, is the picture beyond the outline);
+// - the outline's silhouette against the picture: the pixels with no ink of the text or any
+//   copy within kEdgeReach of their body, each against the colour of the body nearest to it
+//   (the outline's where the outline is as near as the text).
+// Both are taken at the worst 10 % as EdgeContrast takes them, on the picture as composed, so a
+// shadow under the caption counts with what it darkened. The text against its outline is the
+// figure when it reaches required; a text the outline drowns is read as the outline's
+// silhouette, so then the better of the two counts. None when neither edge lies on the picture.
+std::optional<double> OutlinedContrast(const Surface& picture, const GlyphInk& glyphs,
+                                       ColorValue textColor, const std::vector<FrameCopy>& outline,
+                                       double required);
+
+// The contrast of an entry on the composed picture (the picture with every entry on it):
+// EdgeContrast of its main text, or OutlinedContrast when it has outline copies. For a caption
+// with strokes, the lower of that and the outer stroke (in its colour) against what lies
+// around it.
 std::optional<double> EntryContrast(const TextLayer& layer, const Surface& composed);
 
 // The contrast a text needs: 4.5, or 3 for large text (24 pixels and more; the point size

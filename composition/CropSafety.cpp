@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/DoubleByte.h"
+
 namespace {
 
 bool ParseSide(const std::string& text, double& value) {
@@ -18,8 +20,52 @@ std::vector<CropRatio> CommonCropRatios() {
   return {{"16:9", 16, 9}, {"4:3", 4, 3}, {"1:1", 1, 1}, {"1.91:1", 1.91, 1}};
 }
 
-std::vector<CropRatio> ParseCropRatios(const std::string& text,
+std::string NormaliseRatioText(const std::string& typed) {
+  std::string text;
+  text.reserve(typed.size());
+  for (size_t i = 0; i < typed.size();) {
+    const size_t bytes = CharBytesAt(typed, i);
+    if (bytes == 2) {
+      const auto lead = static_cast<unsigned char>(typed[i]);
+      const auto second = static_cast<unsigned char>(typed[i + 1]);
+      char ascii = 0;
+      if (lead == 0x82 && second >= 0x4F && second <= 0x58) {
+        ascii = static_cast<char>('0' + (second - 0x4F));  // ０ .. ９
+      } else if (lead == 0x81) {
+        switch (second) {
+          case 0x40:  // ideographic space
+            ascii = ' ';
+            break;
+          case 0x41:  // 、
+          case 0x43:  // ，
+            ascii = ',';
+            break;
+          case 0x44:  // ．
+            ascii = '.';
+            break;
+          case 0x46:  // ：
+            ascii = ':';
+            break;
+          default:
+            break;
+        }
+      }
+      if (ascii != 0) {
+        text += ascii;
+      } else {
+        text.append(typed, i, 2);
+      }
+    } else {
+      text += typed[i];
+    }
+    i += bytes;
+  }
+  return text;
+}
+
+std::vector<CropRatio> ParseCropRatios(const std::string& typed,
                                        std::vector<std::string>* rejected) {
+  const std::string text = NormaliseRatioText(typed);
   std::vector<CropRatio> ratios;
   size_t i = 0;
   while (i < text.size()) {

@@ -16,9 +16,15 @@ struct CropRatio {
 // Phones, social cards and link previews: 16:9, 4:3, 1:1 and 1.91:1.
 std::vector<CropRatio> CommonCropRatios();
 
+// A ratio as a Japanese keyboard may type it, in code page 932: the full-width digits, colon,
+// full stop, comma, ideographic comma and ideographic space become their ASCII forms
+// ("３：２" -> "3:2"); every other character stays as it is.
+std::string NormaliseRatioText(const std::string& text);
+
 // The user's own ratios as the settings file keeps them under kCropRatiosKey: items "W:H"
-// (decimals allowed, "2.35:1") separated by blanks or commas. Items that are no such ratio
-// (a zero, a negative or a missing side) are skipped and named in rejected.
+// (decimals allowed, "2.35:1") separated by blanks or commas, read after NormaliseRatioText
+// and named in their normalised form. Items that are no such ratio (a zero, a negative or a
+// missing side) are skipped and named in rejected; the others are kept.
 inline constexpr const char* kCropRatiosKey = "Composition.CropRatios";
 std::vector<CropRatio> ParseCropRatios(const std::string& text,
                                        std::vector<std::string>* rejected = nullptr);

@@ -199,9 +199,11 @@ void EntryList::RebuildLines() {
 }
 
 void SetupListView(IListView* view, LightStrings& lines) {
-  SetColumns(view, kEntryColumns);
+  SetColumns(view, EntryColumns());
   RefreshListView(view, lines);
 }
+
+std::string EntryColumns() { return "No:40 文字列:200 X位置:45 Y位置:45 "; }
 
 void SetColumns(IListView* view, const std::string& columns) {
   if (view == nullptr) return;

@@ -82,5 +82,7 @@ void AddColumn(IListView* view, const std::string& caption, int width);
 void RefreshListView(IListView* view, LightStrings& lines);
 void KeepSelectionVisible(IListView* view);
 
-// The columns of the entry list view.
-inline constexpr const char* kEntryColumns = "No:40 文字列:200 X位置:45 Y位置:45 ";
+// The columns of the entry list view, as SetColumns reads them: code page 932 text. A
+// function rather than a literal in this header, since a literal here would be compiled in
+// the including file's own character set (UTF-8 in the Qt code).
+std::string EntryColumns();

@@ -23,6 +23,7 @@ constexpr qint64 kMaxProjectBytes = qint64{256} << 20;
 
 constexpr char kMagic[] = "HakubetaProject";
 constexpr char kBaseKey[] = "Base";
+constexpr char kBaseRelativeKey[] = "BaseRelative";
 constexpr char kEntryKey[] = "Entry";
 constexpr char kEditingKey[] = "Editing";
 constexpr char kStyleLineKey[] = "Style";
@@ -194,6 +195,7 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
   CaptionProject project;
   // The entry line a Style line right after it belongs to; none after any other line.
   std::string* styled = nullptr;
+  QString besideProject;  // the picture where BaseRelative puts it
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];
     const int lineNumber = static_cast<int>(i + 1);
@@ -204,7 +206,8 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     const QByteArray value = line.mid(tab + 1);
     // A CR that does not end its line belongs to no value: this program could not save it.
     const bool known =
-        key == kBaseKey || key == kEntryKey || key == kEditingKey || key == kStyleLineKey;
+        key == kBaseKey || key == kBaseRelativeKey || key == kEntryKey || key == kEditingKey ||
+        key == kStyleLineKey;
     if (known && value.contains('\r')) {
       Fail(LineText(lineNumber) + QStringLiteral("の途中に改行文字 (CR) があります"), fileName);
     }
@@ -219,6 +222,8 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
       *previous = JoinStyledLine(*previous, StyleOf(value, lineNumber, fileName, project.Notices));
     } else if (key == kBaseKey) {
       project.BasePath = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
+    } else if (key == kBaseRelativeKey) {
+      besideProject = ResolveBase(PathValueOf(value, lineNumber, fileName), projectFolder);
     } else if (key == kEntryKey) {
       project.Entries.push_back(EntryLineOf(value, lineNumber, fileName));
       styled = &project.Entries.back();
@@ -230,6 +235,12 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
       styled = &*project.Editing;
     }
     // Keys of later versions are skipped.
+  }
+  // A project folder moved together with the picture's folder finds the picture where it
+  // lies now; the absolute path is the fallback (and what a missing picture is reported as).
+  if (!besideProject.isEmpty() &&
+      (project.BasePath.isEmpty() || QFileInfo(besideProject).isFile())) {
+    project.BasePath = besideProject;
   }
   return project;
 }
@@ -255,7 +266,16 @@ CaptionProject ReadProjectFile(const QString& path) {
 QByteArray FormatProject(const CaptionProject& project, const QString& projectFolder) {
   QByteArray bytes;
   AppendRecord(bytes, kMagic, QByteArray::number(kProjectFormatVersion));
-  AppendRecord(bytes, kBaseKey, ValueBytes(BaseValueFor(project.BasePath, projectFolder)));
+  const QString base = BaseValueFor(project.BasePath, projectFolder);
+  AppendRecord(bytes, kBaseKey, ValueBytes(base));
+  // A picture outside the project's folder is also named relative to it, which is tried first.
+  if (QDir::isAbsolutePath(base)) {
+    const QString relative =
+        QDir(QDir::cleanPath(QFileInfo(projectFolder).absoluteFilePath())).relativeFilePath(base);
+    if (!QDir::isAbsolutePath(relative)) {
+      AppendRecord(bytes, kBaseRelativeKey, ValueBytes(relative));
+    }
+  }
   // An entry line with a style is stored as its Entry (Editing) line and a Style line.
   const auto appendEntry = [&bytes](const char* key, const std::string& line) {
     const StyledLine styled = SplitStyledLine(line);

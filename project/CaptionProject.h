@@ -18,13 +18,17 @@
 //
 //   HakubetaProject<TAB>1
 //   Base<TAB><path of the base picture>
+//   BaseRelative<TAB><the same, relative>  when Base is absolute
 //   Entry<TAB><entry line>          one per registered entry, in list order
 //   Style<TAB><key=value>...        optional, right after an Entry or Editing line: that
 //                                   entry's typesetting (entries/EntryStyle.h)
 //   Editing<TAB><entry line>        optional, at most one: the style panel
 //
 // Base is relative to the project file's folder when the picture lies in that folder or
-// below it, else absolute; empty (or no Base line) means the default white picture.
+// below it, else absolute; empty (or no Base line) means the default white picture. An
+// absolute Base comes with BaseRelative, the picture's path relative to the project's folder
+// ("../pics/a.jpg"): a reader takes it when a file lies there (the project moved together
+// with its picture), else Base.
 // Entry lines are the entry line format's bytes (code page 932) converted to UTF-8; reading
 // them back gives the same bytes. Keys this version does not know are skipped. Empty lines
 // are skipped too. In the program an entry's style travels with its entry line after the
@@ -68,7 +72,8 @@ struct CaptionProject {
 CaptionProject ReadProjectFile(const QString& path);
 
 // Reads a project from the file's bytes. projectFolder resolves a relative Base; fileName
-// is only named in messages. Throws as ReadProjectFile does. Never reads other files.
+// is only named in messages. Throws as ReadProjectFile does. Never reads other files; looks
+// only whether the picture BaseRelative names is there.
 CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolder,
                             const QString& fileName);
 

@@ -77,11 +77,14 @@ bool SettingsFile::Load() {
   // file: it empties the divisions below, as an unreadable settings file should.
   if (!std::filesystem::exists(FileName, error)) return false;
 
-  std::string text = LoadTextFile(FileName);
+  SetDivisions(LoadTextFile(FileName));
+  return true;
+}
+
+void SettingsFile::SetDivisions(std::string text) {
   KeyValues.SetText(CutBeforeMarker(text, kEndOfKeyValues));
   MultiLine = CutBeforeMarker(text, kEndOfMultiLine);
   // The component division after them is ignored: nothing in this program keeps one.
-  return true;
 }
 
 bool SettingsFile::Save() {
@@ -113,6 +116,18 @@ void SettingsFile::WriteValue(const std::string& name, const std::string& value)
   } else {
     KeyValues.SetValue(name, value);
   }
+}
+
+bool SettingsFile::ReloadValue(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(FileName, error)) return false;
+  const std::string text = LoadTextFile(FileName);
+  // A failed read would look like a file without the value.
+  if (text == kFileLoadError) return false;
+  SettingsFile onDisk(FileName);
+  onDisk.SetDivisions(text);
+  WriteValue(name, onDisk.ReadValue(name));
+  return true;
 }
 
 void SettingsFile::StoreFormPlacement(const IFormPlacement& window) {

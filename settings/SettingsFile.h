@@ -15,9 +15,11 @@ class IFormPlacement {
 };
 
 // The settings file: key lines, tag blocks for values with line breaks, and the component
-// division, each closed by a fixed marker. Read once at start, written once at close. No
-// component registers properties in this program: the component division is written empty and
-// a loaded one is ignored.
+// division, each closed by a fixed marker. Read once at start and written at close; values
+// that several running copies of the program share are re-read before they change
+// (ReloadValue), so that the last copy to write keeps what the others wrote. No component
+// registers properties in this program: the component division is written empty and a
+// loaded one is ignored.
 class SettingsFile {
  public:
   SettingsFile();  // bound to SettingsFilePath(); reads nothing
@@ -31,8 +33,16 @@ class SettingsFile {
   bool Save();
   std::string ReadValue(const std::string& name);
   void WriteValue(const std::string& name, const std::string& value);
+  // Takes the value of name as the file holds it now: another copy of the program may have
+  // written the file since this one loaded it. A file that is missing or cannot be read
+  // changes nothing and gives false; a file without the value empties it.
+  bool ReloadValue(const std::string& name);
   void StoreFormPlacement(const IFormPlacement& window);
   void RestoreFormPlacement(IFormPlacement& window);
+
+ private:
+  // The three divisions from the file's text.
+  void SetDivisions(std::string text);
 };
 
 // The executable's full path with ".ini" in place of its extension (the name plus ".ini"

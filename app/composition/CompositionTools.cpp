@@ -113,7 +113,11 @@ void CompositionTools::CreateActions() {
     preview_.addAction(created);
     return created;
   };
-  Snapping = action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Alt で解除）"), {});
+  Snapping = action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Ctrl か Shift で解除）"),
+                    {});
+  Snapping->setToolTip(QStringLiteral(
+      "ドラッグ中に画像の端や中央、ほかの文字列に吸い付けます。Ctrl か Shift を押している間は"
+      "自由に動かせます"));
   Snapping->setCheckable(true);
   CropOverlay = action("actCropOverlay", QStringLiteral("切り抜き範囲を表示"),
                        QKeySequence(QStringLiteral("Ctrl+Shift+C")));
@@ -212,11 +216,25 @@ void CompositionTools::ConnectWindows() {
   connect(picture, &ImageView::mousePressed, this, [this] {
     target_ = entries_.Selected;
     EndNudgeBurst();
+    // The list follows a pick on the picture (a press that misses clears both). The
+    // picture keeps the focus, so the arrow keys go on moving the entry.
+    QTableView* list = list_.View();
+    followingPick_ = true;
+    if (target_ >= 0 && target_ < list->model()->rowCount()) {
+      list_.SelectAndFocus(target_);
+      list->scrollTo(list->model()->index(target_, 0));
+    } else {
+      list->clearSelection();
+    }
+    followingPick_ = false;
+    picture_->update();
   });
   QTableView* list = list_.View();
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (followingPick_) return;
     target_ = list_.SelectedIndex();
     EndNudgeBurst();
+    picture_->update();
   });
   list_.Model()->SetFillItem([this](ListItem& item) {
     EntryRecord rec;
@@ -239,7 +257,9 @@ void CompositionTools::ConnectWindows() {
 bool CompositionTools::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture_) {
     if (event->type() == QEvent::MouseMove) {
-      altHeld_ = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::AltModifier);
+      // Ctrl or Shift: window managers take Alt+drag for moving the window.
+      const Qt::KeyboardModifiers held = static_cast<QMouseEvent*>(event)->modifiers();
+      freeDrag_ = held.testAnyFlags(Qt::ControlModifier | Qt::ShiftModifier);
     } else if (event->type() == QEvent::FocusOut) {
       EndNudgeBurst();
     } else if (event->type() == QEvent::KeyPress) {

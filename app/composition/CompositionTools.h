@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -57,7 +58,7 @@ class CompositionTools : public QObject {
                    const Windows& windows, StylePanelAccess panel);
 
   // Commands (also on the tool bar's menu and as shortcuts in both windows).
-  QAction* Snapping = nullptr;       // checkable; Alt drags freely while it is on
+  QAction* Snapping = nullptr;       // checkable; Ctrl or Shift drags freely while it is on
   QAction* CropOverlay = nullptr;    // checkable
   QAction* ContrastCheck = nullptr;  // checkable
   QAction* CentreHorizontally = nullptr;
@@ -110,6 +111,9 @@ class CompositionTools : public QObject {
 
   // The guides that hold during the drag, for painting and for tests.
   const std::vector<SnapGuide>& Guides() const { return guides_; }
+  // Where the crop overlay's last painting put the crops' names (picture coordinates), in
+  // the order of CropRatios().
+  const std::vector<QRectF>& CropLabels() const { return cropLabels_; }
 
   // Asks for a line of text; tests put their own answer here. Nothing when cancelled.
   std::function<std::optional<QString>(const QString& title, const QString& label,
@@ -152,11 +156,13 @@ class CompositionTools : public QObject {
   std::vector<CropRatio> userRatios_;
   std::vector<EntryCheck> checks_;
   std::vector<SnapGuide> guides_;
+  std::vector<QRectF> cropLabels_;
   QTimer* checkTimer_ = nullptr;
   int target_ = -1;
   int burst_ = 1;
   int burstEntry_ = -1;
   QTimer* burstTimer_ = nullptr;
-  bool altHeld_ = false;
+  bool followingPick_ = false;  // the list's selection is being set from a pick
+  bool freeDrag_ = false;       // Ctrl or Shift held at the last move
   bool extraColumns_[2] = {false, false};
 };

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -40,6 +42,8 @@ namespace {
 // cells are code page 932 text like the others, so the marks are characters it holds.
 const char* const kContrastColumn = "コントラスト:80 ";
 const char* const kCropColumn = "切り抜き:90 ";
+// The entries' own columns before them.
+constexpr int kEntryColumnCount = 4;
 
 }  // namespace
 
@@ -63,6 +67,8 @@ void CompositionTools::PaintOver(QPainter& painter) {
     dashed.setCosmetic(true);
     // Each crop darkens what it cuts away, so what more crops cut is darker.
     const QRect whole(0, 0, width, height);
+    const QFontMetricsF metrics = painter.fontMetrics();
+    cropLabels_.clear();
     for (const CropRatio& ratio : CropRatios()) {
       const PixelBox c = CentreCrop(width, height, ratio);
       const QRect kept(c.Left, c.Top, c.Width, c.Height);
@@ -70,9 +76,39 @@ void CompositionTools::PaintOver(QPainter& painter) {
       for (const QRect& r : cut) painter.fillRect(r, QColor(0, 0, 0, 45));
       painter.setPen(dashed);
       painter.drawRect(kept.adjusted(0, 0, -1, -1));
-      painter.drawText(kept.adjusted(margin, margin, -margin, -margin),
-                       Qt::AlignLeft | Qt::AlignBottom, FromCp932(ratio.Name));
+      // The name in the crop's lower left corner; crops of nearly the same width would put
+      // their names over each other, so a name that meets one drawn before goes above it.
+      const QString name = FromCp932(ratio.Name);
+      QRectF label(0, 0, metrics.horizontalAdvance(name), metrics.height());
+      label.moveBottomLeft(QPointF(kept.left() + margin, kept.bottom() + 1 - margin));
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF& other : cropLabels_) {
+          if (label.intersects(other)) {
+            label.moveBottom(other.top() - 1 / scale);
+            moved = true;
+          }
+        }
+      }
+      painter.drawText(label, Qt::AlignLeft | Qt::AlignBottom, name);
+      cropLabels_.push_back(label);
     }
+  } else {
+    cropLabels_.clear();
+  }
+  // The picked entry: a thin dashed box round its text, black dashes on white so that it
+  // shows on any picture.
+  if (const int picked = TargetEntry(); picked >= 0) {
+    const PixelBox b = TextBox(entries_.GetLayer(picked));
+    const QRect box(b.Left - 2, b.Top - 2, b.Width + 3, b.Height + 3);
+    QPen under(QColor(255, 255, 255), 1);
+    under.setCosmetic(true);
+    painter.setPen(under);
+    painter.drawRect(box);
+    QPen dashes(QColor(0, 0, 0), 1, Qt::DashLine);
+    dashes.setCosmetic(true);
+    painter.setPen(dashes);
+    painter.drawRect(box);
   }
   if (!guides_.empty()) {
     QPen guide(QColor(255, 0, 255), 1);
@@ -98,18 +134,20 @@ std::vector<CropRatio> CompositionTools::CropRatios() const {
 
 bool CompositionTools::SetUserCropRatios(const QString& text) {
   std::vector<std::string> rejected;
-  const std::string bytes = ToCp932(text);
-  std::vector<CropRatio> ratios = ParseCropRatios(bytes, &rejected);
+  std::vector<CropRatio> ratios = ParseCropRatios(ToCp932(text), &rejected);
+  // The good items are kept (in their ASCII form) even when others on the line are bad.
+  std::string kept;
+  for (const CropRatio& ratio : ratios) kept += (kept.empty() ? "" : " ") + ratio.Name;
+  userRatios_ = std::move(ratios);
+  settings_.WriteValue(kCropRatiosKey, kept);
+  UpdateChecks();
+  picture_->update();
   if (!rejected.empty()) {
     QString names;
     for (const std::string& item : rejected) names += QStringLiteral("\r\n") + FromCp932(item);
     ShowError(QStringLiteral("比率として読めません（幅:高さ で入力してください）\r\n") + names);
     return false;
   }
-  userRatios_ = std::move(ratios);
-  settings_.WriteValue(kCropRatiosKey, bytes);
-  UpdateChecks();
-  picture_->update();
   return true;
 }
 
@@ -120,7 +158,7 @@ void CompositionTools::UpdateColumns() {
   if (wanted[0] == extraColumns_[0] && wanted[1] == extraColumns_[1]) return;
   extraColumns_[0] = wanted[0];
   extraColumns_[1] = wanted[1];
-  std::string columns = kEntryColumns;
+  std::string columns = EntryColumns();
   if (wanted[0]) columns += ToCp932(QString::fromUtf8(kContrastColumn));
   if (wanted[1]) columns += ToCp932(QString::fromUtf8(kCropColumn));
   SetColumns(&list_, columns);
@@ -158,6 +196,14 @@ void CompositionTools::UpdateChecks() {
   }
   checks_ = std::move(checks);
   list_.Invalidate();
+  // The extra columns grow to show their whole cells and header (never shrink: a width the
+  // user chose stays).
+  QTableView* view = list_.View();
+  for (int c = kEntryColumnCount; c < view->model()->columnCount(); ++c) {
+    const int wanted = std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c),
+                                view->horizontalHeader()->sectionSizeHint(c));
+    if (view->columnWidth(c) < wanted) view->setColumnWidth(c, wanted);
+  }
 }
 
 QString CompositionTools::ContrastCell(const EntryCheck& check) {

@@ -51,7 +51,7 @@ double CompositionTools::PicturePixels(double screenPixels) const {
 
 void CompositionTools::SnapDrag(TextLayer& dragged) {
   guides_.clear();
-  if (!Snapping->isChecked() || altHeld_) return;
+  if (!Snapping->isChecked() || freeDrag_) return;
   std::vector<PixelBox> others;
   for (int i = 0; i < entries_.Count(); ++i) {
     TextLayer& layer = entries_.GetLayer(i);

@@ -12,6 +12,14 @@
 
 #include "app/dialogs/PictureFileDialogs.h"
 
+QString ChangedOnDiskMessage(const QString& path) {
+  return QStringLiteral(
+             "このプロジェクトファイルは、開いた後（または保存した後）にほかのウィンドウかプログラ"
+             "ムが"
+             "書き換えています。上書きしますか？\r\n\r\n[") +
+         path + QStringLiteral("]");
+}
+
 namespace {
 
 // A message box that tells apart a close by the title bar from a click on a button: both
@@ -163,6 +171,22 @@ class QtDialogs : public IUserDialogs {
     if (box.clickedButton() == save) return SaveChangesAnswer::Save;
     if (box.clickedButton() == discard) return SaveChangesAnswer::Discard;
     return SaveChangesAnswer::Cancel;
+  }
+
+  ChangedOnDiskAnswer AskChangedOnDisk(const QString& path) override {
+    MessageBox box(QMessageBox::Warning, QStringLiteral("確認"), ChangedOnDiskMessage(path),
+                   QMessageBox::NoButton, DialogParent());
+    QPushButton* overwrite =
+        box.addButton(QStringLiteral("上書き(&O)"), QMessageBox::DestructiveRole);
+    QPushButton* saveAs = box.addButton(QStringLiteral("別名で保存(&A)"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.ClosedByTitleBar()) return ChangedOnDiskAnswer::Cancel;
+    if (box.clickedButton() == overwrite) return ChangedOnDiskAnswer::Overwrite;
+    if (box.clickedButton() == saveAs) return ChangedOnDiskAnswer::SaveAs;
+    return ChangedOnDiskAnswer::Cancel;
   }
 
   std::optional<QString> OpenProject(const QString& lastName) override {

@@ -11,6 +11,9 @@ enum class ModalAnswer { Yes, No, Cancel };
 // The answers to "変更を保存しますか？".
 enum class SaveChangesAnswer { Save, Discard, Cancel };
 
+// The answers when the project file changed on disk since it was opened or saved.
+enum class ChangedOnDiskAnswer { Overwrite, SaveAs, Cancel };
+
 // Every message box, the colour dialog and the picture file dialogs of the program go
 // through this interface, so that tests can answer them. QtUserDialogs() is the real one.
 class IUserDialogs {
@@ -48,12 +51,19 @@ class IUserDialogs {
   // "変更を保存しますか？" with "保存(&S)", "保存しない(&N)" and "キャンセル", asked before
   // unsaved work would be lost. Escape and the title-bar button answer Cancel.
   virtual SaveChangesAnswer AskSaveChanges() = 0;
+  // Asked before saving over a project file that changed on disk since this program opened
+  // or saved it (another window or program wrote it): the file named, "上書き(&O)",
+  // "別名で保存(&A)" and "キャンセル". Escape and the title-bar button answer Cancel.
+  virtual ChangedOnDiskAnswer AskChangedOnDisk(const QString& path) = 0;
   // The open-project dialog (project files) starting at the last name; nothing when cancelled.
   virtual std::optional<QString> OpenProject(const QString& lastName) = 0;
   // The save-project dialog starting at the last name; the name as chosen (the caller adds
   // the extension and asks about an existing file); nothing when cancelled.
   virtual std::optional<QString> SaveProject(const QString& lastName) = 0;
 };
+
+// The question of AskChangedOnDisk, naming the file.
+QString ChangedOnDiskMessage(const QString& path);
 
 IUserDialogs& UserDialogs();
 // Installs dialogs (not owned; nullptr restores the real ones). Returns the previous ones.

@@ -26,7 +26,8 @@ ImageFrame::ImageFrame(CaptionDocument& document, QWidget* parent)
   ScrollArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   ScrollArea->setLineWidth(2);
   ScrollArea->setWidgetResizable(false);
-  ScrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A picture smaller than the window lies in its middle.
+  ScrollArea->setAlignment(Qt::AlignCenter);
   layout->addWidget(ScrollArea);
 
   PictureView = new ImageView;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QScrollArea>
@@ -138,15 +139,19 @@ void PreviewZoom::ApplyZoom(double zoom, const QPoint* anchor) {
   QScrollBar& across = *frame_.ScrollArea->horizontalScrollBar();
   QScrollBar& down = *frame_.ScrollArea->verticalScrollBar();
   const QWidget& viewport = *frame_.ScrollArea->viewport();
-  // The picture point that is to stay where it is on the screen.
+  // The picture point that is to stay where it is on the screen. The picture widget need not
+  // start at the viewport's corner: a picture smaller than the viewport lies in its middle.
   const QPoint at = anchor != nullptr ? *anchor : viewport.rect().center();
-  const QPointF picturePoint =
-      QPointF(across.value() + at.x(), down.value() + at.y()) / view.Zoom();
+  const QPointF picturePoint = QPointF(view.mapFrom(&viewport, QPointF(at))) / view.Zoom();
   view.SetZoom(zoom);
   frame_.ScrollArea->widget()->adjustSize();
-  const QPointF moved = view.ToView(picturePoint);
-  across.setValue(static_cast<int>(std::lround(moved.x() - at.x())));
-  down.setValue(static_cast<int>(std::lround(moved.y() - at.y())));
+  // The scroll area takes the new size now (ranges, scroll bars, the middle), not later from
+  // the event loop: scrolling within the old ranges would lose the point.
+  QCoreApplication::sendPostedEvents(frame_.ScrollArea, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(frame_.ScrollArea->viewport(), QEvent::LayoutRequest);
+  const QPointF moved = view.mapTo(&viewport, view.ToView(picturePoint));
+  across.setValue(across.value() + static_cast<int>(std::lround(moved.x() - at.x())));
+  down.setValue(down.value() + static_cast<int>(std::lround(moved.y() - at.y())));
   UpdateButton();
   emit zoomChanged();
 }

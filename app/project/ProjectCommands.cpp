@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QMenu>
 #include <QStringList>
@@ -78,6 +80,13 @@ ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history
   tbRedo->setShortcuts(
       {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
 
+  // Each hint names its key, as the tool bar's other buttons do.
+  for (QAction* command : {tbOpenProject, tbSaveProject, tbSaveProjectAs, tbUndo, tbRedo}) {
+    command->setToolTip(command->toolTip() + QStringLiteral(" (") +
+                        command->shortcut().toString(QKeySequence::NativeText) +
+                        QStringLiteral(")"));
+  }
+
   RecentMenu = new QMenu(QStringLiteral("最近使ったプロジェクト"), &window_);
   RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
   tbOpenProject->setMenu(RecentMenu);
@@ -102,12 +111,21 @@ ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history
   // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
   recoveryTimer_ = new QTimer(this);
   recoveryTimer_->setSingleShot(true);
-  recoveryTimer_->setInterval(kRecoveryDelayMs);
+  recoveryTimer_->setInterval(RecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
   connect(&history_, &WorkHistory::workChanged, this, [this] {
     if (!recoveryTimer_->isActive()) recoveryTimer_->start();
   });
 
+  ReadRecent();
+  // Another running copy of the program may have added projects since.
+  connect(RecentMenu, &QMenu::aboutToShow, this, [this] { ReloadRecent(); });
+  FillRecentMenu();
+  UpdateTitle();
+}
+
+void ProjectCommands::ReadRecent() {
+  recent_.clear();
   std::string rest = settings_.ReadValue(kRecentKey);
   while (!rest.empty()) {
     const size_t end = rest.find("\r\n");
@@ -118,8 +136,12 @@ ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history
       recent_ << path;
     }
   }
+}
+
+void ProjectCommands::ReloadRecent() {
+  if (!settings_.ReloadValue(kRecentKey)) return;
+  ReadRecent();
   FillRecentMenu();
-  UpdateTitle();
 }
 
 ProjectCommands::~ProjectCommands() = default;
@@ -146,6 +168,7 @@ bool ProjectCommands::OpenProject(const QString& path) {
     document_.LoadProject(project, &baseMessage);
     history_.Reset();
     document_.SetFileName(QFileInfo(name).absoluteFilePath());
+    diskStamp_ = DiskStamp(document_.FileName());
     AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
@@ -166,18 +189,49 @@ bool ProjectCommands::WriteTo(const QString& path) {
   RunGuarded([&] {
     WriteProjectFile(CurrentProject(), path);
     document_.SetFileName(QFileInfo(path).absoluteFilePath());
+    diskStamp_ = DiskStamp(document_.FileName());
     history_.Stack().setClean();
     AddRecent(document_.FileName());
     UpdateTitle();
     RemoveRecovery();
+    // Work declined at a start is kept until the next save.
+    RemoveDeclinedCopies();
     saved = true;
   });
   return saved;
 }
 
+QByteArray ProjectCommands::DiskStamp(const QString& path) {
+  // The file's bytes as a hash: a time stamp may not move when two saves come within its
+  // resolution, and a size may stay the same.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return {};
+  return hash.result();
+}
+
+bool ProjectCommands::ChangedOnDisk() const {
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return false;
+  return DiskStamp(fileName) != diskStamp_;
+}
+
 bool ProjectCommands::SaveProject() {
-  if (document_.FileName().isEmpty()) return SaveProjectAs();
-  return WriteTo(document_.FileName());
+  const QString fileName = document_.FileName();
+  if (fileName.isEmpty()) return SaveProjectAs();
+  // Another window or program wrote the file since: asked, as editors do.
+  if (ChangedOnDisk()) {
+    switch (UserDialogs().AskChangedOnDisk(fileName)) {
+      case ChangedOnDiskAnswer::Overwrite:
+        break;
+      case ChangedOnDiskAnswer::SaveAs:
+        return SaveProjectAs();
+      case ChangedOnDiskAnswer::Cancel:
+        return false;
+    }
+  }
+  return WriteTo(fileName);
 }
 
 bool ProjectCommands::SaveProjectAs() {
@@ -186,7 +240,8 @@ bool ProjectCommands::SaveProjectAs() {
   QString name = *chosen;
   if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
   const QString absolute = QFileInfo(name).absoluteFilePath();
-  if (absolute != document_.FileName() && QFileInfo::exists(name) &&
+  // The work's own file is asked about only when someone else changed it.
+  if ((absolute != document_.FileName() || ChangedOnDisk()) && QFileInfo::exists(name) &&
       ConfirmDeclined(QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") +
                       name + QStringLiteral("]"))) {
     return false;
@@ -208,6 +263,8 @@ bool ProjectCommands::ConfirmDiscard() {
 }
 
 void ProjectCommands::AddRecent(const QString& path) {
+  // Re-read, add, write: the list is shared with every running copy of the program.
+  ReloadRecent();
   recent_.removeAll(path);
   recent_.prepend(path);
   while (recent_.size() > kRecentCount) recent_.removeLast();
@@ -215,6 +272,7 @@ void ProjectCommands::AddRecent(const QString& path) {
 }
 
 void ProjectCommands::RemoveRecent(const QString& path) {
+  ReloadRecent();
   recent_.removeAll(path);
   StoreRecent();
 }
@@ -234,7 +292,11 @@ void ProjectCommands::StoreRecent() {
 void ProjectCommands::FillRecentMenu() {
   RecentMenu->clear();
   for (const QString& path : recent_) {
-    QAction* item = RecentMenu->addAction(QFileInfo(path).fileName());
+    // The name and its folder: projects of several banners are often all "banner.hbproj".
+    const QFileInfo file(path);
+    QAction* item =
+        RecentMenu->addAction(file.fileName() + QStringLiteral(" [") +
+                              QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("]"));
     item->setToolTip(path);
     item->setData(path);
     connect(item, &QAction::triggered, this, [this, path] {
@@ -252,13 +314,16 @@ void ProjectCommands::FillRecentMenu() {
 }
 
 void ProjectCommands::UpdateTitle() {
+  const QString mark = Unsaved() ? QStringLiteral(" *") : QString();
   const QString fileName = document_.FileName();
   if (fileName.isEmpty()) {
-    window_.setWindowTitle(plainTitle_);
+    // Work not saved anywhere yet is marked as well.
+    window_.setWindowTitle(mark.isEmpty() ? plainTitle_
+                                          : QStringLiteral("無題") + mark + QStringLiteral(" - ") +
+                                                plainTitle_);
     return;
   }
-  window_.setWindowTitle(QFileInfo(fileName).fileName() +
-                         (Unsaved() ? QStringLiteral(" *") : QString()) + QStringLiteral(" - ") +
+  window_.setWindowTitle(QFileInfo(fileName).fileName() + mark + QStringLiteral(" - ") +
                          plainTitle_);
 }
 
@@ -333,47 +398,101 @@ void ProjectCommands::RemoveRecovery() {
   }
 }
 
+namespace {
+
+// The project file a recovery copy's work belonged to (empty: never saved).
+QString ProjectFileOf(const QByteArray& bytes) {
+  QString projectFile;
+  for (const QByteArray& line : bytes.split('\n')) {
+    if (line.startsWith(QByteArray(kRecoveryFileKey) + '\t')) {
+      projectFile = QString::fromUtf8(line.mid(int(strlen(kRecoveryFileKey)) + 1)).trimmed();
+    }
+  }
+  return projectFile;
+}
+
+// A copy declined once is kept under this name until a project is saved or it is declined
+// again: "declined-<pid>.hbproj".
+constexpr char kDeclinedPrefix[] = "declined-";
+constexpr char kRecoveryPrefix[] = "recovery-";
+
+}  // namespace
+
+void ProjectCommands::RemoveDeclinedCopies() {
+  const QString folder = RecoveryFolder();
+  const QStringList declined = QDir(folder).entryList(
+      {QLatin1String(kDeclinedPrefix) + QStringLiteral("*") + QLatin1String(kProjectExtension)},
+      QDir::Files);
+  for (const QString& copy : declined) QFile::remove(folder + QLatin1Char('/') + copy);
+}
+
 bool ProjectCommands::OfferRecovery() {
   const QString folder = RecoveryFolder();
-  const QStringList copies = QDir(folder).entryList(
-      {QStringLiteral("recovery-*") + QLatin1String(kProjectExtension)}, QDir::Files, QDir::Time);
+  const QString extension = QLatin1String(kProjectExtension);
+  const QStringList copies =
+      QDir(folder).entryList({QLatin1String(kRecoveryPrefix) + QStringLiteral("*") + extension,
+                              QLatin1String(kDeclinedPrefix) + QStringLiteral("*") + extension},
+                             QDir::Files, QDir::Time);
   for (const QString& copy : copies) {
     const QString path = folder + QLatin1Char('/') + copy;
     if (path == RecoveryPath()) continue;
+    const bool declinedBefore = copy.startsWith(QLatin1String(kDeclinedPrefix));
+    const int prefix = int(strlen(declinedBefore ? kDeclinedPrefix : kRecoveryPrefix));
     bool ok = false;
-    const qint64 pid =
-        copy.mid(9, copy.size() - 9 - int(strlen(kProjectExtension))).toLongLong(&ok);
+    const qint64 pid = copy.mid(prefix, copy.size() - prefix - extension.size()).toLongLong(&ok);
     if (!ok) continue;
-    // A copy whose run still holds its lock belongs to a program that is running.
-    QLockFile lock(SessionLockFor(folder, pid));
-    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (!lock.tryLock(0)) continue;
-    lock.unlock();
+    if (!declinedBefore) {
+      // A copy whose run still holds its lock belongs to a program that is running.
+      QLockFile lock(SessionLockFor(folder, pid));
+      lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
+      if (!lock.tryLock(0)) continue;
+      lock.unlock();
+    }
 
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    file.close();
+    const QString projectFile = ProjectFileOf(bytes);
+    // Which work, and from when, so that the user can tell it from another.
+    const QString which =
+        (projectFile.isEmpty() ? QStringLiteral("無題") : QFileInfo(projectFile).fileName()) +
+        QStringLiteral("　") +
+        QLocale().toString(QFileInfo(path).lastModified(), QStringLiteral("yyyy/MM/dd HH:mm"));
+    const QString after =
+        declinedBefore
+            ? QStringLiteral(
+                  "（前回「いいえ」を選んだ作業です。もう一度「いいえ」を選ぶと削除します）")
+            : QStringLiteral(
+                  "（「いいえ」を選んでも、次にプロジェクトを保存するまでは残しておき、"
+                  "次の起動でもう一度たずねます）");
     const ModalAnswer answer = UserDialogs().YesNoBox(
-        QStringLiteral("前回、保存されないまま終了した作業があります。復元しますか？"), false);
+        QStringLiteral("前回、保存されないまま終了した作業があります。復元しますか？\r\n\r\n[") +
+            which + QStringLiteral("]\r\n\r\n") + after,
+        false);
     if (answer != ModalAnswer::Yes) {
-      QFile::remove(path);
+      if (declinedBefore) {
+        QFile::remove(path);
+      } else {
+        // Kept aside, not offered as a crashed run's again but as a declined one.
+        const QString aside = folder + QLatin1Char('/') + QLatin1String(kDeclinedPrefix) +
+                              QString::number(pid) + extension;
+        QFile::remove(aside);
+        QFile::rename(path, aside);
+      }
       continue;
     }
     bool restored = false;
     RunGuarded([&] {
-      QFile file(path);
-      QByteArray bytes;
-      if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
       const CaptionProject project = ParseProject(bytes, folder, path);
-      QString projectFile;
-      for (const QByteArray& line : bytes.split('\n')) {
-        if (line.startsWith(QByteArray(kRecoveryFileKey) + '\t')) {
-          projectFile = QString::fromUtf8(line.mid(int(strlen(kRecoveryFileKey)) + 1)).trimmed();
-        }
-      }
       QString baseMessage;
       document_.LoadProject(project, &baseMessage);
       history_.Reset();
       // The restored work is not saved anywhere yet.
       history_.Stack().resetClean();
       document_.SetFileName(projectFile);
+      // The file as it is now is what the restored work would replace.
+      diskStamp_ = DiskStamp(projectFile);
       UpdateTitle();
       restored = true;
       if (!baseMessage.isEmpty()) ShowError(baseMessage);

@@ -48,7 +48,9 @@ class ProjectCommands : public QObject {
   // Opens a project, asking for its name when path is empty. Asks about unsaved work
   // first. A file that cannot be read is reported and changes nothing. True when opened.
   bool OpenProject(const QString& path = QString());
-  // Saves to the project's file, or asks for a name the first time. True when saved.
+  // Saves to the project's file, or asks for a name the first time. When the file changed on
+  // disk since it was opened or saved, asks first (上書き / 別名で保存 / キャンセル). True when
+  // saved.
   bool SaveProject();
   bool SaveProjectAs();
   // Asks "変更を保存しますか？" when there is unsaved work. False when the user cancels (or
@@ -58,6 +60,9 @@ class ProjectCommands : public QObject {
   // The recent projects, newest first, at most kRecentCount.
   static constexpr int kRecentCount = 8;
   QStringList RecentProjects() const { return recent_; }
+  // Takes the list as the settings file holds it now; every running copy of the program
+  // writes it (re-read, add, write), so none loses what another added.
+  void ReloadRecent();
 
   // Recovery of unsaved work after a crash: a copy in $XDG_STATE_HOME/hakubeta/
   // (~/.local/state/hakubeta/ by default), written a few seconds after a change.
@@ -67,11 +72,14 @@ class ProjectCommands : public QObject {
   void WriteRecovery();
   // Removes this program's recovery copy (a clean exit, saved work).
   void RemoveRecovery();
-  // Offers to restore the work a crashed run of the program left; declining removes it.
-  // Returns true when work was restored.
+  // Offers to restore the work a crashed run of the program left, naming its project and
+  // time. A copy declined once is kept aside until the next project save, and offered again
+  // at the next start; declined a second time, it is removed. True when work was restored.
   bool OfferRecovery();
-  // The delay between a change and the recovery copy.
-  static constexpr int kRecoveryDelayMs = 3000;
+  // The delay between a change and the recovery copy: counted from the first change after
+  // a copy, so that a steady stream of changes still writes one every so often. Read when
+  // the commands are made (tests shorten it).
+  static inline int RecoveryDelayMs = 3000;
 
  signals:
   // A project was opened: its picture is to be seen.
@@ -80,18 +88,24 @@ class ProjectCommands : public QObject {
  private:
   CaptionProject CurrentProject() const;
   bool WriteTo(const QString& path);
+  void ReadRecent();
   void AddRecent(const QString& path);
   void RemoveRecent(const QString& path);
   void StoreRecent();
   void FillRecentMenu();
   void UpdateTitle();
   void RecoveryTimeout();
+  void RemoveDeclinedCopies();
+  // The project file differs from what this program last read or wrote there.
+  bool ChangedOnDisk() const;
+  static QByteArray DiskStamp(const QString& path);
 
   CaptionDocument& document_;
   WorkHistory& history_;
   SettingsFile& settings_;
   QWidget& window_;
   PanelLine panelLine_;
+  QByteArray diskStamp_;  // DiskStamp of the project file when it was opened or last saved
   QString plainTitle_;
   QStringList recent_;
   QTimer* recoveryTimer_ = nullptr;

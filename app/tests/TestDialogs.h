@@ -33,6 +33,9 @@ class TestDialogs : public IUserDialogs {
   // counts the questions.
   std::deque<SaveChangesAnswer> SaveChangesAnswers;
   int SaveChangesAsked = 0;
+  // The changed-on-disk question; an empty queue answers Cancel and notes the call.
+  std::deque<ChangedOnDiskAnswer> ChangedOnDiskAnswers;
+  QStringList ChangedOnDiskAsked;  // the file each question named
 
   // What was asked, in order.
   struct Question {
@@ -87,6 +90,11 @@ class TestDialogs : public IUserDialogs {
     const SaveChangesAnswer answer = SaveChangesAnswers.front();
     SaveChangesAnswers.pop_front();
     return answer;
+  }
+
+  ChangedOnDiskAnswer AskChangedOnDisk(const QString& path) override {
+    ChangedOnDiskAsked << path;
+    return Next(ChangedOnDiskAnswers, ChangedOnDiskAnswer::Cancel, "AskChangedOnDisk");
   }
 
   std::optional<QString> OpenProject(const QString& lastName) override {

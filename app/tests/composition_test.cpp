@@ -186,20 +186,91 @@ class CompositionTest : public QObject {
     QCOMPARE(Entry(1).PosY, 41);
   }
 
+  // The picked entry is marked on the preview by a dashed box that is never part of the
+  // picture; the list's selection and the pick on the picture follow each other.
+  void thePickedEntryIsMarkedAndTheListFollows() {
+    Register(90, 30);   // entry 0 at (100, 40)
+    Register(390, 60);  // entry 1 at (400, 70)
+    QTableView* list = Main().findChild<QTableView*>(QStringLiteral("lvStrs"));
+    // How many pixels of the shown picture on the box round the entry are not what the
+    // picture itself holds there.
+    auto marked = [&](int index) {
+      const QImage shown = Picture()->grab().toImage();
+      const PixelBox b = TextBox(Entry(index));
+      const QRect box(b.Left - 2, b.Top - 2, b.Width + 3, b.Height + 3);
+      int count = 0;
+      for (int x = box.left(); x <= box.right(); ++x) {
+        for (const int y : {box.top(), box.bottom()}) {
+          const QPoint at = Picture()->ToView(QPointF(x + 0.5, y + 0.5)).toPoint();
+          const Pixel pixel = Picture()->Bitmap().ScanLine(y)[x];
+          if ((shown.pixel(at) & 0xFFFFFF) != (pixel & 0xFFFFFF)) ++count;
+        }
+      }
+      return count;
+    };
+    QCOMPARE(marked(0), 0);
+    QCOMPARE(marked(1), 0);
+
+    // A click on the list's second row marks entry 1.
+    const QRect row = list->visualRect(list->model()->index(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(Tools().TargetEntry(), 1);
+    QVERIFY(marked(1) > 10);
+    QCOMPARE(marked(0), 0);
+
+    // A pick on the picture moves the mark and the list's selection to entry 0; the keys
+    // still move it.
+    Pick(0);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedRows().front().row(), 0);
+    QVERIFY(marked(0) > 10);
+    QCOMPARE(marked(1), 0);
+    Key(Qt::Key_Right);
+    QCOMPARE(Entry(0).PosX, 101);
+    QCOMPARE(list->selectionModel()->selectedRows().front().row(), 0);
+
+    // A press on no entry clears both.
+    SendMouseWith(Picture(), QEvent::MouseButtonPress, QPoint(840, 145), Qt::LeftButton,
+                  Qt::LeftButton, {});
+    SendMouseWith(Picture(), QEvent::MouseButtonRelease, QPoint(840, 145), Qt::LeftButton,
+                  Qt::NoButton, {});
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(marked(0), 0);
+
+    // The mark is never part of the picture that is saved.
+    Pick(1);
+    QVERIFY(marked(1) > 10);
+    EntryList& entries = Main().Document().Entries();
+    entries.Draw(nullptr);
+    QVERIFY(Picture()->Bitmap() == entries.Composite);
+  }
+
   // --- Snapping ---
 
   void snapsToEachKindOfTarget_data() {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("alt");
+    // Held during the drag: Ctrl or Shift drags freely (window managers take Alt+drag for
+    // moving the window, so Alt never reaches the program).
+    QTest::addColumn<int>("modifiers");
     for (const char* target : {"picture left edge", "picture centre", "picture right edge",
                                "entry left edge", "entry right edge", "entry centre"}) {
-      QTest::newRow(target) << QString::fromLatin1(target) << false;
+      QTest::newRow(target) << QString::fromLatin1(target) << int(Qt::NoModifier);
     }
-    QTest::newRow("alt holds it free") << QStringLiteral("picture centre") << true;
+    QTest::newRow("Ctrl holds it free")
+        << QStringLiteral("picture centre") << int(Qt::ControlModifier);
+    QTest::newRow("Shift holds it free")
+        << QStringLiteral("picture centre") << int(Qt::ShiftModifier);
   }
   void snapsToEachKindOfTarget() {
     QFETCH(QString, target);
-    QFETCH(bool, alt);
+    QFETCH(int, modifiers);
+    const bool alt = modifiers != Qt::NoModifier;
+    // The menu and the tool tip say which keys free the drag.
+    for (const QString& text : {Tools().Snapping->text(), Tools().Snapping->toolTip()}) {
+      QVERIFY2(text.contains(QStringLiteral("Ctrl")) && text.contains(QStringLiteral("Shift")) &&
+                   !text.contains(QStringLiteral("Alt")),
+               qPrintable(text));
+    }
     Tools().Snapping->setChecked(true);
     SetText(QStringLiteral("AB"));
     Register(90, 0);    // entry 0 at (100, 10), the one dragged
@@ -228,7 +299,7 @@ class CompositionTest : public QObject {
     }
     // Dropped 4 pixels right of the target, and only sideways.
     const int dx = wanted + 4 - moving.Left;
-    Drag(0, dx, 0, alt ? Qt::AltModifier : Qt::NoModifier, false);
+    Drag(0, dx, 0, Qt::KeyboardModifiers(modifiers), false);
     if (alt) {
       QCOMPARE(Entry(0).PosX, wanted + 4);
       QVERIFY(Tools().Guides().empty());
@@ -366,10 +437,51 @@ class CompositionTest : public QObject {
     QTRY_VERIFY(Cell(0, 4).contains(QStringLiteral(" 2:1 9:16")));
     QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
 
-    QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("3:2 wide")));
+    // A bad item is named and refused; the good ones beside it are kept, a full-width one
+    // (what a Japanese keyboard types) in its ASCII form.
+    QVERIFY(!Tools().SetUserCropRatios(QStringLiteral("2:1 wide ３：２")));
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY(app->Dialogs.Errors[0].contains(QStringLiteral("wide")));
-    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 9:16"));
+    QVERIFY(!app->Dialogs.Errors[0].contains(QStringLiteral("2:1")));
+    QCOMPARE(app->Settings().ReadValue(kCropRatiosKey), std::string("2:1 3:2"));
+    QTRY_VERIFY(Cell(0, 4).endsWith(QStringLiteral(" 2:1 3:2")));
+  }
+
+  // The names of the crops never print over each other, and the list's crop column shows
+  // its whole cells.
+  void theCropNamesAndMarksCanBeRead() {
+    SetText(QStringLiteral("A"));
+    Register(0, 0);  // every crop cuts it
+    QVERIFY(Tools().SetUserCropRatios(QStringLiteral("16:10 2:1")));
+    Tools().CropOverlay->trigger();
+    QTRY_COMPARE(Cell(0, 4), QStringLiteral("※ 16:9 4:3 1:1 1.91:1 16:10 2:1"));
+
+    for (const int percent : {100, 50, 200}) {
+      app->Preview().Frame->Zoom->SetPercent(percent);
+      QApplication::processEvents();
+      const QImage shown = Picture()->grab().toImage();
+      const std::vector<QRectF>& labels = Tools().CropLabels();
+      QCOMPARE(labels.size(), size_t{6});
+      for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t j = i + 1; j < labels.size(); ++j) {
+          QVERIFY2(
+              !labels[i].intersects(labels[j]),
+              qPrintable(QStringLiteral("%1 % : labels %2 and %3").arg(percent).arg(i).arg(j)));
+        }
+        // Each name lies on the picture as shown.
+        const QRect onScreen = QRectF(Picture()->ToView(labels[i].topLeft()),
+                                      Picture()->ToView(labels[i].bottomRight()))
+                                   .toAlignedRect()
+                                   .intersected(shown.rect());
+        QVERIFY2(!onScreen.isEmpty(), qPrintable(QString::number(i)));
+      }
+    }
+
+    QTableView* view = Main().findChild<QTableView*>(QStringLiteral("lvStrs"));
+    QVERIFY(view->columnWidth(4) >= static_cast<QAbstractItemView*>(view)->sizeHintForColumn(4));
+    QVERIFY(view->columnWidth(4) >=
+            view->fontMetrics().horizontalAdvance(Cell(0, 4)) +
+                2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin));
   }
 
   // --- Contrast ---
@@ -499,6 +611,42 @@ class CompositionTest : public QObject {
     EntryRecord style;
     FromLine(style, read.Find(ToCp932(QStringLiteral("見出し")))->Style);
     QCOMPARE(style.FontSize, std::string("44"));
+  }
+
+  // The list's headers as the view shows them, whatever the aids add and take away, and after
+  // a start with an aid remembered on.
+  void theListsHeadersStayReadableAsColumnsComeAndGo() {
+    const QStringList entries = {QStringLiteral("No"), QStringLiteral("文字列"),
+                                 QStringLiteral("X位置"), QStringLiteral("Y位置")};
+    const QString contrast = QStringLiteral("コントラスト");
+    const QString crop = QStringLiteral("切り抜き");
+    auto headers = [](MainWindow& window) {
+      QStringList shown;
+      QTableView* view = window.findChild<QTableView*>(QStringLiteral("lvStrs"));
+      for (int c = 0; c < view->model()->columnCount(); ++c) {
+        shown << view->horizontalHeader()->model()->headerData(c, Qt::Horizontal).toString();
+      }
+      return shown;
+    };
+    QCOMPARE(headers(Main()), entries);
+    Tools().ContrastCheck->trigger();
+    QCOMPARE(headers(Main()), entries + QStringList{contrast});
+    Tools().CropOverlay->trigger();
+    QCOMPARE(headers(Main()), (entries + QStringList{contrast, crop}));
+    Tools().ContrastCheck->trigger();
+    QCOMPARE(headers(Main()), entries + QStringList{crop});
+    Tools().CropOverlay->trigger();
+    QCOMPARE(headers(Main()), entries);
+
+    // Remembered on, the aid adds its column at the next start.
+    Tools().CropOverlay->trigger();
+    app->Dialogs.SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(Main().close());
+    AppWindows next(app->Path(QStringLiteral("hakubeta.ini")));
+    QVERIFY(next.Main->Composition->CropOverlay->isChecked());
+    QCOMPARE(headers(*next.Main), entries + QStringList{crop});
+    next.Main->Composition->CropOverlay->trigger();
+    QCOMPARE(headers(*next.Main), entries);
   }
 
   void theSwitchesAreKeptInTheSettingsFile() {

@@ -186,6 +186,46 @@ class DialogsTest : public QObject {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
+  // The question before saving over a project file that changed on disk.
+  void changedOnDiskBox_data() {
+    QTest::addColumn<QString>("button");  // empty: Escape; "x": the title bar
+    QTest::addColumn<int>("answer");
+    QTest::newRow("overwrite") << QStringLiteral("上書き(&O)")
+                               << int(ChangedOnDiskAnswer::Overwrite);
+    QTest::newRow("save as") << QStringLiteral("別名で保存(&A)")
+                             << int(ChangedOnDiskAnswer::SaveAs);
+    QTest::newRow("cancel") << QStringLiteral("キャンセル") << int(ChangedOnDiskAnswer::Cancel);
+    QTest::newRow("escape") << QString() << int(ChangedOnDiskAnswer::Cancel);
+    QTest::newRow("title bar") << QStringLiteral("x") << int(ChangedOnDiskAnswer::Cancel);
+  }
+
+  void changedOnDiskBox() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    SeenBox seen;
+    WhenModalShown<QMessageBox>([&](QMessageBox* box) {
+      seen = Look(box);
+      if (button.isEmpty()) {
+        QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+      } else if (button == QStringLiteral("x")) {
+        box->close();
+      } else {
+        QTest::mouseClick(ButtonNamed(box, button), Qt::LeftButton);
+      }
+    });
+    const QString path = QStringLiteral("/作業/見出し.hbproj");
+    QCOMPARE(int(QtUserDialogs().AskChangedOnDisk(path)), answer);
+    QCOMPARE(seen.Caption, QStringLiteral("確認"));
+    QCOMPARE(seen.Text, ChangedOnDiskMessage(path));
+    QVERIFY(seen.Text.endsWith(QStringLiteral("[/作業/見出し.hbproj]")));
+    QCOMPARE(seen.Buttons.size(), 3);
+    for (const QString& text : {QStringLiteral("上書き(&O)"), QStringLiteral("別名で保存(&A)"),
+                                QStringLiteral("キャンセル")}) {
+      QVERIFY2(seen.Buttons.contains(text), qPrintable(text));
+    }
+    QCOMPARE(seen.Focused, QStringLiteral("別名で保存(&A)"));
+  }
+
   void errorBox() {
     SeenBox seen;
     WhenModalShown<QMessageBox>([&](QMessageBox* box) {

@@ -1,5 +1,6 @@
 // The project commands of the main window: save, open, the title, the unsaved-changes
 // question, bad files, a missing base picture, recent projects, a dropped project.
+#include <QDir>
 #include <QMenu>
 #include <QtTest>
 
@@ -121,8 +122,12 @@ class ProjectCommandsTest : public QObject {
   void theTitleMarksUnsavedChanges() {
     QCOMPARE(Main().windowTitle(), kPlainTitle);
     RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
-    // No project yet: the title stays as it is.
+    // No project yet: the work is marked all the same, and undone it is as it started.
+    QCOMPARE(Main().windowTitle(), QStringLiteral("無題 * - ") + kPlainTitle);
+    Projects().tbUndo->trigger();
     QCOMPARE(Main().windowTitle(), kPlainTitle);
+    Projects().tbRedo->trigger();
+    QCOMPARE(Main().windowTitle(), QStringLiteral("無題 * - ") + kPlainTitle);
     SaveAs(QStringLiteral("t.hbproj"));
     QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
     RegisterText(*app, QStringLiteral("b\r\n"), 0, 0);
@@ -193,6 +198,23 @@ class ProjectCommandsTest : public QObject {
     } else if (command != QStringLiteral("close")) {
       QVERIFY(LinesOf(Main()) != before);
     }
+  }
+
+  // New with unsaved work asks once: the save question's answers say what becomes of it.
+  void newAsksOnceAboutUnsavedWork() {
+    RegisterText(*app, QStringLiteral("x\r\n"), 0, 0);
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    Main().findChild<QAction*>(QStringLiteral("tbNewFile"))->trigger();  // Ctrl+N
+    QCOMPARE(Dialogs().SaveChangesAsked, 1);
+    QVERIFY(Dialogs().Questions.empty());
+    QCOMPARE(Main().Document().Entries().Count(), 0);
+    // Cancel keeps the work, and nothing more is asked.
+    RegisterText(*app, QStringLiteral("y\r\n"), 0, 0);
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Cancel};
+    Main().tbNewFile->trigger();
+    QCOMPARE(Dialogs().SaveChangesAsked, 2);
+    QVERIFY(Dialogs().Questions.empty());
+    QCOMPARE(Main().Document().Entries().Count(), 1);
   }
 
   void savedWorkIsNotAskedAbout() {
@@ -305,7 +327,10 @@ class ProjectCommandsTest : public QObject {
     for (int i = 9; i >= 2; --i) expected << Path(QStringLiteral("最近 %1.hbproj").arg(i));
     QCOMPARE(Projects().RecentProjects(), expected);
     QCOMPARE(Projects().RecentMenu->actions().size(), 8);
-    QCOMPARE(Projects().RecentMenu->actions().front()->text(), QStringLiteral("最近 9.hbproj"));
+    // Each with its folder.
+    QCOMPARE(
+        Projects().RecentMenu->actions().front()->text(),
+        QStringLiteral("最近 9.hbproj [%1]").arg(QDir::toNativeSeparators(app->Folder.path())));
 
     // The next start reads them from the settings file.
     const QString settings = QString::fromStdString(app->Settings().FileName);
@@ -324,6 +349,97 @@ class ProjectCommandsTest : public QObject {
       QCOMPARE(next.Main->Projects->RecentProjects().front(),
                Path(QStringLiteral("最近 6.hbproj")));
     }
+  }
+
+  // Two running copies share one settings file: neither loses the projects the other added,
+  // whichever quits last, and each menu shows the other's.
+  void twoRunningCopiesKeepEachOthersRecentProjects() {
+    const QString settings = QString::fromStdString(app->Settings().FileName);
+    RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
+    SaveAs(QStringLiteral("first.hbproj"));
+    {
+      // The dialogs of both copies are answered here from now on.
+      TestDialogs dialogs;
+      AppWindows other(settings);
+      dialogs.SaveProjectAnswers = {Path(QStringLiteral("second.hbproj"))};
+      other.Main->Projects->tbSaveProjectAs->trigger();
+      // The first copy's menu, opened now, shows both.
+      emit Projects().RecentMenu->aboutToShow();
+      QCOMPARE(Projects().RecentMenu->actions().size(), 2);
+      QCOMPARE(Projects().RecentMenu->actions().front()->data().toString(),
+               Path(QStringLiteral("second.hbproj")));
+      // The first copy saves a third and quits; the other quits after it.
+      dialogs.SaveProjectAnswers = {Path(QStringLiteral("third.hbproj"))};
+      Projects().tbSaveProjectAs->trigger();
+      QVERIFY(Main().close());
+      QVERIFY(other.Main->close());
+      QVERIFY(dialogs.Unscripted.isEmpty());
+    }
+    TestDialogs dialogs;
+    AppWindows next(settings);
+    QCOMPARE(
+        next.Main->Projects->RecentProjects(),
+        QStringList({Path(QStringLiteral("third.hbproj")), Path(QStringLiteral("second.hbproj")),
+                     Path(QStringLiteral("first.hbproj"))}));
+  }
+
+  // Two windows on one project: the one that saves second is asked before it replaces what
+  // the other saved, and its answer is followed.
+  void savingOverAFileChangedOnDiskAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("overwrite") << int(ChangedOnDiskAnswer::Overwrite);
+    QTest::newRow("save as") << int(ChangedOnDiskAnswer::SaveAs);
+    QTest::newRow("cancel") << int(ChangedOnDiskAnswer::Cancel);
+  }
+  void savingOverAFileChangedOnDiskAsksFirst() {
+    QFETCH(int, answer);
+    const QString project = Path(QStringLiteral("共有.hbproj"));
+    RegisterText(*app, QStringLiteral("first\r\n"), 0, 0);
+    SaveAs(QStringLiteral("共有.hbproj"));
+    // Saved again with nobody else about: nothing is asked.
+    RegisterText(*app, QStringLiteral("second\r\n"), 0, 0);
+    Projects().tbSaveProject->trigger();
+    QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
+
+    // The other window (the same dialogs answer both) opens the project and saves a change.
+    AppWindows other(QString::fromStdString(app->Settings().FileName));
+    Dialogs().OpenProjectAnswers = {project};
+    other.Main->Projects->tbOpenProject->trigger();
+    RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
+    other.Main->edTestStr->SetWholeText(QStringLiteral("theirs\r\n"));
+    other.Main->btRegistClick();
+    other.Main->Projects->tbSaveProject->trigger();
+    QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
+    const QByteArray theirs = FileBytes(project);
+
+    Dialogs().ChangedOnDiskAnswers = {ChangedOnDiskAnswer(answer)};
+    if (answer == int(ChangedOnDiskAnswer::SaveAs)) {
+      Dialogs().SaveProjectAnswers = {Path(QStringLiteral("別名.hbproj"))};
+    }
+    Projects().tbSaveProject->trigger();
+    QCOMPARE(Dialogs().ChangedOnDiskAsked, QStringList{project});
+    switch (ChangedOnDiskAnswer(answer)) {
+      case ChangedOnDiskAnswer::Overwrite:
+        QCOMPARE(ReadProjectFile(project).Entries, LinesOf(Main()));
+        QVERIFY(!Projects().Unsaved());
+        break;
+      case ChangedOnDiskAnswer::SaveAs:
+        QCOMPARE(FileBytes(project), theirs);
+        QCOMPARE(ReadProjectFile(Path(QStringLiteral("別名.hbproj"))).Entries, LinesOf(Main()));
+        QCOMPARE(Main().Document().FileName(), Path(QStringLiteral("別名.hbproj")));
+        break;
+      case ChangedOnDiskAnswer::Cancel:
+        QCOMPARE(FileBytes(project), theirs);
+        QVERIFY(Projects().Unsaved());
+        break;
+    }
+    // Once written, its own file is its own again: the next save asks nothing.
+    if (answer != int(ChangedOnDiskAnswer::Cancel)) {
+      RegisterText(*app, QStringLiteral("more\r\n"), 0, 0);
+      Projects().tbSaveProject->trigger();
+      QCOMPARE(Dialogs().ChangedOnDiskAsked.size(), 1);
+    }
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
   }
 
   void aDroppedProjectOpens() {

@@ -47,6 +47,16 @@ class ShortcutsTest : public QObject {
                           << "画像を保存 (Ctrl+E)";
     QTest::newRow("preview") << "tbDisplayPreview"
                              << "プレビュー画面を表示 (F5)";
+    QTest::newRow("open project") << "tbOpenProject"
+                                  << "プロジェクトを開く (Ctrl+Shift+O)";
+    QTest::newRow("save project") << "tbSaveProject"
+                                  << "プロジェクトを保存 (Ctrl+S)";
+    QTest::newRow("save project as") << "tbSaveProjectAs"
+                                     << "名前を付けてプロジェクトを保存 (Ctrl+Shift+S)";
+    QTest::newRow("undo") << "tbUndo"
+                          << "元に戻す (Ctrl+Z)";
+    QTest::newRow("redo") << "tbRedo"
+                          << "やり直し (Ctrl+Shift+Z)";
   }
   void toolTipsNameTheKeys() {
     QFETCH(QString, action);

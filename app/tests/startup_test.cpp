@@ -1,12 +1,17 @@
 // Program start and end with both windows: the first-start state, the placements stored at
 // close and restored at the next start, and the one entry list both windows share.
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
 #include "app/preview/ImageFrame.h"
+#include "app/project/ProjectCommands.h"
+#include "app/widgets/ImageView.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"
@@ -94,6 +99,91 @@ class StartUpTest : public QObject {
     // Nothing but the placements is kept.
     QCOMPARE(again.Main->Document().Entries().Count(), 0);
     QVERIFY(AllWhite(again.Main->Document().BasePicture()));
+  }
+
+  // A 30-entry banner is common: the list grows with a taller window, and its splitter
+  // trades the controls' room for more rows.
+  void theEntryListGrowsWithTheWindowAndItsSplitter() {
+    TestDialogs dialogs;
+    AppWindows app(SettingsPath());
+    MainWindow& main = *app.Main;
+    for (int i = 0; i < 30; ++i) main.btRegistClick();
+    auto* list = main.findChild<QTableView*>(QStringLiteral("lvStrs"));
+    auto rowsShown = [list] {
+      QCoreApplication::processEvents();
+      return list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+    };
+    const int designed = rowsShown();
+    QVERIFY(designed >= 3);
+
+    main.resize(554, 900);
+    const int taller = rowsShown();
+    QVERIFY2(taller >= designed + 20,
+             qPrintable(QStringLiteral("%1 -> %2").arg(designed).arg(taller)));
+    // The controls keep their size; the list took the room.
+    QVERIFY(main.findChild<QWidget*>(QStringLiteral("edStr"))->isVisible());
+
+    // The splitter's handle moves room between the list and the controls.
+    auto* split = main.findChild<QSplitter*>(QStringLiteral("entrySplitter"));
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(0, 100));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
+    QVERIFY2(rowsShown() < taller, qPrintable(QString::number(rowsShown())));
+    QVERIFY(rowsShown() >= designed);
+  }
+
+  // What "open with" runs (hakubeta FILE), and work brought back after a crash, show in the
+  // preview window at once; a plain start shows the main window only.
+  void whatComesInAtStartIsShown_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a picture") << QStringLiteral("picture");
+    QTest::newRow("a project") << QStringLiteral("project");
+    QTest::newRow("a recovered session") << QStringLiteral("recovery");
+    QTest::newRow("nothing") << QString();
+  }
+  void whatComesInAtStartIsShown() {
+    QFETCH(QString, what);
+    QDir(ProjectCommands::RecoveryFolder()).removeRecursively();
+    QStringList files;
+    {
+      TestDialogs dialogs;
+      AppWindows before(dir.filePath(QStringLiteral("other.ini")));
+      const QString picture = dir.filePath(QStringLiteral("写真.png"));
+      QImage image(300, 100, QImage::Format_RGB32);
+      image.fill(Qt::darkBlue);
+      QVERIFY(image.save(picture));
+      if (what == QStringLiteral("picture")) files << picture;
+      before.Main->LoadBasePicture(picture);
+      before.Main->btRegistClick();
+      if (what == QStringLiteral("project")) {
+        dialogs.SaveProjectAnswers = {dir.filePath(QStringLiteral("作業.hbproj"))};
+        before.Main->Projects->tbSaveProject->trigger();
+        files << dir.filePath(QStringLiteral("作業.hbproj"));
+      }
+      if (what == QStringLiteral("recovery")) {
+        before.Main->Projects->WriteRecovery();
+        // As a run that died left it.
+        QVERIFY(QFile::rename(
+            before.Main->Projects->RecoveryPath(),
+            ProjectCommands::RecoveryFolder() + QStringLiteral("/recovery-99999999.hbproj")));
+      }
+    }
+    TestDialogs dialogs;
+    dialogs.YesNoAnswers = {ModalAnswer::Yes};
+    AppWindows app(SettingsPath());
+    QVERIFY(!app.Preview->isVisible());
+    app.Main->OpenAtStart(files);
+    QCoreApplication::processEvents();
+    QCOMPARE(app.Preview->isVisible(), !what.isEmpty());
+    QVERIFY(dialogs.Errors.isEmpty());
+    if (what.isEmpty()) return;
+    // The preview shows the picture that came in (dark blue), not the white default.
+    const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
+    QCOMPARE(shown.Width(), 300);
+    QCOMPARE(shown.ScanLine(90)[290] & 0xFFFFFF, Pixel(0x000080));
+    QCOMPARE(app.Main->Document().Entries().Count(), what == QStringLiteral("picture") ? 0 : 1);
   }
 
   void anEntryRegisteredInTheMainWindowShowsInThePreviewAtOnce() {

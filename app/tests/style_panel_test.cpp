@@ -122,7 +122,8 @@ class StylePanelTest : public QObject {
     QCOMPARE(window->windowTitle(),
              QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
     QCOMPARE(window->size(), QSize(554, 450));
-    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // The designed size is the smallest; the window grows for a longer entry list.
+    QCOMPARE(window->minimumSize(), QSize(554, 450));
     QCOMPARE(Named<ImageView>(*window, "Image1")->size(), QSize(550, 99));
     QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->count(), 2);
     QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(0), QStringLiteral("文字設定"));

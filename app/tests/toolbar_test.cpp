@@ -2,6 +2,7 @@
 // picture files in a folder of the test's own.
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 
@@ -238,6 +239,10 @@ class ToolBarTest : public QObject {
     Named<QAction>(Main(), "ToolButton5")->trigger();
     QCOMPARE(app->Dialogs.Infos.size(), size_t(1));
     QCOMPARE(app->Dialogs.Infos[0].Caption, kApplicationTitle);
+    // The about box names the version ("版 7.0").
+    QVERIFY2(app->Dialogs.Infos[0].Message.contains(
+                 QRegularExpression(QStringLiteral("\n版 [0-9]+\\.[0-9]+"))),
+             qPrintable(app->Dialogs.Infos[0].Message));
   }
 };
 

@@ -210,6 +210,38 @@ class ZoomTest : public QObject {
     QCOMPARE(Zoom().Percent(), PreviewZoom::kMaxPercent);
   }
 
+  // Below "fit" the picture lies in the middle of the window; Ctrl+wheel from there to a zoom
+  // above it keeps the picture point under the cursor where it was.
+  void belowFitThePictureIsCentredAndTheWheelKeepsThePoint() {
+    OpenPicture(1000, 600);
+    Preview().SetClientSize(604, 304);
+    QApplication::processEvents();
+    Zoom().SetPercent(25);  // 250 x 150 in a 600 x 300 viewport; fit would be 50 %
+    QApplication::processEvents();
+    QWidget* viewport = Preview().Frame->ScrollArea->viewport();
+    const QRect placed(Picture()->mapTo(viewport, QPoint(0, 0)), Picture()->size());
+    const QRect room = viewport->rect();
+    QVERIFY2(std::abs(placed.center().x() - room.center().x()) <= 1 &&
+                 std::abs(placed.center().y() - room.center().y()) <= 1,
+             qPrintable(QStringLiteral("picture at %1,%2 in %3x%4")
+                            .arg(placed.x())
+                            .arg(placed.y())
+                            .arg(room.width())
+                            .arg(room.height())));
+
+    // The cursor over picture point (600, 400), off the middle.
+    const QPoint at = viewport->mapFrom(Picture(), Over(600, 400));
+    auto underCursor = [&] {
+      QApplication::processEvents();
+      return QPointF(Picture()->mapFrom(viewport, QPointF(at))) / Picture()->Zoom();
+    };
+    for (int i = 0; i < 4; ++i) Wheel(120, Qt::ControlModifier, at);  // 25 % -> 75 %
+    QCOMPARE(Zoom().Percent(), 75);
+    const QPointF kept = underCursor();
+    QVERIFY2(std::abs(kept.x() - 600) <= 4 && std::abs(kept.y() - 400) <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(kept.x()).arg(kept.y())));
+  }
+
   void theKeysFitAndShowAtFullSize() {
     OpenPicture(1000, 300);
     Preview().SetClientSize(504, 154);

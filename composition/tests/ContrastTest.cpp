@@ -255,4 +255,102 @@ INSTANTIATE_TEST_SUITE_P(Strokes, StrokeContrastTest, ::testing::ValuesIn(kStrok
                            return name;
                          });
 
+// An outline of eight copies one pixel out, all in one colour.
+void EightCopies(TextLayer& layer, ColorValue color) {
+  const int offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (int k = 0; k < 8; ++k) layer.Frames[k] = {color, offsets[k][0], offsets[k][1], true};
+}
+
+constexpr ColorValue kNavy = 0x800000;  // 0x00BBGGRR
+constexpr ColorValue kWhiteColor = 0xFFFFFF;
+constexpr Pixel kLight = 0xEEEEEE;  // #EEEEEE: white text on it alone is 1.16:1
+
+struct OutlineCase {
+  const char* Name;
+  ColorValue Text;
+  std::optional<ColorValue> Outline;  // eight copies one pixel out; none: a single copy
+  bool SingleCopy;                    // one navy copy at (+1, +1) instead
+  Pixel Picture;
+  double Expected;
+};
+
+// The 6 x 3 block "AB" at 3 points (4 pixels: 4.5 needed). A fully inked copy blends to its
+// colour here (navy stays #000080; white on #EEEEEE gives #FEFEFE).
+//   white against navy #000080:   (1 + .05) / (.01559 + .05)   = 16.01
+//   white against #EEEEEE:        (1 + .05) / (.8550 + .05)    = 1.16
+//   navy #000080 on #EEEEEE:      (.8550 + .05) / (.01559 + .05) = 13.80 (the silhouette)
+const OutlineCase kOutlines[] = {
+    // The newcomer's caption: white text, navy outline, a light picture. The text reads
+    // against its outline, whatever lies beyond it.
+    {"navy_outline_on_a_light_picture", kWhiteColor, kNavy, false, kLight, 16.01},
+    // An outline as light as the text and the picture: nothing stands out.
+    {"white_outline_on_a_light_picture", kWhiteColor, kWhiteColor, false, kLight, 1.16},
+    // The text drowns in its outline, but the silhouette reads against the dark picture.
+    {"white_outline_on_black", kWhiteColor, kWhiteColor, false, kBlackPixel, 21.0},
+    // A white halo round navy text: the text reads against its halo on any picture.
+    {"navy_text_white_halo_on_white", kNavy, kWhiteColor, false, kWhite, 16.01},
+    // One copy to the lower right leaves the text's upper and left edges on the picture.
+    {"a_single_copy_leaves_edges_bare", kWhiteColor, std::nullopt, true, kLight, 1.16},
+};
+
+class OutlinedContrastTest : public ::testing::TestWithParam<OutlineCase> {
+ protected:
+  BlockRasterizerScope blocks_;
+};
+
+TEST_P(OutlinedContrastTest, TheTextAgainstItsOutlineAndTheOutlineAgainstThePicture) {
+  const OutlineCase& c = GetParam();
+  Surface picture = Filled(30, 20, c.Picture);
+  TextLayer layer(picture);
+  layer.Font.Size = 3;
+  layer.Font.Color = c.Text;
+  if (c.SingleCopy) {
+    layer.Frames[RightBottom] = {kNavy, 1, 1, true};
+  } else {
+    EightCopies(layer, *c.Outline);
+  }
+  layer.SetText("AB");
+  layer.DrawTo(picture, 10, 8);
+  const std::optional<double> contrast = EntryContrast(layer, picture);
+  ASSERT_TRUE(contrast.has_value());
+  EXPECT_NEAR(*contrast, c.Expected, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, OutlinedContrastTest, ::testing::ValuesIn(kOutlines),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EntryContrastTest, ABlurredShadowDarkensWhatLiesAroundTheOutline) {
+  // White text in a white outline on a light picture cannot be read; a black shadow centred
+  // under it (blur 4, offset -4, as the glow preset lies) darkens the picture around the
+  // outline, and the silhouette stands out from what it darkened.
+  Surface light = Filled(60, 40, kLight);
+  TextLayer layer = Layer(light);
+  layer.Font.Size = 10;  // a 20 x 10 glyph
+  EightCopies(layer, kWhiteColor);
+  layer.SetText("AB");
+  Surface bare = light;
+  layer.DrawTo(bare, 15, 12);
+  const double bareContrast = *EntryContrast(layer, bare);
+  EXPECT_NEAR(bareContrast, 1.16, 0.005);
+
+  layer.ShadowVisible = true;
+  layer.ShadowColor = 0x000000;
+  layer.BlendStyle = Multiply;
+  layer.BlurLevel = 4;
+  layer.ShadowOffsetX = -4;
+  layer.ShadowOffsetY = -4;
+  layer.SetText("AB");
+  Surface shadowed = light;
+  layer.DrawTo(shadowed, 15, 12);
+  // Its weakest tenth lies at the corners, where the blur has faded most.
+  EXPECT_GT(*EntryContrast(layer, shadowed), 1.5);
+}
+
+TEST(OutlinedContrast, NoneWithoutAnEdgeOnThePicture) {
+  const Surface picture = Filled(11, 11, kBlackPixel);
+  const std::vector<FrameCopy> outline{{0xFFFFFF, 1, 1, true}};
+  EXPECT_FALSE(OutlinedContrast(picture, Block({40, 40, 3, 3}), 0xFFFFFF, outline, 4.5));
+  EXPECT_FALSE(OutlinedContrast(picture, GlyphInk{}, 0xFFFFFF, outline, 4.5));
+}
+
 }  // namespace

@@ -66,6 +66,50 @@ TEST(ParseCropRatios, ReadsTheUsersRatiosAndNamesTheBadOnes) {
   EXPECT_TRUE(ParseCropRatios("").empty());
 }
 
+struct TypedRatios {
+  const char* Name;
+  std::string Typed;  // as the user typed it (code page 932)
+  std::vector<std::string> Kept;
+  std::vector<std::string> Rejected;
+};
+
+// What a Japanese keyboard types in its full-width mode reads as the ASCII form, and one bad
+// item on a line never costs the good ones beside it.
+const TypedRatios kTyped[] = {
+    {"full_width_ratio", "３：２", {"3:2"}, {}},
+    {"full_width_list", "１６：９，２：１、９：１６", {"16:9", "2:1", "9:16"}, {}},
+    {"full_width_space_and_stop", "２．３５：１　４：５", {"2.35:1", "4:5"}, {}},
+    {"mixed_widths", "3：2 ４:5", {"3:2", "4:5"}, {}},
+    {"a_bad_item_among_good_ones", "3:2 wide ３：２ 0:1", {"3:2", "3:2"}, {"wide", "0:1"}},
+    {"full_width_letter_stays", "Ａ：２ 1:1", {"1:1"}, {"Ａ:2"}},
+    {"kanji_is_no_digit", "三：二", {}, {"三:二"}},
+};
+
+class TypedRatiosTest : public ::testing::TestWithParam<TypedRatios> {};
+
+TEST_P(TypedRatiosTest, NormalisesFullWidthAndRefusesOnlyTheBadItems) {
+  const TypedRatios& c = GetParam();
+  std::vector<std::string> rejected;
+  std::vector<std::string> kept;
+  for (const CropRatio& r : ParseCropRatios(c.Typed, &rejected)) kept.push_back(r.Name);
+  EXPECT_EQ(kept, c.Kept);
+  EXPECT_EQ(rejected, c.Rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TypedRatiosTest, ::testing::ValuesIn(kTyped),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ParseCropRatios, FullWidthFiguresAreTheSameRatio) {
+  const std::vector<CropRatio> ratios = ParseCropRatios("１．９１：１");
+  ASSERT_EQ(ratios.size(), 1u);
+  EXPECT_EQ(ratios[0], (CropRatio{"1.91:1", 1.91, 1}));
+  // Only whole characters turn: "モ" is 0x83 0x82, so "モO" holds the bytes of "０" (0x82
+  // 0x4F) across two characters, and stays as it is.
+  EXPECT_EQ(NormaliseRatioText("モO"), "モO");
+  EXPECT_EQ(NormaliseRatioText("モ５"), "モ5");
+  EXPECT_EQ(NormaliseRatioText("\x82"), "\x82");  // a lone lead byte at the end
+}
+
 struct ShadeCase {
   const char* Name;
   PixelBox Ink;

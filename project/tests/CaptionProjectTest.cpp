@@ -367,6 +367,55 @@ TEST_F(ProjectFileTest, ProjectMovedWithItsPictureFindsIt) {
             newFolder + QStringLiteral("/画像/見出し.jpg"));
 }
 
+// A picture outside the project's folder: both moved together to another place, the project
+// alone, or copied with the old one still there.
+struct MovedCase {
+  const char* Name;
+  bool MovePicture;     // the pictures' folder moves with the project's
+  bool KeepOldPicture;  // a copy of the picture stays at the old place
+  bool FoundAtNewPlace;
+};
+
+const MovedCase kMoves[] = {
+    {"BothMoved", true, false, true},
+    {"ProjectAloneKeepsTheAbsolutePath", false, true, false},
+    {"CopiedTheNewPlaceFirst", true, true, true},
+};
+
+class ProjectMovedTest : public ProjectFileTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(ProjectMovedTest, ThePictureBesideTheProjectIsTriedFirst) {
+  const MovedCase& c = GetParam();
+  const QString oldRoot = Path(QStringLiteral("旧 場所"));
+  const QString newRoot = Path(QStringLiteral("新しい 場所/下"));
+  const QString picture = QStringLiteral("/画像/見出し.jpg");
+  ASSERT_TRUE(QDir().mkpath(oldRoot + QStringLiteral("/作業")));
+  ASSERT_TRUE(QDir().mkpath(oldRoot + QStringLiteral("/画像")));
+  QFile file(oldRoot + picture);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  CaptionProject project;
+  project.BasePath = oldRoot + picture;
+  WriteProjectFile(project, oldRoot + QStringLiteral("/作業/p.hbproj"));
+  const QByteArray bytes = ReadBytes(oldRoot + QStringLiteral("/作業/p.hbproj"));
+  EXPECT_TRUE(bytes.contains("\nBase\t" + (oldRoot + picture).toUtf8() + "\n"));
+  EXPECT_TRUE(bytes.contains(QStringLiteral("\nBaseRelative\t../画像/見出し.jpg\n").toUtf8()));
+
+  ASSERT_TRUE(QDir().mkpath(newRoot + QStringLiteral("/作業")));
+  ASSERT_TRUE(QFile::copy(oldRoot + QStringLiteral("/作業/p.hbproj"),
+                          newRoot + QStringLiteral("/作業/p.hbproj")));
+  if (c.MovePicture) {
+    ASSERT_TRUE(QDir().mkpath(newRoot + QStringLiteral("/画像")));
+    ASSERT_TRUE(QFile::copy(oldRoot + picture, newRoot + picture));
+  }
+  if (!c.KeepOldPicture) ASSERT_TRUE(QFile::remove(oldRoot + picture));
+  EXPECT_EQ(ReadProjectFile(newRoot + QStringLiteral("/作業/p.hbproj")).BasePath,
+            c.FoundAtNewPlace ? newRoot + picture : oldRoot + picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ProjectMovedTest, ::testing::ValuesIn(kMoves),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(ProjectBaseValue, AbsoluteValueInTheFileIsKept) {
   const CaptionProject project = ParseProject("HakubetaProject\t1\nBase\t/pics/./x/../a.jpg\n",
                                               QStringLiteral("/work"), QStringLiteral("a"));

@@ -327,6 +327,57 @@ TEST_F(SettingsFileTest, UnreadableFileEmptiesTheDivisions) {
   EXPECT_EQ(window.SetCount, 0);
 }
 
+// Two running copies of the program share one file: a value re-read before it changes keeps
+// what the other copy wrote since this one loaded.
+struct ReloadCase {
+  const char* Name;
+  const char* OnDisk;  // null: no file; "\x01": a folder in its place
+  const char* Before;  // the value in memory
+  bool Reloaded;
+  const char* After;
+};
+
+const ReloadCase kReloadCases[] = {
+    {"taken from the file", "Recent=b\r\n", "a", true, "b"},
+    {"a line-broken value in its tag block",
+     "<!--Recent\t_ZQTags_\t-->b\r\nc<!--/Recent\t_ZQTags_\t-->", "a", true, "b\r\nc"},
+    {"gone from the file", "Other=1\r\n", "a", true, ""},
+    {"no file keeps memory", nullptr, "a", false, "a"},
+    {"an unreadable file keeps memory", "\x01", "a", false, "a"},
+};
+
+class ReloadValueTest : public SettingsFileTest,
+                        public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ReloadValueTest, TakesTheValueTheFileHoldsNow) {
+  const ReloadCase& c = GetParam();
+  SettingsFile ini(Path);
+  ini.WriteValue("Form1.Pos", "1\t2\t3\t4");
+  ini.WriteValue("Recent", c.Before);
+  if (c.OnDisk != nullptr && std::string(c.OnDisk) == "\x01") {
+    ASSERT_TRUE(std::filesystem::create_directory(Path));
+  } else if (c.OnDisk != nullptr) {
+    const std::string text = c.OnDisk;
+    const bool block = text.rfind("<!--", 0) == 0;
+    TempFolder::Write(Path, block ? "\t#_ZQDivKeyValues_#\t" + text +
+                                        "\t#_ZQDivMultiLine_#\t\t#_ZQDivComponent_#\t\r\n"
+                                  : text + kMarkers);
+  }
+  EXPECT_EQ(ini.ReloadValue("Recent"), c.Reloaded);
+  EXPECT_EQ(ini.ReadValue("Recent"), c.After);
+  // Nothing else is taken from the file.
+  EXPECT_EQ(ini.ReadValue("Form1.Pos"), "1\t2\t3\t4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReloadValueTest, ::testing::ValuesIn(kReloadCases),
+                         [](const auto& info) {
+                           std::string name = info.param.Name;
+                           for (char& ch : name) {
+                             if (ch == ' ' || ch == '-') ch = '_';
+                           }
+                           return name;
+                         });
+
 TEST_F(SettingsFileTest, SaveCreatesAMissingFolder) {
   const std::string path = Folder.Path("config/hakubeta/hakubeta.ini");
   SettingsFile ini(path);
