@@ -108,7 +108,8 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite
                      .arg(Shown(QFile::decodeName(failed.c_str())), FileErrorReason(made)));
     }
     // The program's one safe save: a temporary file beside the target, flushed, renamed and
-    // the folder flushed (now or with the batch); a full disk or the file size limit fails cleanly and leaves nothing.
+    // the folder flushed (now or with the batch); a full disk or the file size limit fails cleanly
+    // and leaves nothing.
     FileReplacer file(slash == std::string::npos ? "./" + target : target, overwrite);
     file.DeferFolderSync(deferredSyncs);
     if (file.Begin() && file.Write(bytes.constData(), static_cast<size_t>(bytes.size())) &&

@@ -205,9 +205,8 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     const QByteArray key = line.left(tab);
     const QByteArray value = line.mid(tab + 1);
     // A CR that does not end its line belongs to no value: this program could not save it.
-    const bool known =
-        key == kBaseKey || key == kBaseRelativeKey || key == kEntryKey || key == kEditingKey ||
-        key == kStyleLineKey;
+    const bool known = key == kBaseKey || key == kBaseRelativeKey || key == kEntryKey ||
+                       key == kEditingKey || key == kStyleLineKey;
     if (known && value.contains('\r')) {
       Fail(LineText(lineNumber) + QStringLiteral("の途中に改行文字 (CR) があります"), fileName);
     }

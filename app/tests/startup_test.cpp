@@ -11,7 +11,6 @@
 
 #include "app/preview/ImageFrame.h"
 #include "app/project/ProjectCommands.h"
-#include "app/widgets/ImageView.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/TestDialogs.h"

@@ -11,22 +11,22 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/widgets/ColorPanel.h"
-#include "app/widgets/Editor.h"
-#include "app/widgets/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/preview/ImageFrame.h"
 #include "app/project/ProjectCommands.h"
-#include "app/widgets/SpinEdit.h"
-#include "app/widgets/TypesettingPanel.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/ProjectTestHelpers.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/EntryTableView.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/TypesettingPanel.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "entries/EntryStyle.h"
-#include "app/widgets/EntryTableView.h"
 #include "project/CaptionProject.h"
 
 namespace {
@@ -74,7 +74,8 @@ class TypesettingPanelTest : public QObject {
     QCOMPARE(tabs->tabText(tabs->indexOf(panel)), QStringLiteral("文字組み"));
     QStringList labels;
     for (const QLabel* label : panel->findChildren<QLabel*>()) labels << label->text();
-    for (const char* expected : {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
+    for (const char* expected :
+         {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
       QVERIFY2(labels.contains(QString::fromUtf8(expected)), expected);
     }
     QCOMPARE(Find<QCheckBox>("cbProportional")->text(), QStringLiteral("プロポーショナル"));
