@@ -248,8 +248,11 @@ TextLayer::StrokeSet TextLayer::MakeStrokes(const LineRasterList& lines, const s
     const int64_t x = r + places.X[i];
     const int64_t y = r + places.Y[i];
     const TextRaster& raster = *lines[i];
-    if (MeasuredOnly(raster)) {
-      MaxInto(plane, MakeTextRasterPart(font, line, -x, -y, width - x, height - y), x, y);
+    if (HoldsSizeOnly(raster)) {
+      MaxInto(plane,
+              vertical ? MakeColumnRasterPart(font, line, -x, -y, width - x, height - y)
+                       : MakeTextRasterPart(font, line, -x, -y, width - x, height - y),
+              x, y);
     } else {
       MaxInto(plane, raster, x, y);
     }

@@ -125,9 +125,10 @@ class StylePanelTest : public QObject {
     // The designed size is the smallest; the window grows for a longer entry list.
     QCOMPARE(window->minimumSize(), QSize(554, 450));
     QCOMPARE(Named<ImageView>(*window, "Image1")->size(), QSize(550, 99));
-    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->count(), 2);
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->count(), 3);
     QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(0), QStringLiteral("文字設定"));
     QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(1), QStringLiteral("詳細設定"));
+    QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->tabText(2), QStringLiteral("文字組み"));
     QCOMPARE(Named<QTabWidget>(*window, "PageControl1")->currentWidget(),
              Named<QWidget>(*window, "TabSheet2"));
 

@@ -58,7 +58,7 @@ class TypesettingPanelTest : public QObject {
     if (found == nullptr) qFatal("no control %s", name);
     return found;
   }
-  const Surface& Pane() { return Main().StylePreview->Bitmap(); }
+  const Surface& Pane() { return Named<ImageView>(Main(), "Image1")->Bitmap(); }
   std::string Style(int entry) { return SplitStyledLine(LinesOf(Main())[entry]).Style; }
 
  private slots:
@@ -86,7 +86,7 @@ class TypesettingPanelTest : public QObject {
   }
 
   void aStrokeShowsInThePreviewAndGoesWithTheRegisteredEntry() {
-    Main().edTestStr->SetWholeText(QStringLiteral("見出し\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("見出し\r\n"));
     QCOMPARE(PixelsOf(Pane(), kNavyInMemory), 0);
     Find<SpinEdit>("seStroke2Width")->setValue(6);  // the second stroke's swatch is navy
     QVERIFY(PixelsOf(Pane(), kNavyInMemory) > 100);
@@ -97,13 +97,13 @@ class TypesettingPanelTest : public QObject {
   }
 
   void aChangedTypesettingIsOneStepOfUndo() {
-    Main().edTestStr->SetWholeText(QStringLiteral("字間\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("字間\r\n"));
     app->Register(0, 0);
     const std::vector<std::string> plain = LinesOf(Main());
-    Main().lvStrs->View()->selectRow(0);
+    Named<QTableView>(Main(), "lvStrs")->selectRow(0);
     Find<SpinEdit>("seTracking")->setValue(200);
     Find<QComboBox>("cbAlign")->setCurrentIndex(1);
-    Main().btnChangeString->click();
+    Named<QPushButton>(Main(), "btnChangeString")->click();
     QCOMPARE(Style(0), std::string("tracking=200\talign=center"));
     Main().Projects->tbUndo->trigger();
     QCOMPARE(LinesOf(Main()), plain);
