@@ -133,7 +133,9 @@ void CsvReader::OnField(void* data, size_t size, void* self) {
     reader->badUtf8Record_ = reader->recordsParsed_;
   }
   reader->current_.emplace_back(text, size);
-  reader->recordBytes_ += size + 1;
+  // What the field holds in memory: its bytes and the string that holds them, so that a
+  // record of many empty fields is bounded too.
+  reader->recordBytes_ += size + sizeof(std::string);
   if (reader->recordBytes_ > kMaxRecordBytes && reader->longRecord_ < 0) {
     reader->longRecord_ = reader->recordsParsed_;
   }

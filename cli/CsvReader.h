@@ -22,8 +22,9 @@ class TableSource;
 // row is the caller's to check.
 class CsvReader {
  public:
-  // The longest record read, its fields and separators counted: a caption's texts take a
-  // few kB, so a longer record is no table, or a device that never ends (/dev/zero).
+  // The largest record read, in the memory its fields take (their bytes, and a string for
+  // each): a caption's texts take a few kB, so a larger record is no table, or a device that
+  // never ends (/dev/zero).
   static constexpr size_t kMaxRecordBytes = size_t{8} << 20;
 
   explicit CsvReader(const QString& path);  // reads the header

@@ -148,8 +148,9 @@ TEST(CsvReaderTest, LongTableReadsAcrossChunks) {
 // field, a record of many fields, a long header, and a device that never ends.
 TEST(CsvReaderTest, OverlongRecordsAreRefused) {
   const std::string longField(CsvReader::kMaxRecordBytes + 1, 'x');
-  const std::string manyFields(CsvReader::kMaxRecordBytes / 2 + 1, ',');
-  const std::string underTheBound(CsvReader::kMaxRecordBytes - 16, 'y');
+  // Every empty field takes a string: a quarter of a million of them are over the bound.
+  const std::string manyFields(CsvReader::kMaxRecordBytes / sizeof(std::string) + 1, ',');
+  const std::string underTheBound(CsvReader::kMaxRecordBytes - 2 * sizeof(std::string), 'y');
   QTemporaryDir folder;
   const struct {
     const char* Name;
