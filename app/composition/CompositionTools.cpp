@@ -113,8 +113,8 @@ void CompositionTools::CreateActions() {
     preview_.addAction(created);
     return created;
   };
-  Snapping = action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Ctrl か Shift で解除）"),
-                    {});
+  Snapping =
+      action("actSnapping", QStringLiteral("ドラッグ中にスナップ（Ctrl か Shift で解除）"), {});
   Snapping->setToolTip(QStringLiteral(
       "ドラッグ中に画像の端や中央、ほかの文字列に吸い付けます。Ctrl か Shift を押している間は"
       "自由に動かせます"));

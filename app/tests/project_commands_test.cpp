@@ -206,7 +206,7 @@ class ProjectCommandsTest : public QObject {
     // Cancel keeps the work, and nothing more is asked.
     RegisterText(*app, QStringLiteral("y\r\n"), 0, 0);
     Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Cancel};
-    Main().tbNewFile->trigger();
+    Named<QAction>(Main(), "tbNewFile")->trigger();
     QCOMPARE(Dialogs().SaveChangesAsked, 2);
     QVERIFY(Dialogs().Questions.empty());
     QCOMPARE(Main().Document().Entries().Count(), 1);
@@ -377,8 +377,8 @@ class ProjectCommandsTest : public QObject {
     Dialogs().OpenProjectAnswers = {project};
     other.Main->Projects->tbOpenProject->trigger();
     RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
-    other.Main->edTestStr->SetWholeText(QStringLiteral("theirs\r\n"));
-    other.Main->btRegistClick();
+    Named<Editor>(*other.Main, "edTestStr")->SetWholeText(QStringLiteral("theirs\r\n"));
+    Named<QAbstractButton>(*other.Main, "btRegist")->click();
     other.Main->Projects->tbSaveProject->trigger();
     QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
     const QByteArray theirs = FileBytes(project);

@@ -199,7 +199,7 @@ class RecoveryTest : public QObject {
     ProjectCommands::RecoveryDelayMs = 200;
     RunningApp app;
     ProjectCommands::RecoveryDelayMs = delay;
-    app.Main().tbDisplayPreview->trigger();
+    Named<QAction>(app.Main(), "tbDisplayPreview")->trigger();
     RegisterText(app, QStringLiteral("drag me\r\n"), 0, 0);  // at (10, 10); the timer runs
     const QString copy = app.Main().Projects->RecoveryPath();
     QWidget* picture = app.Preview().Frame->PictureView;
