@@ -317,10 +317,12 @@ void ProjectCommands::UpdateTitle() {
   const QString mark = Unsaved() ? QStringLiteral(" *") : QString();
   const QString fileName = document_.FileName();
   if (fileName.isEmpty()) {
-    // Work not saved anywhere yet is marked as well.
-    window_.setWindowTitle(mark.isEmpty() ? plainTitle_
-                                          : QStringLiteral("無題") + mark + QStringLiteral(" - ") +
-                                                plainTitle_);
+    // Work not saved anywhere yet is marked as well; an empty start (as after "new") is no
+    // work to save.
+    const bool something = document_.Entries().Count() > 0 || !document_.BasePath().isEmpty();
+    window_.setWindowTitle(mark.isEmpty() || !something ? plainTitle_
+                                                        : QStringLiteral("無題") + mark +
+                                                              QStringLiteral(" - ") + plainTitle_);
     return;
   }
   window_.setWindowTitle(QFileInfo(fileName).fileName() + mark + QStringLiteral(" - ") +

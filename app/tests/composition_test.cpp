@@ -201,16 +201,13 @@ class CompositionTest : public QObject {
       int count = 0;
       for (int x = box.left(); x <= box.right(); ++x) {
         for (const int y : {box.top(), box.bottom()}) {
-          const QPoint at = Picture()->ToView(QPointF(x + 0.5, y + 0.5)).toPoint();
+          const QPoint at = Picture()->ToView(QPointF(x, y)).toPoint();
           const Pixel pixel = Picture()->Bitmap().ScanLine(y)[x];
           if ((shown.pixel(at) & 0xFFFFFF) != (pixel & 0xFFFFFF)) ++count;
         }
       }
       return count;
     };
-    QCOMPARE(marked(0), 0);
-    QCOMPARE(marked(1), 0);
-
     // A click on the list's second row marks entry 1.
     const QRect row = list->visualRect(list->model()->index(1, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -407,7 +407,7 @@ class ProjectCommandsTest : public QObject {
     other.Main->Projects->tbOpenProject->trigger();
     RegisterText(*app, QStringLiteral("mine\r\n"), 0, 0);
     Named<Editor>(*other.Main, "edTestStr")->SetWholeText(QStringLiteral("theirs\r\n"));
-    other.Main->btRegistClick();
+    Named<QAbstractButton>(*other.Main, "btRegist")->click();
     other.Main->Projects->tbSaveProject->trigger();
     QVERIFY(Dialogs().ChangedOnDiskAsked.isEmpty());
     const QByteArray theirs = FileBytes(project);

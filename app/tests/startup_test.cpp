@@ -106,7 +106,7 @@ class StartUpTest : public QObject {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
     MainWindow& main = *app.Main;
-    for (int i = 0; i < 30; ++i) main.btRegistClick();
+    for (int i = 0; i < 30; ++i) Named<QAbstractButton>(main, "btRegist")->click();
     auto* list = main.findChild<QTableView*>(QStringLiteral("lvStrs"));
     auto rowsShown = [list] {
       QCoreApplication::processEvents();
@@ -155,7 +155,7 @@ class StartUpTest : public QObject {
       QVERIFY(image.save(picture));
       if (what == QStringLiteral("picture")) files << picture;
       before.Main->LoadBasePicture(picture);
-      before.Main->btRegistClick();
+      Named<QAbstractButton>(*before.Main, "btRegist")->click();
       if (what == QStringLiteral("project")) {
         dialogs.SaveProjectAnswers = {dir.filePath(QStringLiteral("作業.hbproj"))};
         before.Main->Projects->tbSaveProject->trigger();

@@ -65,6 +65,9 @@ class ToolBarTest : public QObject {
     app->Dialogs.OpenAnswers = {WriteJpeg(QStringLiteral("photo.jpg"), 300, 120)};
     Named<QAction>(Main(), "tbOpenImage")->trigger();
     for (int i = 0; i < 5; ++i) Register(i * 20, 0);
+    // Saved, so that new asks its own question (unsaved work gets the save question alone).
+    app->Dialogs.SaveProjectAnswers = {app->Path(QStringLiteral("saved.hbproj"))};
+    Named<QAction>(Main(), "tbSaveProject")->trigger();
     const QSize previewSize = Preview().size();
 
     app->Dialogs.YesNoAnswers = {ModalAnswer::No};

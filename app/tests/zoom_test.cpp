@@ -216,7 +216,7 @@ class ZoomTest : public QObject {
     OpenPicture(1000, 600);
     Preview().SetClientSize(604, 304);
     QApplication::processEvents();
-    Zoom().SetPercent(25);  // 250 x 150 in a 600 x 300 viewport; fit would be 50 %
+    Zoom().SetPercent(33);  // 330 x 198 in a 600 x 300 viewport; fit would be 50 %
     QApplication::processEvents();
     QWidget* viewport = Preview().Frame->ScrollArea->viewport();
     const QRect placed(Picture()->mapTo(viewport, QPoint(0, 0)), Picture()->size());
@@ -229,16 +229,17 @@ class ZoomTest : public QObject {
                             .arg(room.width())
                             .arg(room.height())));
 
-    // The cursor over picture point (600, 400), off the middle.
-    const QPoint at = viewport->mapFrom(Picture(), Over(600, 400));
-    auto underCursor = [&] {
-      QApplication::processEvents();
-      return QPointF(Picture()->mapFrom(viewport, QPointF(at))) / Picture()->Zoom();
-    };
-    for (int i = 0; i < 4; ++i) Wheel(120, Qt::ControlModifier, at);  // 25 % -> 75 %
-    QCOMPARE(Zoom().Percent(), 75);
-    const QPointF kept = underCursor();
-    QVERIFY2(std::abs(kept.x() - 600) <= 4 && std::abs(kept.y() - 400) <= 4,
+    // One step from the middle of the window: at 50 % (500 x 300) the picture still fits and
+    // lies centred, at 67 % (670 x 402) it overflows and is scrolled. The cursor is over
+    // picture point (600, 240), off the middle.
+    Zoom().SetPercent(50);
+    QApplication::processEvents();
+    const QPoint at = Picture()->mapTo(viewport, Over(600, 240));
+    Wheel(120, Qt::ControlModifier, at);
+    QCOMPARE(Zoom().Percent(), 67);
+    QApplication::processEvents();
+    const QPointF kept = QPointF(Picture()->mapFrom(viewport, QPointF(at))) / Picture()->Zoom();
+    QVERIFY2(std::abs(kept.x() - 600) <= 4 && std::abs(kept.y() - 240) <= 4,
              qPrintable(QStringLiteral("%1,%2").arg(kept.x()).arg(kept.y())));
   }
 
