@@ -11,22 +11,21 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/widgets/ColorPanel.h"
-#include "app/widgets/Editor.h"
-#include "app/widgets/ImageView.h"
 #include "app/MainWindow.h"
 #include "app/preview/ImageFrame.h"
 #include "app/project/ProjectCommands.h"
-#include "app/widgets/SpinEdit.h"
-#include "app/widgets/TypesettingPanel.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "app/tests/ProjectTestHelpers.h"
 #include "app/tests/TestDialogs.h"
+#include "app/widgets/ColorPanel.h"
+#include "app/widgets/Editor.h"
+#include "app/widgets/ImageView.h"
+#include "app/widgets/SpinEdit.h"
+#include "app/widgets/TypesettingPanel.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "entries/EntryStyle.h"
-#include "app/widgets/EntryTableView.h"
 #include "project/CaptionProject.h"
 
 namespace {
@@ -58,7 +57,7 @@ class TypesettingPanelTest : public QObject {
     if (found == nullptr) qFatal("no control %s", name);
     return found;
   }
-  const Surface& Pane() { return Main().StylePreview->Bitmap(); }
+  const Surface& Pane() { return Named<ImageView>(Main(), "Image1")->Bitmap(); }
   std::string Style(int entry) { return SplitStyledLine(LinesOf(Main())[entry]).Style; }
 
  private slots:
@@ -74,7 +73,8 @@ class TypesettingPanelTest : public QObject {
     QCOMPARE(tabs->tabText(tabs->indexOf(panel)), QStringLiteral("文字組み"));
     QStringList labels;
     for (const QLabel* label : panel->findChildren<QLabel*>()) labels << label->text();
-    for (const char* expected : {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
+    for (const char* expected :
+         {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
       QVERIFY2(labels.contains(QString::fromUtf8(expected)), expected);
     }
     QCOMPARE(Find<QCheckBox>("cbProportional")->text(), QStringLiteral("プロポーショナル"));
@@ -85,7 +85,7 @@ class TypesettingPanelTest : public QObject {
   }
 
   void aStrokeShowsInThePreviewAndGoesWithTheRegisteredEntry() {
-    Main().edTestStr->SetWholeText(QStringLiteral("見出し\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("見出し\r\n"));
     QCOMPARE(PixelsOf(Pane(), kNavyInMemory), 0);
     Find<SpinEdit>("seStroke2Width")->setValue(6);  // the second stroke's swatch is navy
     QVERIFY(PixelsOf(Pane(), kNavyInMemory) > 100);
@@ -96,13 +96,13 @@ class TypesettingPanelTest : public QObject {
   }
 
   void aChangedTypesettingIsOneStepOfUndo() {
-    Main().edTestStr->SetWholeText(QStringLiteral("字間\r\n"));
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("字間\r\n"));
     app->Register(0, 0);
     const std::vector<std::string> plain = LinesOf(Main());
-    Main().lvStrs->View()->selectRow(0);
+    Named<QTableView>(Main(), "lvStrs")->selectRow(0);
     Find<SpinEdit>("seTracking")->setValue(200);
     Find<QComboBox>("cbAlign")->setCurrentIndex(1);
-    Main().btnChangeString->click();
+    Click(Main(), "btnChangeString");
     QCOMPARE(Style(0), std::string("tracking=200\talign=center"));
     Main().Projects->tbUndo->trigger();
     QCOMPARE(LinesOf(Main()), plain);

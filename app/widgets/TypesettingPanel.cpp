@@ -9,8 +9,8 @@
 #include <map>
 #include <optional>
 
-#include "app/widgets/ColorPanel.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/widgets/ColorPanel.h"
 #include "app/widgets/SpinEdit.h"
 #include "entries/EntryStyle.h"
 
@@ -53,7 +53,8 @@ TypesettingPanel::TypesettingPanel(QWidget* parent) : QWidget(parent) {
 
   cbProportional = new QCheckBox(QStringLiteral("プロポーショナル"), this);
   cbProportional->setObjectName(QStringLiteral("cbProportional"));
-  cbProportional->setToolTip(QStringLiteral("かなや約物を詰めて組みます（フォントの palt / vpal）"));
+  cbProportional->setToolTip(
+      QStringLiteral("かなや約物を詰めて組みます（フォントの palt / vpal）"));
   grid->addWidget(cbProportional, 0, 0, 1, 2);
 
   seTracking = NewSpin(this, "seTracking", kMinTracking, kMaxTracking);
