@@ -20,7 +20,6 @@
 #include "app/tests/TestDialogs.h"
 #include "app/widgets/ColorPanel.h"
 #include "app/widgets/Editor.h"
-#include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/TypesettingPanel.h"
@@ -103,7 +102,7 @@ class TypesettingPanelTest : public QObject {
     Named<QTableView>(Main(), "lvStrs")->selectRow(0);
     Find<SpinEdit>("seTracking")->setValue(200);
     Find<QComboBox>("cbAlign")->setCurrentIndex(1);
-    Named<QPushButton>(Main(), "btnChangeString")->click();
+    Click(Main(), "btnChangeString");
     QCOMPARE(Style(0), std::string("tracking=200\talign=center"));
     Main().Projects->tbUndo->trigger();
     QCOMPARE(LinesOf(Main()), plain);
