@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include "cli/InputError.h"
 #include "cli/TableSource.h"
@@ -173,12 +174,13 @@ bool CsvReader::FillQueue() {
     if (csv_fini(parser_.get(), OnField, OnRecordEnd, this) != 0) {
       Fail(QStringLiteral("引用符 (\") が閉じられていません"), recordsParsed_);
     }
-  } else if (csv_parse(parser_.get(), chunk.constData(), static_cast<size_t>(chunk.size()), OnField,
-                       OnRecordEnd, this) != static_cast<size_t>(chunk.size())) {
-    if (csv_error(parser_.get()) == CSV_EPARSE) {
-      Fail(QStringLiteral("引用符 (\") の使い方が正しくありません"), recordsParsed_);
-    }
-    Fail(QString::fromUtf8(csv_strerror(csv_error(parser_.get()))), recordsParsed_);
+  } else {
+    // libcsv grows the field it gathers by a fixed block: with its own block of 128 bytes an
+    // 8 MB field would take 65,536 reallocations, each copying the field so far. A block as
+    // large as the field (and at least a chunk) doubles it instead.
+    csv_set_blk_size(parser_.get(),
+                     std::max(static_cast<size_t>(kChunkSize), parser_->entry_size));
+    ParseChunk(chunk);
   }
   if (badUtf8_) Fail(QStringLiteral("UTF-8 ではない文字があります"), badUtf8Record_);
   // The record being read: its finished fields and the field libcsv is gathering. A chunk
@@ -190,6 +192,17 @@ bool CsvReader::FillQueue() {
     Fail(QStringLiteral("行が長すぎます（%1 MB まで）").arg(kMaxRecordBytes >> 20), longRecord_);
   }
   return !ready_.empty() || !atEnd_;
+}
+
+void CsvReader::ParseChunk(const QByteArray& chunk) {
+  if (csv_parse(parser_.get(), chunk.constData(), static_cast<size_t>(chunk.size()), OnField,
+                OnRecordEnd, this) == static_cast<size_t>(chunk.size())) {
+    return;
+  }
+  if (csv_error(parser_.get()) == CSV_EPARSE) {
+    Fail(QStringLiteral("引用符 (\") の使い方が正しくありません"), recordsParsed_);
+  }
+  Fail(QString::fromUtf8(csv_strerror(csv_error(parser_.get()))), recordsParsed_);
 }
 
 QString CsvReader::RowName(int64_t record) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -50,6 +51,8 @@ class CsvReader {
   static void OnRecordEnd(int terminator, void* reader);
   void Start();
   bool FillQueue();
+  // Hands one chunk of the file to libcsv; throws what libcsv refuses.
+  void ParseChunk(const QByteArray& chunk);
   [[noreturn]] void Fail(const QString& reason, int64_t row) const;
   QString RowName(int64_t row) const;
 

@@ -68,21 +68,34 @@ function(hb_add_gtest name)
     hb_cp932_literals(${name})
   endif()
   hb_warnings(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Every test file includes GoogleTest: parsed once per executable instead of once a file.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(HB_SANITIZE OR HAKUBETA_FUZZ)
+    # A sanitized program starts slowly: the whole executable is one test there, not a
+    # process per case.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
-# hb_add_qttest(name SOURCES ... LIBS ...): one Qt Test executable registered with CTest,
-# run on the offscreen platform.
+# hb_add_qttest(name SOURCES ... LIBS ... [PRECOMPILED target]): one Qt Test executable
+# registered with CTest, run on the offscreen platform; PRECOMPILED names a target whose
+# precompiled headers it reuses.
 function(hb_add_qttest name)
   if(NOT HB_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PRECOMPILED" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
   hb_warnings(${name})
+  if(ARG_PRECOMPILED)
+    target_precompile_headers(${name} REUSE_FROM ${ARG_PRECOMPILED})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -108,6 +108,10 @@ void LoadBitmapFile(const QString& path, Surface& picture) {
                static_cast<size_t>(bytes.size()), picture, path);
 }
 
+bool IsPictureName(const QString& path) {
+  return ContentByExtension(LowerExtension(path)) != Content::Unknown;
+}
+
 bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
   if (notice != nullptr) notice->clear();
   // A FIFO, a device or a folder is named for what it is, whatever its name says, and never

@@ -46,6 +46,10 @@ void LoadBitmapFile(const QString& path, Surface& picture);
 void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
                   PictureExtras* extras = nullptr);
 
+// Whether the file name's extension, without regard to case, is one LoadPictureFile opens:
+// ".jpg", ".jpeg", ".bmp", ".png", ".webp", ".heic", ".heif" or ".avif".
+bool IsPictureName(const QString& path);
+
 // Opens a picture the way the window, the renderer and projects do. The file name's
 // extension, without regard to case, says whether it is a picture at all: ".jpg", ".jpeg",
 // ".bmp", ".png", ".webp", ".heic", ".heif" and ".avif" are; any other extension reads

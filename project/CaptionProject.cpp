@@ -12,6 +12,7 @@
 #include "entries/EntryLine.h"
 #include "entries/EntryStyle.h"
 #include "platform/Cp932.h"
+#include "platform/RegularFile.h"
 #include "platform/UnmappableText.h"
 #include "platform/WholeFiles.h"
 
@@ -242,6 +243,13 @@ CaptionProject ParseProject(const QByteArray& bytes, const QString& projectFolde
     project.BasePath = besideProject;
   }
   return project;
+}
+
+void RequireRegularProjectFile(const QString& path) {
+  int error = 0;
+  const PathKind kind = KindOfPath(path, &error);
+  if (kind == PathKind::Regular || kind == PathKind::Missing || error != 0) return;
+  Fail(QStringLiteral("プロジェクトファイルを開けません: %1です。").arg(PathKindName(kind)), path);
 }
 
 CaptionProject ReadProjectFile(const QString& path) {

@@ -71,6 +71,12 @@ struct CaptionProject {
 // that does not exist is no error here (see LoadProjectBase).
 CaptionProject ReadProjectFile(const QString& path);
 
+// Refuses, with EProjectError "プロジェクトファイルを開けません: FIFO（名前付きパイプ）です。"
+// naming the file, a path that exists and is no regular file. The window checks this before
+// ReadProjectFile: opening a FIFO would wait for a writer for ever (the renderer may read its
+// project from a pipe, the window never).
+void RequireRegularProjectFile(const QString& path);
+
 // Reads a project from the file's bytes. projectFolder resolves a relative Base; fileName
 // is only named in messages. Throws as ReadProjectFile does. Never reads other files; looks
 // only whether the picture BaseRelative names is there.

@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# into build-fuzz/ and runs each for SECONDS seconds (default 60) on its seed corpus.
+# into build-asan/ and runs each for SECONDS seconds (default 60) on its seed corpus.
 #
 #   bash scripts/fuzz.sh [SECONDS]
 #
-# Seeds are made afresh by hb_fuzz_seeds into build-fuzz/seeds/<target>; what a run finds
-# worth keeping goes to build-fuzz/corpus/<target>, and a failing input to
-# build-fuzz/findings/<target>-crash-..., which the target replays when given it as argument.
+# Seeds are made afresh by hb_fuzz_seeds into build-asan/seeds/<target>; what a run finds
+# worth keeping goes to build-asan/corpus/<target>, and a failing input to
+# build-asan/findings/<target>-crash-..., which the target replays when given it as argument.
 # Exits non-zero when any target found something.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
-build="$root/build-fuzz"
+build="$root/build-asan"
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# -O1 and line tables only (-g1), as fuzzing builds usually are: a quick build, and a
-# finding's stack still names the lines.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_COMPILER=clang++-14 "${launcher[@]}" \
-  -DHAKUBETA_FUZZ=ON -DHB_BUILD_TESTS=OFF -DHB_BUILD_BENCHMARKS=OFF >/dev/null
+# The sanitized build (scripts/configure-sanitized.sh) holds the targets; after
+# scripts/test-sanitizers.sh they are built already.
+bash "$root/scripts/configure-sanitized.sh"
 cmake --build "$build" --target hb_fuzz_all --parallel "$(nproc)"
 
 rm -rf "$build/seeds"

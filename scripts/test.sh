@@ -6,4 +6,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)"
+# A test that runs for five minutes is stuck: it fails, by name, and the rest go on.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -11,7 +11,7 @@
 #include "app/dialogs/Dialogs.h"
 #include "app/placement/QtWindowPlacement.h"
 #include "app/preview/ImageFrame.h"
-#include "platform/WholeFiles.h"
+#include "platform/PictureFiles.h"
 #include "project/CaptionProject.h"
 
 PreviewWindow::PreviewWindow(CaptionDocument& document, QWidget* parent)
@@ -80,10 +80,8 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
     emit projectDropped(name);
     return;
   }
-  const QString ext = FileExtension(name).toLower();
-  // ".png" opens like the open command opens it.
-  if (ext != QLatin1String(".jpg") && ext != QLatin1String(".jpeg") &&
-      ext != QLatin1String(".bmp") && ext != QLatin1String(".png")) {
+  // Any name the open command opens goes straight in; any other asks first.
+  if (!IsPictureName(name)) {
     raise();
     activateWindow();
     if (ConfirmDeclined(

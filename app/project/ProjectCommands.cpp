@@ -163,6 +163,7 @@ bool ProjectCommands::OpenProject(const QString& path) {
   bool opened = false;
   RunGuarded([&] {
     // The whole file is read and checked before anything of the open work changes.
+    RequireRegularProjectFile(name);
     const CaptionProject project = ReadProjectFile(name);
     QString baseMessage;
     document_.LoadProject(project, &baseMessage);

@@ -21,6 +21,7 @@
 #include "app/widgets/SpinEdit.h"
 #include "entries/EntryList.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureFiles.h"
 
 namespace {
 
@@ -324,6 +325,8 @@ class PreviewTest : public QObject {
     QTest::newRow("JPEG, upper-case extension") << QStringLiteral("picture.JPG") << QString();
     QTest::newRow("PNG") << QStringLiteral("picture.png") << QStringLiteral("PNG");
     QTest::newRow("BMP") << QStringLiteral("picture.bmp") << QStringLiteral("BMP");
+    QTest::newRow("WebP, upper-case extension")
+        << QStringLiteral("picture.WEBP") << QStringLiteral("WEBP");
   }
   void droppingOnePictureLoadsIt() {
     QFETCH(QString, name);
@@ -331,6 +334,12 @@ class PreviewTest : public QObject {
     const QString path = app->Path(name);
     if (format.isEmpty()) {
       WriteJpeg(path, 300, 100);
+    } else if (format == QLatin1String("WEBP")) {
+      Surface picture(300, 100);
+      picture.Fill(Pixel(0x996633));
+      SaveChoices lossless;
+      lossless.Lossless = true;
+      SavePictureAs(picture, path, PictureFormat::Webp, lossless);
     } else {
       QImage image(300, 100, QImage::Format_RGB32);
       image.fill(QColor(0x99, 0x66, 0x33));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/ProjectTestHelpers.h"
@@ -440,6 +441,31 @@ class ProjectCommandsTest : public QObject {
       QCOMPARE(Dialogs().ChangedOnDiskAsked.size(), 1);
     }
     Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
+  }
+
+  // A FIFO would keep the open waiting for a writer for ever: it, and a folder, are refused
+  // for what they are, and the work stays.
+  void aPathThatIsNoRegularFileIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("FIFO（名前付きパイプ）");
+    QTest::newRow("folder") << QStringLiteral("フォルダー");
+  }
+  void aPathThatIsNoRegularFileIsRefusedAtOnce() {
+    QFETCH(QString, kind);
+    RegisterText(*app, QStringLiteral("keep\r\n"), 0, 0);
+    const std::vector<std::string> lines = LinesOf(Main());
+    const QString path = Path(QStringLiteral("other.hbproj"));
+    if (kind.startsWith(QLatin1String("FIFO"))) {
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+      QVERIFY(QDir().mkpath(path));
+    }
+    Dialogs().SaveChangesAnswers = {SaveChangesAnswer::Discard};
+    QVERIFY(!Projects().OpenProject(path));
+    QCOMPARE(Dialogs().Errors,
+             QStringList{QStringLiteral("プロジェクトファイルを開けません: %1です。\r\n\r\n[%2]")
+                             .arg(kind, path)});
+    QCOMPARE(LinesOf(Main()), lines);
   }
 
   void aDroppedProjectOpens() {
