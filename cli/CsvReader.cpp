@@ -178,8 +178,7 @@ bool CsvReader::FillQueue() {
     // libcsv grows the field it gathers by a fixed block: with its own block of 128 bytes an
     // 8 MB field would take 65,536 reallocations, each copying the field so far. A block as
     // large as the field (and at least a chunk) doubles it instead.
-    csv_set_blk_size(parser_.get(),
-                     std::max(static_cast<size_t>(kChunkSize), parser_->entry_size));
+    csv_set_blk_size(parser_.get(), std::max(static_cast<size_t>(kChunkSize), parser_->entry_size));
     ParseChunk(chunk);
   }
   if (badUtf8_) Fail(QStringLiteral("UTF-8 ではない文字があります"), badUtf8Record_);

@@ -1,9 +1,10 @@
 // The project commands of the main window: save, open, the title, the unsaved-changes
 // question, bad files, a missing base picture, recent projects, a dropped project.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QMenu>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/ProjectTestHelpers.h"
