@@ -14,7 +14,7 @@
 #include "app/widgets/ImageView.h"
 #include "platform/PictureFiles.h"
 #include "platform/WholeFiles.h"
-#include "project/ProjectPicture.h"
+#include "render/Downscale.h"
 
 void MainWindow::tbNewFileClick() {
   RunGuarded([&] {
@@ -70,6 +70,9 @@ void MainWindow::tbSaveImageClick() {
     PictureMemory& pictures = document_.Pictures();
     request.SuggestedName = SuggestedSaveName(pictures.LastSaved, pictures.LastPicture);
     request.Jpeg = StoredJpegOptions(settings_);
+    request.Web = StoredWebSaveOptions(settings_);
+    Frame->FlushRedraw();
+    request.Picture = std::make_shared<const Surface>(Frame->PictureView->Bitmap());
     const std::optional<IUserDialogs::SaveChoice> choice = UserDialogs().SavePicture(request);
     if (!choice) return;
     QString name = choice->FileName;
@@ -79,20 +82,32 @@ void MainWindow::tbSaveImageClick() {
       if (choice->FilterIndex == 2) ext = QStringLiteral(".bmp");
       name += ext;
     }
-    if (QFileInfo::exists(name) &&
-        ConfirmDeclined(
-            QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + name +
-            QStringLiteral("]"))) {
-      return;
+    const QString oneX = OneXName(name);
+    for (const QString& target :
+         choice->Web.AlsoOneX ? QStringList{name, oneX} : QStringList{name}) {
+      if (QFileInfo::exists(target) &&
+          ConfirmDeclined(
+              QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + target +
+              QStringLiteral("]"))) {
+        return;
+      }
     }
-    // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, else BMP), so that
-    // the file is what its name says.
+    // The format follows the extension (".jpg"/".jpeg" JPEG, ".png" PNG, ".webp" WebP,
+    // ".avif" AVIF, else BMP), so that the file is what its name says.
+    const PictureFormat format = SaveFormatForPath(name);
+    const SaveChoices choices = ChoicesFor(format, choice->Jpeg, choice->Web);
     Frame->FlushRedraw();
-    SaveComposedPicture(Frame->PictureView->Bitmap(), name, choice->Jpeg);
+    const Surface& composed = Frame->PictureView->Bitmap();
+    SavePicture(composed, name, choices);
     pictures.LastPicture = name;
     pictures.LastSaved = name;
-    if (SaveFormatForPath(name) == PictureFormat::Jpeg) {
-      StoreJpegOptions(settings_, choice->Jpeg);
+    if (format == PictureFormat::Jpeg) StoreJpegOptions(settings_, choice->Jpeg);
+    StoreWebSaveOptions(settings_, choice->Web);
+    // The 1x copy: half the size, averaged, never picked pixel by pixel.
+    if (choice->Web.AlsoOneX) {
+      const Surface half = Downscale(composed, ScaledSide(composed.Width(), 0.5),
+                                     ScaledSide(composed.Height(), 0.5));
+      SavePicture(half, oneX, choices);
     }
   });
 }

@@ -147,6 +147,7 @@ class QtDialogs : public IUserDialogs {
       }
       dialog.selectFile(QFileInfo(request.SuggestedName).fileName());
     }
+    SaveOptionsBox* more = AddSaveOptions(dialog, *jpeg, request.Web, request.Picture);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
     }
@@ -154,6 +155,8 @@ class QtDialogs : public IUserDialogs {
     choice.FileName = dialog.selectedFiles().first();
     choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
     choice.Jpeg = jpeg->Options();
+    choice.Web = more->Options();
+    choice.Jpeg.EmbedSrgb = choice.Web.EmbedSrgb;
     return choice;
   }
 

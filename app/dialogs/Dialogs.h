@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+#include "app/dialogs/SavedPictureSettings.h"
 #include "platform/JpegOptions.h"
 #include "render/Surface.h"
 
@@ -37,14 +39,19 @@ class IUserDialogs {
   // The save-picture dialog, with a preview and the JPEG options: the chosen name as typed,
   // the 1-based filter index (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)")
   // and the JPEG options chosen. It starts in the suggested name's folder with that name.
+  // Below the JPEG options: the WebP and AVIF quality, the sRGB profile, the 1x copy, and
+  // the size the picture would have as the chosen name's format, encoded in the background.
   struct SaveRequest {
     QString SuggestedName;  // empty: no name, the pictures folder
     JpegOptions Jpeg;
+    WebSaveOptions Web;
+    std::shared_ptr<const Surface> Picture;  // what is saved; none: no size shown
   };
   struct SaveChoice {
     QString FileName;
     int FilterIndex = 1;
     JpegOptions Jpeg;
+    WebSaveOptions Web;
   };
   virtual std::optional<SaveChoice> SavePicture(const SaveRequest& request = {}) = 0;
 

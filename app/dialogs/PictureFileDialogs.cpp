@@ -1,5 +1,6 @@
 #include "app/dialogs/PictureFileDialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -7,9 +8,15 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <exception>
+
+#include "platform/WholeFiles.h"
 
 PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("PicturePreview"));
@@ -117,5 +124,154 @@ JpegOptionsBox* AddJpegOptions(QFileDialog& dialog, const JpegOptions& options) 
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
   }
+  return box;
+}
+
+namespace {
+
+QString FormatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return QStringLiteral("JPEG");
+    case PictureFormat::Png:
+      return QStringLiteral("PNG");
+    case PictureFormat::Webp:
+      return QStringLiteral("WebP");
+    case PictureFormat::Avif:
+      return QStringLiteral("AVIF");
+    case PictureFormat::Bmp:
+      break;
+  }
+  return QStringLiteral("BMP");
+}
+
+QSpinBox* QualityBox(const char* name, int value, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setRange(1, 100);
+  box->setValue(value);
+  box->setToolTip(QStringLiteral("100 が最高画質、小さいほどファイルが小さくなります"));
+  return box;
+}
+
+}  // namespace
+
+QString FileSizeText(qint64 bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 バイト").arg(bytes);
+  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(bytes / 1024.0, 0, 'f', 1);
+  return QStringLiteral("%1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+SaveOptionsBox::SaveOptionsBox(const WebSaveOptions& options,
+                               std::shared_ptr<const Surface> picture, QWidget* parent)
+    : QWidget(parent), picture_(std::move(picture)) {
+  setObjectName(QStringLiteral("SaveOptions"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  WebpQuality = QualityBox("WebpQuality", options.WebpQuality, this);
+  AvifQuality = QualityBox("AvifQuality", options.AvifQuality, this);
+  EmbedSrgb = new QCheckBox(QStringLiteral("sRGB プロファイルを埋め込む(&R)"), this);
+  EmbedSrgb->setObjectName(QStringLiteral("EmbedSrgb"));
+  EmbedSrgb->setChecked(options.EmbedSrgb);
+  EmbedSrgb->setToolTip(
+      QStringLiteral("色の管理をするブラウザーやアプリで色がずれないように、"
+                     "JPEG・PNG・WebP・AVIF に sRGB の色の情報を付けます"));
+  AlsoOneX = new QCheckBox(QStringLiteral("1x も書き出す(&1)"), this);
+  AlsoOneX->setObjectName(QStringLiteral("AlsoOneX"));
+  AlsoOneX->setChecked(options.AlsoOneX);
+  AlsoOneX->setToolTip(
+      QStringLiteral("縦横半分の画像を「名前@1x.拡張子」として同じフォルダーに保存します"));
+  EstimatedSize = new QLabel(this);
+  EstimatedSize->setObjectName(QStringLiteral("EstimatedSize"));
+  auto* webpLabel = new QLabel(QStringLiteral("WebP 画質(&W):"), this);
+  webpLabel->setBuddy(WebpQuality);
+  auto* avifLabel = new QLabel(QStringLiteral("AVIF 画質(&A):"), this);
+  avifLabel->setBuddy(AvifQuality);
+  row->addWidget(webpLabel);
+  row->addWidget(WebpQuality);
+  row->addSpacing(12);
+  row->addWidget(avifLabel);
+  row->addWidget(AvifQuality);
+  row->addSpacing(12);
+  row->addWidget(EmbedSrgb);
+  row->addWidget(AlsoOneX);
+  row->addSpacing(12);
+  row->addWidget(EstimatedSize);
+  row->addStretch(1);
+}
+
+WebSaveOptions SaveOptionsBox::Options() const {
+  WebSaveOptions options;
+  options.WebpQuality = WebpQuality->value();
+  options.AvifQuality = AvifQuality->value();
+  options.EmbedSrgb = EmbedSrgb->isChecked();
+  options.AlsoOneX = AlsoOneX->isChecked();
+  return options;
+}
+
+void SaveOptionsBox::Estimate(PictureFormat format, const JpegOptions& jpeg) {
+  const quint64 request = ++requests_;
+  if (!picture_) {
+    EstimatedSize->clear();
+    return;
+  }
+  EstimatedSize->setText(QStringLiteral("推定サイズ: 計算中…（%1）").arg(FormatName(format)));
+  const SaveChoices choices = ChoicesFor(format, jpeg, Options());
+  // The worker holds the picture and a guarded pointer: the dialog may close first.
+  QThreadPool::globalInstance()->start(
+      [picture = picture_, format, choices, request, box = QPointer<SaveOptionsBox>(this)] {
+        QString text;
+        try {
+          text = QStringLiteral("推定サイズ: %1（%2）")
+                     .arg(FileSizeText(EncodePicture(*picture, format, choices).size()),
+                          FormatName(format));
+        } catch (const std::exception& error) {
+          text = QStringLiteral("保存できません: ") + QString::fromUtf8(error.what());
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [box, request, text] {
+              if (box) box->Shown(request, text);
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void SaveOptionsBox::Shown(quint64 request, const QString& text) {
+  if (request == requests_) EstimatedSize->setText(text);
+}
+
+SaveOptionsBox* AddSaveOptions(QFileDialog& dialog, JpegOptionsBox& jpeg,
+                               const WebSaveOptions& options,
+                               std::shared_ptr<const Surface> picture) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* box = new SaveOptionsBox(options, std::move(picture), &dialog);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  // The format as the save command chooses it: by the name's extension, or, without one, by
+  // the filter (the first JPEG, the second BMP).
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QPointer<QFileDialog> owner(&dialog);
+  auto update = [owner, name, box, &jpeg] {
+    if (!owner) return;
+    const QString typed = name != nullptr ? name->text() : QString();
+    PictureFormat format = owner->selectedNameFilter() == owner->nameFilters().value(1)
+                               ? PictureFormat::Bmp
+                               : PictureFormat::Jpeg;
+    if (!FileExtension(QFileInfo(typed).fileName()).isEmpty()) {
+      format = SaveFormatForPath(typed);
+    }
+    box->Estimate(format, jpeg.Options());
+  };
+  if (name != nullptr) QObject::connect(name, &QLineEdit::textChanged, box, update);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, box, update);
+  QObject::connect(jpeg.Quality, &QSpinBox::valueChanged, box, update);
+  QObject::connect(jpeg.Sampling, &QComboBox::currentIndexChanged, box, update);
+  for (QSpinBox* quality : {box->WebpQuality, box->AvifQuality}) {
+    QObject::connect(quality, &QSpinBox::valueChanged, box, update);
+  }
+  QObject::connect(box->EmbedSrgb, &QCheckBox::toggled, box, update);
+  update();
   return box;
 }

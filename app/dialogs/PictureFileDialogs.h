@@ -3,10 +3,15 @@
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+#include "app/dialogs/SavedPictureSettings.h"
 #include "platform/JpegOptions.h"
+#include "platform/PictureFiles.h"
+#include "render/Surface.h"
 
+class QCheckBox;
 class QFileDialog;
 class QComboBox;
 class QSpinBox;
@@ -50,6 +55,40 @@ class JpegOptionsBox : public QWidget {
 
 // Adds the JPEG options below the file dialog's file type row.
 JpegOptionsBox* AddJpegOptions(QFileDialog& dialog, const JpegOptions& options);
+
+// The save dialog's row below the JPEG options: WebP and AVIF quality, the sRGB profile, the
+// 1x copy, and the estimated file size. The size is that of the picture encoded as the
+// format the file name (or, without an extension, the filter) chooses, with these options;
+// it is encoded on a worker thread each time they change, so the dialog never waits, and a
+// result that a later change has overtaken is dropped.
+class SaveOptionsBox : public QWidget {
+  Q_OBJECT
+ public:
+  SaveOptionsBox(const WebSaveOptions& options, std::shared_ptr<const Surface> picture,
+                 QWidget* parent = nullptr);
+  WebSaveOptions Options() const;
+  // Estimates the size of the picture saved as this format with the JPEG options given.
+  void Estimate(PictureFormat format, const JpegOptions& jpeg);
+  QSpinBox* WebpQuality = nullptr;  // "WebpQuality"
+  QSpinBox* AvifQuality = nullptr;  // "AvifQuality"
+  QCheckBox* EmbedSrgb = nullptr;   // "EmbedSrgb": "sRGB プロファイルを埋め込む"
+  QCheckBox* AlsoOneX = nullptr;    // "AlsoOneX": "1x も書き出す"
+  QLabel* EstimatedSize = nullptr;  // "EstimatedSize": "推定サイズ: 123.4 KB（WebP）"
+
+ private:
+  void Shown(quint64 request, const QString& text);
+  std::shared_ptr<const Surface> picture_;
+  quint64 requests_ = 0;
+};
+
+// The size as the estimate shows it: "980 バイト", "123.4 KB", "1.5 MB" (1 KB = 1,024 bytes).
+QString FileSizeText(qint64 bytes);
+
+// Adds the row below the JPEG options, and keeps its estimate in step with the file name,
+// the filter and the options of both rows.
+SaveOptionsBox* AddSaveOptions(QFileDialog& dialog, JpegOptionsBox& jpeg,
+                               const WebSaveOptions& options,
+                               std::shared_ptr<const Surface> picture);
 
 // The text forms the settings file keeps: "4:2:0" and "4:4:4".
 QString SamplingText(JpegOptions::Sampling sampling);

@@ -5,12 +5,26 @@
 #include <string>
 
 #include "app/dialogs/PictureFileDialogs.h"
+#include "platform/WholeFiles.h"
 #include "settings/SettingsFile.h"
 #include "support/IntegerText.h"
 
 namespace {
 const std::string kQualityKey = "Jpeg.Quality";
 const std::string kSamplingKey = "Jpeg.Sampling";
+const std::string kWebpQualityKey = "Webp.Quality";
+const std::string kAvifQualityKey = "Avif.Quality";
+const std::string kEmbedSrgbKey = "Save.EmbedSrgb";
+const std::string kOneXKey = "Save.OneX";
+
+int StoredQuality(SettingsFile& settings, const std::string& key, int fallback) {
+  const int value = StrToIntDef(settings.ReadValue(key), -1);
+  return value >= 1 && value <= 100 ? value : fallback;
+}
+
+bool StoredSwitch(SettingsFile& settings, const std::string& key) {
+  return settings.ReadValue(key) == "1";
+}
 }  // namespace
 
 JpegOptions StoredJpegOptions(SettingsFile& settings) {
@@ -30,6 +44,36 @@ JpegOptions StoredJpegOptions(SettingsFile& settings) {
 void StoreJpegOptions(SettingsFile& settings, const JpegOptions& options) {
   settings.WriteValue(kQualityKey, std::to_string(options.Quality));
   settings.WriteValue(kSamplingKey, SamplingText(options.ColourSampling).toStdString());
+}
+
+WebSaveOptions StoredWebSaveOptions(SettingsFile& settings) {
+  WebSaveOptions options;
+  options.WebpQuality = StoredQuality(settings, kWebpQualityKey, options.WebpQuality);
+  options.AvifQuality = StoredQuality(settings, kAvifQualityKey, options.AvifQuality);
+  options.EmbedSrgb = StoredSwitch(settings, kEmbedSrgbKey);
+  options.AlsoOneX = StoredSwitch(settings, kOneXKey);
+  return options;
+}
+
+void StoreWebSaveOptions(SettingsFile& settings, const WebSaveOptions& options) {
+  settings.WriteValue(kWebpQualityKey, std::to_string(options.WebpQuality));
+  settings.WriteValue(kAvifQualityKey, std::to_string(options.AvifQuality));
+  settings.WriteValue(kEmbedSrgbKey, options.EmbedSrgb ? "1" : "0");
+  settings.WriteValue(kOneXKey, options.AlsoOneX ? "1" : "0");
+}
+
+SaveChoices ChoicesFor(PictureFormat format, const JpegOptions& jpeg, const WebSaveOptions& web) {
+  SaveChoices choices = SaveChoices::FromJpeg(jpeg);
+  choices.EmbedSrgb = web.EmbedSrgb;
+  if (format == PictureFormat::Webp) choices.Quality = web.WebpQuality;
+  if (format == PictureFormat::Avif) choices.Quality = web.AvifQuality;
+  if (format == PictureFormat::Png || format == PictureFormat::Bmp) choices.Quality = 0;
+  return choices;
+}
+
+QString OneXName(const QString& path) {
+  const QString ext = FileExtension(path);
+  return path.left(path.size() - ext.size()) + QStringLiteral("@1x") + ext;
 }
 
 QString SuggestedSaveName(const QString& lastSaved, const QString& lastOpened) {

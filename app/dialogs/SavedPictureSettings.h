@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/JpegOptions.h"
+#include "platform/PictureFiles.h"
 
 class SettingsFile;
 
@@ -11,6 +12,29 @@ class SettingsFile;
 // gives the default (quality 100, 4:2:0).
 JpegOptions StoredJpegOptions(SettingsFile& settings);
 void StoreJpegOptions(SettingsFile& settings, const JpegOptions& options);
+
+// The save dialog's choices beyond JPEG's: the quality of WebP and AVIF pictures (1-100), the
+// sRGB profile embedded in JPEG, PNG, WebP and AVIF files, and a half-size copy
+// "<name>@1x.<ext>" beside the picture for artwork made at twice the display size.
+struct WebSaveOptions {
+  int WebpQuality = 90;  // the formats' defaults (DefaultQuality)
+  int AvifQuality = 70;
+  bool EmbedSrgb = false;
+  bool AlsoOneX = false;
+  bool operator==(const WebSaveOptions&) const = default;
+};
+
+// Kept in the settings file under "Webp.Quality", "Avif.Quality", "Save.EmbedSrgb" and
+// "Save.OneX" ("1" or "0"); a missing or bad value gives the default.
+WebSaveOptions StoredWebSaveOptions(SettingsFile& settings);
+void StoreWebSaveOptions(SettingsFile& settings, const WebSaveOptions& options);
+
+// How a picture of the format is saved with the dialog's choices: JPEG with its options,
+// WebP and AVIF at their quality, every format but BMP with the sRGB profile when chosen.
+SaveChoices ChoicesFor(PictureFormat format, const JpegOptions& jpeg, const WebSaveOptions& web);
+
+// The half-size copy's name: "banner@1x.webp" for "banner.webp", "banner@1x" for "banner".
+QString OneXName(const QString& path);
 
 // The name the save dialog suggests: the last picture saved; else the last picture opened,
 // with "_文字入れ" (captioned) added to its name and ".jpg" for its extension, so that the

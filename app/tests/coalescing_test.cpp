@@ -106,7 +106,7 @@ class CoalescingTest : public QObject {
     ImageFrame::SlowRedrawSeconds = 0;
     app->Register(600, 20);
     const QString path = app->Path(QStringLiteral("saved.bmp"));
-    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{path, 2, {}}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{path, 2, {}, {}}};
     Trigger(Main(), "tbSaveImage");
     DrawAtOnce();
     Frame().RedrawEntries();

@@ -1,9 +1,11 @@
 // The open and save picture dialogs: a preview of the selected picture, the folder and name
 // they start with, and the JPEG options of the save dialog, remembered in the settings file.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -15,6 +17,8 @@
 #include "app/tests/TestDialogs.h"
 #include "app/widgets/ImageView.h"
 #include "platform/JpegCodec.h"
+#include "platform/PictureFiles.h"
+#include "render/Downscale.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -94,7 +98,7 @@ class PictureDialogsTest : public QObject {
   void theSaveDialogStartsWithTheSuggestedNameAndTheJpegOptions() {
     QTemporaryDir folder;
     const QString suggested = folder.filePath(QStringLiteral("banner_文字入れ.jpg"));
-    IUserDialogs::SaveRequest request{suggested, {85, JpegOptions::Sampling::Yuv444}};
+    IUserDialogs::SaveRequest request{suggested, {85, JpegOptions::Sampling::Yuv444}, {}, {}};
     QString directory;
     int quality = 0;
     QString sampling;
@@ -158,7 +162,7 @@ class PictureDialogsTest : public QObject {
       Click(*app.Main, "btRegist");
       const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
 
-      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}}};
+      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}, {}}};
       Trigger(*app.Main, "tbSaveImage");
       QCOMPARE(dialogs.SaveRequestsMade.at(0).SuggestedName,
                folder.filePath(QStringLiteral("photo_文字入れ.jpg")));
@@ -166,7 +170,7 @@ class PictureDialogsTest : public QObject {
       // The defaults give the classic bytes.
       QCOMPARE(ReadAll(defaultsOut), Bytes(EncodeJpeg(shown)));
 
-      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{fullOut, 1, full}};
+      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{fullOut, 1, full, {}}};
       Trigger(*app.Main, "tbSaveImage");
       QCOMPARE(dialogs.SaveRequestsMade.at(1).SuggestedName, defaultsOut);
       QCOMPARE(ReadAll(fullOut), Bytes(EncodeJpeg(shown, full)));
@@ -202,6 +206,123 @@ class PictureDialogsTest : public QObject {
     QCOMPARE(StoredJpegOptions(settings), JpegOptions{});
     settings.WriteValue("Jpeg.Quality", "1");
     QCOMPARE(StoredJpegOptions(settings).Quality, 1);
+  }
+
+  // The size shown is that of the picture saved as the typed name's format with the options
+  // of the moment, worked out in the background; the options come back in the choice.
+  void theSaveDialogShowsTheSizeEachChoiceGives() {
+    QTemporaryDir folder;
+    const auto picture = std::make_shared<const Surface>(Stripes(300, 100));
+    IUserDialogs::SaveRequest request;
+    request.SuggestedName = folder.filePath(QStringLiteral("banner.jpg"));
+    request.Web = WebSaveOptions{80, 60, false, false};
+    request.Picture = picture;
+    const auto sizeText = [&](PictureFormat format, const SaveChoices& choices, const char* name) {
+      return QStringLiteral("推定サイズ: %1（%2）")
+          .arg(FileSizeText(EncodePicture(*picture, format, choices).size()),
+               QString::fromLatin1(name));
+    };
+    SaveChoices webp;
+    webp.Quality = 80;
+    SaveChoices webpLower = webp;
+    webpLower.Quality = 30;
+    SaveChoices avif;
+    avif.Quality = 60;
+    avif.EmbedSrgb = true;
+    QStringList shown;
+    QStringList expected = {
+        sizeText(PictureFormat::Jpeg, SaveChoices::FromJpeg({}), "JPEG"),
+        sizeText(PictureFormat::Webp, webp, "WebP"),
+        sizeText(PictureFormat::Webp, webpLower, "WebP"),
+        sizeText(PictureFormat::Avif, avif, "AVIF"),
+        sizeText(PictureFormat::Bmp, {}, "BMP"),
+    };
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      auto* size = dialog->findChild<QLabel*>(QStringLiteral("EstimatedSize"));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* webpQuality = dialog->findChild<QSpinBox*>(QStringLiteral("WebpQuality"));
+      auto* embed = dialog->findChild<QCheckBox*>(QStringLiteral("EmbedSrgb"));
+      auto* oneX = dialog->findChild<QCheckBox*>(QStringLiteral("AlsoOneX"));
+      if (size && name && webpQuality && embed && oneX) {
+        const auto settle = [&] {
+          QVERIFY(QTest::qWaitFor([&] { return !size->text().contains(QStringLiteral("計算中")); },
+                                  30000));
+          shown << size->text();
+        };
+        settle();
+        name->setText(QStringLiteral("banner.webp"));
+        settle();
+        webpQuality->setValue(30);
+        settle();
+        embed->setChecked(true);
+        name->setText(QStringLiteral("banner.AVIF"));
+        settle();
+        // No extension: the filter says.
+        name->setText(QStringLiteral("banner"));
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        emit dialog->filterSelected(dialog->nameFilters().value(1));
+        settle();
+        oneX->setChecked(true);
+        name->setText(QStringLiteral("banner.webp"));
+      }
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto choice = QtUserDialogs().SavePicture(request);
+    QCOMPARE(shown, expected);
+    QVERIFY(choice.has_value());
+    QCOMPARE(choice->Web, (WebSaveOptions{30, 60, true, true}));
+    QVERIFY(choice->Jpeg.EmbedSrgb);
+  }
+
+  void fileSizesAndOneXNames() {
+    QCOMPARE(FileSizeText(980), QStringLiteral("980 バイト"));
+    QCOMPARE(FileSizeText(126362), QStringLiteral("123.4 KB"));
+    QCOMPARE(FileSizeText(1572864), QStringLiteral("1.5 MB"));
+    QCOMPARE(OneXName(QStringLiteral("/p/banner.webp")), QStringLiteral("/p/banner@1x.webp"));
+    QCOMPARE(OneXName(QStringLiteral("/p.d/banner")), QStringLiteral("/p.d/banner@1x"));
+  }
+
+  // Through the program: the WebP quality, the profile and the 1x copy chosen are what is
+  // written, and the next run's dialog starts with them.
+  void theWebOptionsAreUsedAndRemembered() {
+    QTemporaryDir folder;
+    const QString settingsPath = folder.filePath(QStringLiteral("hakubeta.ini"));
+    const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+    SaveJpegFile(Stripes(120, 41), photo);
+    const QString out = folder.filePath(QStringLiteral("banner.webp"));
+    const WebSaveOptions web{55, 40, true, true};
+    {
+      TestDialogs dialogs;
+      AppWindows app(settingsPath);
+      dialogs.OpenAnswers = {photo};
+      Trigger(*app.Main, "tbOpenImage");
+      Click(*app.Main, "btRegist");
+      const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
+      dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out, 1, {}, web}};
+      Trigger(*app.Main, "tbSaveImage");
+      QVERIFY2(dialogs.Errors.isEmpty(), qPrintable(dialogs.Errors.join(QLatin1Char('\n'))));
+      // The dialog was given the picture to estimate.
+      QVERIFY(dialogs.SaveRequestsMade.at(0).Picture != nullptr);
+      QCOMPARE(*dialogs.SaveRequestsMade.at(0).Picture, shown);
+      QCOMPARE(dialogs.SaveRequestsMade.at(0).Web, WebSaveOptions{});
+      SaveChoices choices;
+      choices.Quality = 55;
+      choices.EmbedSrgb = true;
+      QCOMPARE(ReadAll(out), EncodePicture(shown, PictureFormat::Webp, choices));
+      // Half of 120 x 41, each side rounded half up, averaged.
+      Surface half;
+      QVERIFY(LoadPictureFile(folder.filePath(QStringLiteral("banner@1x.webp")), half));
+      QCOMPARE(half.Width(), 60);
+      QCOMPARE(half.Height(), 21);
+      QCOMPARE(ReadAll(folder.filePath(QStringLiteral("banner@1x.webp"))),
+               EncodePicture(Downscale(shown, 60, 21), PictureFormat::Webp, choices));
+      QVERIFY(app.Main->close());
+    }
+    TestDialogs dialogs;
+    AppWindows again(settingsPath);
+    dialogs.SaveAnswers = {std::nullopt};
+    Trigger(*again.Main, "tbSaveImage");
+    QCOMPARE(dialogs.SaveRequestsMade.at(0).Web, web);
   }
 };
 

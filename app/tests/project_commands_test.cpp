@@ -100,7 +100,7 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(QFile::exists(file));
     QVERIFY(FileBytes(file).contains("\nBase\t" + QStringLiteral("写真 1.jpg").toUtf8() + "\n"));
     QCOMPARE(Main().windowTitle(), QStringLiteral("作業 1.hbproj - ") + kPlainTitle);
-    Dialogs().SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("a.png")), 1}};
+    Dialogs().SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("a.png")), 1, {}, {}}};
     Named<QAction>(Main(), "tbSaveImage")->trigger();
 
     // A second program (with dialogs of its own) opens it.
@@ -116,7 +116,8 @@ class ProjectCommandsTest : public QObject {
     QVERIFY(other.Dialogs.Errors.isEmpty());
 
     // The picture saved from either is the same file.
-    other.Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{Path(QStringLiteral("b.png")), 1}};
+    other.Dialogs.SaveAnswers = {
+        IUserDialogs::SaveChoice{Path(QStringLiteral("b.png")), 1, {}, {}}};
     Named<QAction>(other.Main(), "tbSaveImage")->trigger();
     QCOMPARE(FileBytes(Path(QStringLiteral("a.png"))), FileBytes(Path(QStringLiteral("b.png"))));
   }

@@ -173,7 +173,7 @@ class ToolBarTest : public QObject {
     QFETCH(QByteArray, magic);
     QTemporaryDir out;
     Register(0, 0);
-    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out.filePath(typed), filter}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out.filePath(typed), filter, {}, {}}};
     Named<QAction>(Main(), "tbSaveImage")->trigger();
     QVERIFY(app->Dialogs.Errors.isEmpty());
     const QByteArray bytes = ReadAll(out.filePath(written));
@@ -201,7 +201,7 @@ class ToolBarTest : public QObject {
     file.close();
 
     for (ModalAnswer answer : {ModalAnswer::No, ModalAnswer::Cancel}) {
-      app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
+      app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1, {}, {}}};
       app->Dialogs.YesNoAnswers = {answer};
       Named<QAction>(Main(), "tbSaveImage")->trigger();
       QCOMPARE(ReadAll(target), QByteArray("old content"));
@@ -210,7 +210,7 @@ class ToolBarTest : public QObject {
              QStringLiteral("すでに同じファイル名が存在しますが保存しますか？\r\n\r\n[") + target +
                  QStringLiteral("]"));
 
-    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 1, {}, {}}};
     app->Dialogs.YesNoAnswers = {ModalAnswer::Yes};
     Named<QAction>(Main(), "tbSaveImage")->trigger();
     QVERIFY(ReadAll(target).startsWith(QByteArray("\xFF\xD8\xFF", 3)));
@@ -218,7 +218,7 @@ class ToolBarTest : public QObject {
 
   void aSaveThatCannotBeWrittenNamesTheFile() {
     const QString target = Path(QStringLiteral("missing-folder/banner.bmp"));
-    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 2}};
+    app->Dialogs.SaveAnswers = {IUserDialogs::SaveChoice{target, 2, {}, {}}};
     Named<QAction>(Main(), "tbSaveImage")->trigger();
     QCOMPARE(app->Dialogs.Errors.size(), 1);
     QVERIFY2(app->Dialogs.Errors[0].contains(QStringLiteral("banner.bmp")),

@@ -98,7 +98,7 @@ QByteArray SavedByWindow(const QString& basePath, const std::vector<std::string>
   if (!basePath.isEmpty()) app.Main().LoadBasePicture(basePath);
   app.Document().Entries().SetLines(lines, app.Document().BasePicture());
   app.Document().EntriesEdited();
-  app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex});
+  app.Dialogs.SaveAnswers.push_back(IUserDialogs::SaveChoice{savePath, filterIndex, {}, {}});
   Trigger(app.Main(), "tbSaveImage");
   if (QFileInfo(savePath).suffix().isEmpty()) {
     return ReadBytes(savePath +

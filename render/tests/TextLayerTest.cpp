@@ -260,8 +260,10 @@ TEST_F(LayerTest, ShortenedMaskWidensItsMarginUntilTheBlurHasSettled) {
     FirstMarginOfOne() { FirstStretchMargin = 1; }
     ~FirstMarginOfOne() { FirstStretchMargin = Previous; }
   } firstMargin;
-  for (const auto& [text, spacing] : texts)
+  for (const auto& texted : texts)
     for (const int level : {1, 2, 4, 7}) {
+      const std::string& text = texted.first;
+      const int spacing = texted.second;
       const auto make = [&](int64_t wholeMask) {
         const WholeMaskLimit limit(wholeMask);
         TextLayer layer = MakeLayer(Surface(40, 30));
