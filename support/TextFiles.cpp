@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,19 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Gives the open unnamed file (O_TMPFILE) the name, through its /proc/self/fd entry, which
+// needs no privilege (linkat's AT_EMPTY_PATH does). Fails with EEXIST when the name is taken.
+int NameUnnamedFile(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Whether an unnamed file can be named at all: /proc is mounted.
+bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", X_OK) == 0; }
+
 }  // namespace
+
+bool FileReplacer::UnnamedTemporaryFiles = true;
 
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -156,6 +169,7 @@ void FileReplacer::Abandon() {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  unnamed_ = false;
   pending_.clear();
 }
 
@@ -201,15 +215,25 @@ bool FileReplacer::Begin() {
   mode_ = exists_ ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
 
   inPlace_ = exists_ && old.st_nlink > 1;
+  // The temporary name is the target's, hidden and kept short enough for NAME_MAX.
+  tempPattern_ = folder_ + "/." + name.substr(0, 200) + ".XXXXXX";
   if (!inPlace_) {
-    // The temporary name is the target's, hidden and kept short enough for NAME_MAX.
-    std::string pattern = folder_ + "/." + name.substr(0, 200) + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // Written unnamed where the file system allows it, so that a process killed before the
+    // commit leaves nothing behind; else under a hidden name beside the target.
+    unnamed_ = UnnamedTemporaryFiles && CanNameUnnamedFiles();
+    if (unnamed_) {
+      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      unnamed_ = fd_ >= 0;
+    }
+    if (!unnamed_) {
+      std::string pattern = tempPattern_;
+      fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+      if (fd_ >= 0) temp_ = pattern;
+    }
     if (fd_ < 0) {
       if (!exists_ || (errno != EACCES && errno != EPERM)) return Fail(errno);
       inPlace_ = true;  // the folder refuses; the file itself may be written
     } else {
-      temp_ = pattern;
       // Only root, or the owner for a group of their own, may keep the old owner and group.
       if (exists_ && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
         Abandon();
@@ -240,6 +264,20 @@ bool FileReplacer::Commit() {
   if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
   if (inPlace_) return CommitInPlace();
   if (::fsync(fd_) != 0) return Fail(errno);
+  // An unnamed file takes the target's name at once when it is new, else a temporary name
+  // that the rename below gives up (a kill between the two leaves that one hidden file).
+  if (unnamed_ && !NameUnnamed()) return Fail(errno);
+  if (unnamed_ && temp_.empty()) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      const int error = errno;
+      ::unlink(target_.c_str());
+      return Fail(error);
+    }
+    FlushFolder();
+    return true;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
@@ -247,13 +285,42 @@ bool FileReplacer::Commit() {
       replace_ ? ::rename(temp_.c_str(), target_.c_str()) : RenameNoReplace(temp_, target_);
   if (named != 0) return Fail(errno);
   temp_.clear();
-  // The rename is done; a folder that cannot be flushed changes nothing.
+  FlushFolder();
+  return true;
+}
+
+bool FileReplacer::NameUnnamed() {
+  if (!exists_) {
+    // A new file takes the target's own name. When another file took it meanwhile, a save
+    // that may replace goes on through a temporary name; one that may not fails (EEXIST).
+    if (NameUnnamedFile(fd_, target_) == 0) return true;
+    if (errno != EEXIST || !replace_) return false;
+  }
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tempPattern_;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+      name[i] = kLetters[random() % (sizeof kLetters - 1)];
+    }
+    if (NameUnnamedFile(fd_, name) == 0) {
+      temp_ = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+void FileReplacer::FlushFolder() {
+  // The name is in place; a folder that cannot be flushed changes nothing.
   if (deferredSyncs_ != nullptr) {
     deferredSyncs_->Add(folder_);
   } else {
     SyncFolder(folder_);
   }
-  return true;
 }
 
 bool FileReplacer::CommitInPlace() {

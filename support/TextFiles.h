@@ -32,7 +32,11 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes,
 //
 // Normally the bytes go straight to a temporary file beside the target, which is flushed to
 // disk, given the old file's permission bits, owner and group, and renamed over the target;
-// the folder is then flushed too, so the new name survives a crash. A link is followed and
+// the folder is then flushed too, so the new name survives a crash. The temporary file has
+// no name while it is written (O_TMPFILE), so a process killed before the commit leaves
+// nothing behind; it is named only at the commit, the target's own name for a new file, a
+// hidden one beside an old file for the rename. A file system without unnamed files gets a
+// hidden temporary file ".<name>.XXXXXX" from the start. A link is followed and
 // its target replaced. A new file gets the permission bits 0666 less the umask.
 //
 // Renaming would change what other users see, so the file is written in place instead when
@@ -72,6 +76,10 @@ class FileReplacer {
   // saves runs once at its end; the file itself is still flushed before it takes its name.
   void DeferFolderSync(FolderSyncs* syncs) { deferredSyncs_ = syncs; }
 
+  // Whether unnamed temporary files are tried first (true); tests turn it off to see the
+  // named files a file system without them gets.
+  static bool UnnamedTemporaryFiles;
+
   // errno's value of the failure (0 while none).
   int Error() const { return error_; }
   // The content is written in place (known after Begin()).
@@ -81,12 +89,16 @@ class FileReplacer {
   bool Fail(int error);
   void Abandon();
   bool CommitInPlace();
+  bool NameUnnamed();
+  void FlushFolder();
 
   std::string path_;
   bool replace_ = true;
   std::string target_;  // the path with a link resolved
   std::string folder_;
-  std::string temp_;  // the temporary file's name, while it exists
+  std::string temp_;         // the temporary file's name, while it exists
+  std::string tempPattern_;  // a temporary name beside the target, "...XXXXXX"
+  bool unnamed_ = false;     // fd_ is a file without a name (O_TMPFILE)
   int fd_ = -1;
   bool exists_ = false;
   bool inPlace_ = false;

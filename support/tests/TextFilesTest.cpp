@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -304,6 +305,68 @@ TEST_F(TextFilesTest, NewFileOnlyKeepsWhatAppearsBeforeTheCommit) {
   ASSERT_TRUE(file.Begin() && file.Write("mine", 4) && file.Commit());
   EXPECT_EQ(TempFolder::Read(Folder.Path("new.txt")), "mine");
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"new.txt"});
+}
+
+// While a save writes, its bytes have no name in the folder (O_TMPFILE), so a process killed
+// before the commit leaves nothing; a file system without unnamed files gets the hidden
+// temporary name. Either way the commit leaves the target alone in the folder.
+TEST_F(TextFilesTest, TheTemporaryFileIsNamedOnlyAtTheCommit) {
+  struct Case {
+    const char* Name;
+    bool Unnamed;
+    bool Exists;
+    bool Replace;
+  };
+  const Case cases[] = {{"unnamed, replacing", true, true, true},
+                        {"unnamed, new", true, false, true},
+                        {"unnamed, new only", true, false, false},
+                        {"named, replacing", false, true, true},
+                        {"named, new only", false, false, false}};
+  const bool saved = FileReplacer::UnnamedTemporaryFiles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FileReplacer::UnnamedTemporaryFiles = c.Unnamed;
+    const std::string path = Folder.Path("banner.jpg");
+    if (c.Exists) TempFolder::Write(path, "old");
+    const std::vector<std::string> before = Folder.Names();
+    {
+      FileReplacer file(path, c.Replace);
+      ASSERT_TRUE(file.Begin());
+      ASSERT_TRUE(file.Write("new bytes", 9));
+      const std::vector<std::string> writing = Folder.Names();
+      if (c.Unnamed) {
+        EXPECT_EQ(writing, before);
+      } else {
+        ASSERT_EQ(writing.size(), before.size() + 1);
+        EXPECT_TRUE(std::find_if(writing.begin(), writing.end(), [](const std::string& name) {
+                      return name.rfind(".banner.jpg.", 0) == 0;
+                    }) != writing.end());
+      }
+      ASSERT_TRUE(file.Commit()) << file.Error();
+    }
+    EXPECT_EQ(Folder.Names(), std::vector<std::string>{"banner.jpg"});
+    EXPECT_EQ(TempFolder::Read(path), "new bytes");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  FileReplacer::UnnamedTemporaryFiles = saved;
+}
+
+// A save killed outright (SIGKILL) in the middle of its writing leaves the old file as it
+// was and nothing else.
+TEST_F(TextFilesTest, ASaveKilledMidwayLeavesNothingBehind) {
+  const std::string path = Folder.Path("banner.jpg");
+  TempFolder::Write(path, "old");
+  const pid_t child = fork();
+  if (child == 0) {
+    FileReplacer file(path);
+    if (file.Begin() && file.Write("half of the new bytes", 21)) ::kill(::getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"banner.jpg"});
+  EXPECT_EQ(TempFolder::Read(path), "old");
 }
 
 TEST_F(TextFilesTest, SaveTextFileRefusesAFileTheUserMayNotWrite) {
