@@ -26,10 +26,3 @@ Surface LoadProjectBase(const QString& path, QString* message) {
     *message = problem + QStringLiteral("\r\n\r\n[") + path + QStringLiteral("]");
   return DefaultBasePicture();
 }
-
-void SaveComposedPicture(const Surface& picture, const QString& path, const JpegOptions& jpeg) {
-  SaveChoices choices = SaveChoices::FromJpeg(jpeg);
-  // The quality chosen for JPEG is JPEG's; WebP and AVIF keep their own defaults.
-  if (SaveFormatForPath(path) != PictureFormat::Jpeg) choices.Quality = 0;
-  SavePicture(picture, path, choices);
-}

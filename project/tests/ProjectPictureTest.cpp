@@ -140,9 +140,9 @@ TEST_F(ProjectPictureTest, SavedAndReopenedProjectComposesTheSameBytes) {
 
   for (const char* name : {"out.jpg", "out.png", "out.bmp", "out"}) {
     const QString path = Path(QString::fromLatin1(name));
-    SaveComposedPicture(composed, path);
+    SavePicture(composed, path);
     const QString again = Path(QStringLiteral("again-") + QString::fromLatin1(name));
-    SaveComposedPicture(ComposePicture(reopenedBase, reopened.Entries), again);
+    SavePicture(ComposePicture(reopenedBase, reopened.Entries), again);
     QFile a(path), b(again);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll()) << name;
@@ -170,7 +170,7 @@ TEST_F(ProjectPictureTest, SavedFormatFollowsTheExtension) {
                         {"a.txt", "BM"},           {"noextension", "BM"}};
   for (const Case& c : cases) {
     const QString path = Path(QString::fromLatin1(c.Name));
-    SaveComposedPicture(picture, path);
+    SavePicture(picture, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith(c.Magic)) << c.Name;
