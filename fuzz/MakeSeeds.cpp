@@ -3,7 +3,12 @@
 //
 //   hb_fuzz_seeds <folder>    writes <folder>/<target>/seed-<n>
 
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
@@ -12,8 +17,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -15,4 +15,3 @@
 // A missing file, or one that cannot be read, also gives the default picture, and *message
 // (when given) tells the user which file is missing and why; otherwise *message is cleared.
 Surface LoadProjectBase(const QString& path, QString* message = nullptr);
-
