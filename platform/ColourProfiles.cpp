@@ -56,11 +56,13 @@ bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QStrin
   const ProfileHandle source(
       cmsOpenProfileFromMemTHR(context.get(), profile, static_cast<cmsUInt32Number>(size)));
   if (!source) return refuse(QStringLiteral("色のプロファイルが壊れています。"));
-  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
+  // The signatures are the profile's own four bytes, any value at all: held as numbers, not
+  // as the enumerations Little CMS returns them as.
+  const cmsUInt32Number space = cmsGetColorSpace(source.get());
   if (space != cmsSigRgbData && space != cmsSigGrayData) {
     return refuse(QStringLiteral("RGB でもグレーでもない色のプロファイルです。"));
   }
-  const cmsProfileClassSignature kind = cmsGetDeviceClass(source.get());
+  const cmsUInt32Number kind = cmsGetDeviceClass(source.get());
   if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
     return refuse(QStringLiteral("画像の色を表すプロファイルではありません。"));
   }

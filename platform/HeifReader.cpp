@@ -58,9 +58,10 @@ uint32_t OnWhite(uint32_t colour, uint32_t alpha) {
   return (colour * alpha + 255u * (255u - alpha) + 127u) / 255u;
 }
 
-// The widest and highest a picture may be; libheif refuses larger ones while it reads the
-// file, before it allocates their pixels.
-constexpr int kMaxSide = 65535;
+// The widest and highest a picture (or a tile of one) may be: the side of the largest square
+// picture the program holds. libheif refuses larger ones while it reads the file, before it
+// allocates their pixels.
+constexpr int kMaxSide = 16384;
 
 }  // namespace
 

@@ -18,6 +18,9 @@ build="$root/build-asan"
 bash "$root/scripts/configure-sanitized.sh"
 cmake --build "$build" --target hb_fuzz_all --parallel "$(nproc)"
 
+# Memory the system libraries keep until exit (the HEVC encoder behind the HEIF seeds) is no
+# finding.
+export LSAN_OPTIONS="suppressions=$root/scripts/leaks.supp:print_suppressions=0"
 rm -rf "$build/seeds"
 QT_QPA_PLATFORM=offscreen "$build/fuzz/hb_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/findings"
