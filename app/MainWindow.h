@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,7 @@ class QTabWidget;
 class QToolBar;
 class ColorBox;
 class TypesettingPanel;
+class DetailSettingsPanel;
 class ColorPanel;
 class Editor;
 class PreviewWindow;
@@ -33,15 +33,6 @@ class CompositionTools;
 class ProjectCommands;
 class SettingsFile;
 class WorkHistory;
-
-// One cell of the frame settings: the controls of one outline copy.
-struct FrameCell {
-  QFrame* Panel = nullptr;
-  QCheckBox* Check = nullptr;
-  SpinEdit* OfsX = nullptr;
-  SpinEdit* OfsY = nullptr;
-  ColorPanel* ColorSwatch = nullptr;
-};
 
 // The main window: the entry list and the style controls on two tabs, the tool bar and the
 // style-preview pane. Closing it ends the program. Works on the document, records its steps in
@@ -145,7 +136,6 @@ class MainWindow : public QMainWindow {
   void CreateControls();
   void CreateToolBar();
   QWidget* CreateTextSettingsTab();
-  QWidget* CreateDetailSettingsTab();
   void ConnectHandlers();
   // Tells under both editors which characters of the text code page 932 cannot hold.
   void ShowUnmappable(const QString& text);
@@ -172,7 +162,8 @@ class MainWindow : public QMainWindow {
 
   QTabWidget* SettingsTabs = nullptr;
   QWidget* TextSettingsTab = nullptr;       // "文字設定", first
-  QWidget* DetailSettingsTab = nullptr;     // "詳細設定", second
+  DetailSettingsPanel* Details = nullptr;   // "詳細設定", second
+  QWidget* DetailSettingsTab = nullptr;     // the same, as a tab
   TypesettingPanel* Typesetting = nullptr;  // "文字組み", third
   QFrame* StylePreviewFrame = nullptr;
   ImageView* StylePreview = nullptr;  // the style-preview pane, 550 x 99
@@ -196,23 +187,4 @@ class MainWindow : public QMainWindow {
   QPushButton* btnChangeString = nullptr;
   QPushButton* deleteEntryButton = nullptr;
   QPushButton* btnMove = nullptr;
-
-  // "詳細設定" tab.
-  QComboBox* cbFontName = nullptr;
-  SpinEdit* seStrPosX = nullptr;
-  SpinEdit* seStrPosY = nullptr;
-  SpinEdit* seFontSize = nullptr;
-  SpinEdit* seLineHeight = nullptr;
-  ColorPanel* pnFontColor = nullptr;
-  QCheckBox* cbVertical = nullptr;
-  QPushButton* btPreview = nullptr;
-  QCheckBox* cbAutoChange = nullptr;
-  std::array<FrameCell, 8> FrameCells;  // in FrameIndex order
-  SpinEdit* seBlurLevel = nullptr;
-  QComboBox* cbBlurStyle = nullptr;
-  SpinEdit* seBlurOfsX = nullptr;
-  SpinEdit* seBlurOfsY = nullptr;
-  ColorPanel* pnBlurColor = nullptr;
-  QCheckBox* cbUseBlur = nullptr;
-  Editor* edTestStr = nullptr;
 };

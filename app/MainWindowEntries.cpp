@@ -13,6 +13,7 @@
 #include "app/dialogs/Dialogs.h"
 #include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
+#include "app/widgets/DetailSettingsPanel.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/SpinEdit.h"
 #include "entries/EntryLine.h"
@@ -34,8 +35,10 @@ int MainWindow::RegisterEntry(EntryList& list) {
   const std::string line = LayerToLine(EditLayer->EntryRec, *EditLayer);
   LineToLayer(layer->EntryRec, line, *layer);
   // The display position can be any integer; 10 more stops at the largest one.
-  layer->PosX = static_cast<int>(std::min<int64_t>(int64_t{seStrPosX->value()} + 10, INT_MAX));
-  layer->PosY = static_cast<int>(std::min<int64_t>(int64_t{seStrPosY->value()} + 10, INT_MAX));
+  layer->PosX =
+      static_cast<int>(std::min<int64_t>(int64_t{Details->seStrPosX->value()} + 10, INT_MAX));
+  layer->PosY =
+      static_cast<int>(std::min<int64_t>(int64_t{Details->seStrPosY->value()} + 10, INT_MAX));
   layer->EntryRec.PosX = std::to_string(layer->PosX);
   layer->EntryRec.PosY = std::to_string(layer->PosY);
   const int index = list.Add(std::move(layer));
@@ -89,8 +92,8 @@ void MainWindow::lvStrsDblClick() {
 
 void MainWindow::LoadLineIntoPanel(const std::string& line) {
   // The panel takes the entry's style at once; one preview at the end.
-  const bool autoChange = cbAutoChange->isChecked();
-  cbAutoChange->setChecked(false);
+  const bool autoChange = Details->cbAutoChange->isChecked();
+  Details->cbAutoChange->setChecked(false);
   RunGuarded([&] {
     EntryRecord rec;
     LineToLayer(rec, line, *EditLayer);
@@ -99,5 +102,5 @@ void MainWindow::LoadLineIntoPanel(const std::string& line) {
     sePosY->setValue(StrToIntDef(rec.PosY, 0));
     btPreviewClick();
   });
-  cbAutoChange->setChecked(autoChange);
+  Details->cbAutoChange->setChecked(autoChange);
 }

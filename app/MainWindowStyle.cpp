@@ -15,6 +15,7 @@
 #include "app/dialogs/Dialogs.h"
 #include "app/widgets/ColorBox.h"
 #include "app/widgets/ColorPanel.h"
+#include "app/widgets/DetailSettingsPanel.h"
 #include "app/widgets/Editor.h"
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
@@ -55,31 +56,12 @@ class TwinEchoScope {
 // --- Copies between the controls and a layer ---
 
 void MainWindow::ControlsToLayer(TextLayer& layer) {
-  const QString fontName = cbFontName->currentText();
-  if (!fontName.isEmpty()) layer.Font.Name = ToCp932(fontName);
-  layer.Font.Size = seFontSize->value();
-  layer.Font.Color = pnFontColor->Color();
-  layer.LineSpacing = seLineHeight->value();
-  layer.Vertical = cbVertical->isChecked();
-  layer.ShadowVisible = cbUseBlur->isChecked();
-  layer.ShadowColor = pnBlurColor->Color();
-  layer.ShadowOffsetX = seBlurOfsX->value();
-  layer.ShadowOffsetY = seBlurOfsY->value();
-  layer.BlurLevel = seBlurLevel->value();
-  layer.BlendStyle = cbBlurStyle->currentIndex() == 1 ? Negative : Multiply;
-  for (int i = 0; i < 8; ++i) {
-    const FrameCell& cell = FrameCells[i];
-    FrameCopy& frame = layer.Frames[i];
-    frame.Color = cell.ColorSwatch->Color();
-    frame.OffsetX = cell.OfsX->value();
-    frame.OffsetY = cell.OfsY->value();
-    frame.Enabled = cell.Check->isChecked();
-  }
+  Details->ToLayer(layer);
   Typesetting->ToLayer(layer);
   layer.PosX = 0;
   layer.PosY = 0;
   // A character code page 932 cannot hold is drawn as "?"; the editors point it out.
-  layer.SetText(TrimTrailingLineBreaks(ToCp932(edTestStr->WholeText())));
+  layer.SetText(TrimTrailingLineBreaks(ToCp932(Details->edTestStr->WholeText())));
 }
 
 void MainWindow::LayerToControls(TextLayer& layer) {
@@ -99,23 +81,23 @@ void MainWindow::LayerToControls(TextLayer& layer) {
   // The typesetting first, so that a preview run by a control below draws with it.
   Typesetting->FromLayer(layer);
 
-  const int fontIndex = cbFontName->findText(FromCp932(font.Name));
-  cbFontName->setCurrentIndex(fontIndex);
+  const int fontIndex = Details->cbFontName->findText(FromCp932(font.Name));
+  Details->cbFontName->setCurrentIndex(fontIndex);
   cbFontName2->setCurrentIndex(fontIndex);
-  SetSpin(seFontSize, font.Size);
-  pnFontColor->SetColor(font.Color);
+  SetSpin(Details->seFontSize, font.Size);
+  Details->pnFontColor->SetColor(font.Color);
   pnStrColor->SetColor(font.Color);
-  SetSpin(seLineHeight, lineSpacing);
-  SetCheck(cbVertical, vertical);
-  SetCheck(cbUseBlur, shadowVisible);
-  pnBlurColor->SetColor(shadowColor);
-  SetSpin(seBlurOfsX, shadowOffsetX);
-  SetSpin(seBlurOfsY, shadowOffsetY);
-  SetSpin(seBlurLevel, blurLevel);
+  SetSpin(Details->seLineHeight, lineSpacing);
+  SetCheck(Details->cbVertical, vertical);
+  SetCheck(Details->cbUseBlur, shadowVisible);
+  Details->pnBlurColor->SetColor(shadowColor);
+  SetSpin(Details->seBlurOfsX, shadowOffsetX);
+  SetSpin(Details->seBlurOfsY, shadowOffsetY);
+  SetSpin(Details->seBlurLevel, blurLevel);
   pnBlurColor2->SetColor(shadowColor);
-  cbBlurStyle->setCurrentIndex(blendStyle == Negative ? 1 : 0);
+  Details->cbBlurStyle->setCurrentIndex(blendStyle == Negative ? 1 : 0);
   for (int i = 0; i < 8; ++i) {
-    const FrameCell& cell = FrameCells[i];
+    const FrameCell& cell = Details->FrameCells[i];
     cell.ColorSwatch->SetColor(frames[i].Color);
     SetSpin(cell.OfsX, frames[i].OffsetX);
     SetSpin(cell.OfsY, frames[i].OffsetY);
@@ -123,13 +105,13 @@ void MainWindow::LayerToControls(TextLayer& layer) {
   }
   layer.PosX = 0;
   layer.PosY = 0;
-  if (edTestStr->WholeText() != text) edTestStr->SetWholeText(text);
+  if (Details->edTestStr->WholeText() != text) Details->edTestStr->SetWholeText(text);
   if (edStr->WholeText() != text) edStr->SetWholeText(text);
 
   // The change handlers have synced the twins; these only make sure of it.
-  SyncFontSize(seFontSize->value());
-  SyncLineHeight(seLineHeight->value());
-  SyncShadowOn(cbUseBlur->isChecked());
+  SyncFontSize(Details->seFontSize->value());
+  SyncLineHeight(Details->seLineHeight->value());
+  SyncShadowOn(Details->cbUseBlur->isChecked());
 }
 
 // --- Twins ---
@@ -137,14 +119,14 @@ void MainWindow::LayerToControls(TextLayer& layer) {
 void MainWindow::SyncFontName(const QString& name) {
   const TwinEchoScope echo(TwinEcho);
   Typesetting->ShowWeightsOf(name);
-  for (QComboBox* box : {cbFontName, cbFontName2}) {
+  for (QComboBox* box : {Details->cbFontName, cbFontName2}) {
     if (box->currentText() != name) box->setCurrentIndex(box->findText(name));
   }
 }
 
 void MainWindow::SyncText(const QString& text) {
   const TwinEchoScope echo(TwinEcho);
-  for (Editor* editor : {edStr, edTestStr}) {
+  for (Editor* editor : {edStr, Details->edTestStr}) {
     if (editor->WholeText() != text) editor->SetWholeText(text);
   }
   ShowUnmappable(text);
@@ -153,30 +135,30 @@ void MainWindow::SyncText(const QString& text) {
 void MainWindow::SyncFontSize(int value) {
   const TwinEchoScope echo(TwinEcho);
   SetSpin(seFontSize2, value);
-  SetSpin(seFontSize, value);
+  SetSpin(Details->seFontSize, value);
 }
 
 void MainWindow::SyncLineHeight(int value) {
   const TwinEchoScope echo(TwinEcho);
   SetSpin(seLineHeight2, value);
-  SetSpin(seLineHeight, value);
+  SetSpin(Details->seLineHeight, value);
 }
 
 void MainWindow::SyncPosX(int value) {
   const TwinEchoScope echo(TwinEcho);
-  SetSpin(seStrPosX, value);
+  SetSpin(Details->seStrPosX, value);
   SetSpin(sePosX, value);
 }
 
 void MainWindow::SyncPosY(int value) {
   const TwinEchoScope echo(TwinEcho);
-  SetSpin(seStrPosY, value);
+  SetSpin(Details->seStrPosY, value);
   SetSpin(sePosY, value);
 }
 
 void MainWindow::SyncShadowOn(bool on) {
   const TwinEchoScope echo(TwinEcho);
-  SetCheck(cbUseBlur, on);
+  SetCheck(Details->cbUseBlur, on);
   SetCheck(cbBlur, on);
 }
 
@@ -189,7 +171,7 @@ void MainWindow::ShowUnmappable(const QString& text) {
              ListUnmappable(unmappable);
   }
   edStr->SetNotice(notice);
-  edTestStr->SetNotice(notice);
+  Details->edTestStr->SetNotice(notice);
 }
 
 // --- Change handlers ---
@@ -200,7 +182,7 @@ void MainWindow::cbFontName2Change() {
 }
 
 void MainWindow::cbFontNameChange() {
-  SyncFontName(cbFontName->currentText());
+  SyncFontName(Details->cbFontName->currentText());
   AutoPreview();
 }
 
@@ -210,7 +192,7 @@ void MainWindow::seFontSize2Change() {
 }
 
 void MainWindow::seFontSizeChange() {
-  SyncFontSize(seFontSize->value());
+  SyncFontSize(Details->seFontSize->value());
   AutoPreview();
 }
 
@@ -220,12 +202,12 @@ void MainWindow::seLineHeight2Change() {
 }
 
 void MainWindow::seLineHeightChange() {
-  SyncLineHeight(seLineHeight->value());
+  SyncLineHeight(Details->seLineHeight->value());
   AutoPreview();
 }
 
 void MainWindow::seStrPosXChange() {
-  SyncPosX(seStrPosX->value());
+  SyncPosX(Details->seStrPosX->value());
   AutoPreview();
 }
 
@@ -235,7 +217,7 @@ void MainWindow::sePosXChange() {
 }
 
 void MainWindow::seStrPosYChange() {
-  SyncPosY(seStrPosY->value());
+  SyncPosY(Details->seStrPosY->value());
   AutoPreview();
 }
 
@@ -245,7 +227,7 @@ void MainWindow::sePosYChange() {
 }
 
 void MainWindow::cbUseBlurClick() {
-  SyncShadowOn(cbUseBlur->isChecked());
+  SyncShadowOn(Details->cbUseBlur->isChecked());
   AutoPreview();
 }
 
@@ -255,7 +237,7 @@ void MainWindow::cbBlurClick() {
 }
 
 void MainWindow::edTestStrChange() {
-  SyncText(edTestStr->WholeText());
+  SyncText(Details->edTestStr->WholeText());
   AutoPreview();
 }
 
@@ -271,7 +253,7 @@ void MainWindow::seBlurOfsXChange() { AutoPreview(); }
 // --- Preview ---
 
 void MainWindow::AutoPreview() {
-  if (!cbAutoChange->isChecked() || TwinEcho > 0) return;
+  if (!Details->cbAutoChange->isChecked() || TwinEcho > 0) return;
   if (LastPreviewSeconds < SlowPreviewSeconds) {
     btPreviewClick();
     return;
@@ -280,7 +262,7 @@ void MainWindow::AutoPreview() {
   PreviewQueued = true;
   QTimer::singleShot(0, this, [this] {
     PreviewQueued = false;
-    if (cbAutoChange->isChecked()) btPreviewClick();
+    if (Details->cbAutoChange->isChecked()) btPreviewClick();
   });
 }
 
@@ -304,9 +286,9 @@ void MainWindow::btPreviewClick() {
 // --- Colours ---
 
 void MainWindow::ApplySummaryColors() {
-  pnFontColor->SetColor(pnStrColor->Color());
-  pnBlurColor->SetColor(pnBlurColor2->Color());
-  for (FrameCell& cell : FrameCells) cell.ColorSwatch->SetColor(pnFrameColor->Color());
+  Details->pnFontColor->SetColor(pnStrColor->Color());
+  Details->pnBlurColor->SetColor(pnBlurColor2->Color());
+  for (FrameCell& cell : Details->FrameCells) cell.ColorSwatch->SetColor(pnFrameColor->Color());
   AutoPreview();
 }
 
@@ -321,8 +303,8 @@ void MainWindow::pnBlurColorClick(ColorPanel* sender) {
   const std::optional<ColorValue> color = UserDialogs().PickColor(sender->Color());
   if (!color) return;
   sender->SetColor(*color);
-  pnStrColor->SetColor(pnFontColor->Color());
-  pnBlurColor2->SetColor(pnBlurColor->Color());
+  pnStrColor->SetColor(Details->pnFontColor->Color());
+  pnBlurColor2->SetColor(Details->pnBlurColor->Color());
   AutoPreview();
 }
 

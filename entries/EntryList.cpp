@@ -8,8 +8,8 @@
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
 
-EntryList::EntryList(IListView* listView) : ListView(listView) {
-  BaseCopy.Make32Bit();
+EntryList::EntryList(IListView* listView)
+    : ListView(listView), base_(std::make_shared<const Surface>()) {
   Composite.Make32Bit();
 }
 
@@ -23,12 +23,13 @@ void EntryList::Clear() {
 }
 
 // The lines and the list view stay as they are: a new picture changes no entry's settings.
-void EntryList::SetBase(const Surface& picture) {
+void EntryList::SetBase(std::shared_ptr<const Surface> picture) {
   dragBackgroundValid_ = false;
-  BaseCopy.Assign(picture);
-  BaseCopy.Make32Bit();
-  for (auto& layer : layers_) layer->SetBase(picture);
+  base_ = picture ? std::move(picture) : std::make_shared<const Surface>();
+  for (auto& layer : layers_) layer->SetBase(*base_);
 }
+
+void EntryList::SetBase(const Surface& picture) { SetBase(std::make_shared<const Surface>(picture)); }
 
 void EntryList::SetLines(const std::vector<std::string>& lines, const Surface& base) {
   // Read first, kept entries only marked: a line that cannot be read leaves the list whole.
@@ -132,7 +133,7 @@ void EntryList::Draw(IPictureTarget* target) {
     layer.DrawTo(Composite, layer.PosX, layer.PosY);
   } else {
     dragBackgroundValid_ = false;
-    Composite.Assign(BaseCopy);
+    Composite.Assign(*base_);
     for (auto& layer : layers_) layer->DrawTo(Composite, layer->PosX, layer->PosY);
   }
   if (target != nullptr) target->ShowComposite(Composite);
@@ -155,7 +156,7 @@ bool EntryList::DragBackgroundFits() const {
 }
 
 void EntryList::MakeDragBackground() {
-  dragBackground_.Assign(BaseCopy);
+  dragBackground_.Assign(*base_);
   dragBackgroundLayers_.clear();
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;

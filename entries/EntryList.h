@@ -26,7 +26,6 @@ class EntryList {
   EntryList(const EntryList&) = delete;
   EntryList& operator=(const EntryList&) = delete;
 
-  Surface BaseCopy;
   IListView* ListView = nullptr;  // not owned
   LightStrings Lines{"="};
   Surface Composite;
@@ -38,6 +37,11 @@ class EntryList {
   int Count() const { return static_cast<int>(layers_.size()); }
 
   void Clear();
+  // The picture the entries lie on. The list shares it with its owner (the window's document
+  // and every undo step hold the same one) and never changes it.
+  const Surface& Base() const { return *base_; }
+  void SetBase(std::shared_ptr<const Surface> picture);
+  // The same with a picture of the list's own (a copy).
   void SetBase(const Surface& picture);
   // The one way from entry lines to entries: the list becomes one entry per line, in order,
   // each read from its line onto base. An entry whose line is among the list's entries keeps
@@ -55,6 +59,7 @@ class EntryList {
 
  private:
   std::vector<std::unique_ptr<TextLayer>> layers_;
+  std::shared_ptr<const Surface> base_;
 
   // A drag redraws on every mouse move while only the dragged entry moves: the other entries
   // are composited onto the base once per drag and each redraw starts from that picture.

@@ -50,8 +50,8 @@ constexpr int kEntryColumnCount = 4;
 // --- Painting over the picture (never part of the picture itself) ---
 
 void CompositionTools::PaintOver(QPainter& painter) {
-  const int width = entries_.BaseCopy.Width();
-  const int height = entries_.BaseCopy.Height();
+  const int width = entries_.Base().Width();
+  const int height = entries_.Base().Height();
   if (CropOverlay->isChecked() && width > 0 && height > 0) {
     // The painter is scaled to the zoom; lines and names keep their size on the screen.
     const double scale = painter.transform().m11() > 0 ? painter.transform().m11() : 1.0;
@@ -177,8 +177,8 @@ void CompositionTools::UpdateChecks() {
   std::vector<EntryCheck> checks(static_cast<size_t>(entries_.Count()));
   const bool contrast = ContrastCheck->isChecked();
   const bool crops = CropOverlay->isChecked();
-  const int width = entries_.BaseCopy.Width();
-  const int height = entries_.BaseCopy.Height();
+  const int width = entries_.Base().Width();
+  const int height = entries_.Base().Height();
   const std::vector<CropRatio> ratios = crops ? CropRatios() : std::vector<CropRatio>{};
   for (int i = 0; i < entries_.Count(); ++i) {
     TextLayer& layer = entries_.GetLayer(i);

@@ -70,9 +70,9 @@ void CompositionTools::CentreTarget(bool horizontally) {
     TextLayer& e = entries_.GetLayer(index);
     const PixelBox box = TextBox(e);
     if (horizontally) {
-      e.PosX = CentredStart(entries_.BaseCopy.Width(), box.Width);
+      e.PosX = CentredStart(entries_.Base().Width(), box.Width);
     } else {
-      e.PosY = CentredStart(entries_.BaseCopy.Height(), box.Height);
+      e.PosY = CentredStart(entries_.Base().Height(), box.Height);
     }
     e.EntryRec.PosX = std::to_string(e.PosX);
     e.EntryRec.PosY = std::to_string(e.PosY);

@@ -58,7 +58,7 @@ void CompositionTools::SnapDrag(TextLayer& dragged) {
     if (&layer != &dragged) others.push_back(TextBox(layer));
   }
   const PixelBox box = TextBox(dragged);
-  const SnapResult snapped = SnapBox(box, entries_.BaseCopy.Width(), entries_.BaseCopy.Height(),
+  const SnapResult snapped = SnapBox(box, entries_.Base().Width(), entries_.Base().Height(),
                                      others, PicturePixels(kSnapScreenPixels));
   dragged.PosX += snapped.Left - box.Left;
   dragged.PosY += snapped.Top - box.Top;

@@ -1,5 +1,7 @@
 #include "app/document/CaptionDocument.h"
 
+#include <utility>
+
 #include "platform/DefaultPicture.h"
 #include "platform/PictureFiles.h"
 #include "project/ProjectPicture.h"
@@ -13,17 +15,15 @@ bool WorkState::SameWork(const WorkState& other) const {
 CaptionDocument::CaptionDocument(QObject* parent)
     : QObject(parent),
       white_(DefaultBasePicture()),
-      base_(white_),
-      baseShared_(std::make_shared<const Surface>(base_)) {
+      base_(std::make_shared<const Surface>(white_)) {
   entries_.SetBase(base_);
 }
 
 CaptionDocument::~CaptionDocument() = default;
 
-void CaptionDocument::SetBasePicture(const Surface& picture, const QString& path) {
-  base_ = picture;
+void CaptionDocument::SetBasePicture(Surface picture, const QString& path) {
+  base_ = std::make_shared<const Surface>(std::move(picture));
   basePath_ = path;
-  baseShared_ = std::make_shared<const Surface>(base_);
   // Every entry renders its mask anew for the picture.
   entries_.SetBase(base_);
   emit basePictureChanged(true);
@@ -33,7 +33,7 @@ bool CaptionDocument::OpenBasePicture(const QString& path, QString* notice) {
   Surface loaded;
   const bool read = LoadPictureFile(path, loaded, notice);
   if (read) {
-    SetBasePicture(loaded, path);
+    SetBasePicture(std::move(loaded), path);
   } else {
     emit basePictureChanged(true);
   }
@@ -41,9 +41,8 @@ bool CaptionDocument::OpenBasePicture(const QString& path, QString* notice) {
 }
 
 void CaptionDocument::ResetBasePicture() {
-  base_ = white_;
+  base_ = std::make_shared<const Surface>(white_);
   basePath_.clear();
-  baseShared_ = std::make_shared<const Surface>(base_);
   entries_.SetBase(base_);
   emit basePictureChanged(false);
 }
@@ -71,7 +70,7 @@ WorkState CaptionDocument::Capture() const {
   state.Lines.reserve(lines.Count());
   for (int i = 0; i < lines.Count(); ++i) state.Lines.push_back(lines.Get(i));
   state.Selection = entries_.ListView != nullptr ? entries_.ListView->SelectedIndex() : -1;
-  state.Base = baseShared_;
+  state.Base = base_;
   state.BasePath = basePath_;
   return state;
 }
@@ -79,12 +78,11 @@ WorkState CaptionDocument::Capture() const {
 void CaptionDocument::Restore(const WorkState& state) {
   entries_.Dragging = false;
   entries_.Selected = -1;
-  const bool newBase = state.Base != baseShared_;
+  const bool newBase = state.Base != base_;
   // The entries first: a line that cannot be read leaves the picture as it is too.
-  entries_.SetLines(state.Lines, newBase ? *state.Base : base_);
+  entries_.SetLines(state.Lines, newBase ? *state.Base : *base_);
   if (newBase) {
-    base_ = *state.Base;
-    baseShared_ = state.Base;
+    base_ = state.Base;
     basePath_ = state.BasePath;
     entries_.SetBase(base_);
     emit basePictureChanged(true);
@@ -95,7 +93,11 @@ void CaptionDocument::Restore(const WorkState& state) {
   emit selectionRestored(selectable ? state.Selection : -1);
 }
 
-void CaptionDocument::ShareBase(const std::shared_ptr<const Surface>& same) { baseShared_ = same; }
+void CaptionDocument::ShareBase(const std::shared_ptr<const Surface>& same) {
+  base_ = same;
+  // The entries let go of the other copy too; same pixels, so no entry is drawn anew.
+  entries_.SetBase(base_);
+}
 
 CaptionProject CaptionDocument::ToProject(const std::optional<std::string>& editing) const {
   CaptionProject project;

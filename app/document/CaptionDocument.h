@@ -42,12 +42,13 @@ class CaptionDocument : public QObject {
   // --- The base picture ---
   // The plain white 850 x 150 picture the work starts on.
   const Surface& WhitePicture() const { return white_; }
-  const Surface& BasePicture() const { return base_; }
+  // The one copy of it in the program: the entries and the undo steps share it.
+  const Surface& BasePicture() const { return *base_; }
   // The base picture's file; empty for the default white picture.
   QString BasePath() const { return basePath_; }
   // Makes the picture the base picture, read from path (empty: none); the preview window
   // takes the picture's size and every entry is laid on it anew.
-  void SetBasePicture(const Surface& picture, const QString& path);
+  void SetBasePicture(Surface picture, const QString& path);
   // Reads the file as a base picture by its extension (LoadPictureFile). A file that
   // cannot be read throws and changes nothing; an extension that is no picture's changes
   // nothing and returns false. Either way the preview window shows the base picture at its
@@ -106,10 +107,9 @@ class CaptionDocument : public QObject {
 
  private:
   Surface white_;
-  Surface base_;
+  // The base picture, shared with the entries and the undo steps; replaced, never changed.
+  std::shared_ptr<const Surface> base_;
   QString basePath_;
-  // The base picture as the undo steps share it; replaced with every new base picture.
-  std::shared_ptr<const Surface> baseShared_;
   EntryList entries_{nullptr};
   QString fileName_;
   bool modified_ = false;

@@ -53,6 +53,9 @@ class UndoTest : public QObject {
     QCOMPARE(Selected(), selection);
     QCOMPARE(app->Main().Document().BasePicture().Width(), expected.BaseWidth);
     QVERIFY(Shown() == expected.Shown);
+    // One copy of the base picture, whichever step brought it back: the entries lie on the
+    // document's own.
+    QCOMPARE(&Main().Document().Entries().Base(), &Main().Document().BasePicture());
   }
 
  private slots:

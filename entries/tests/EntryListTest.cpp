@@ -344,12 +344,12 @@ TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
   list_.Draw(nullptr);
   EXPECT_EQ(list_.Composite.ScanLine(12)[12], kBasePixel) << "no trace of the old place";
   EXPECT_LT(BlueOf(list_.Composite.ScanLine(12)[62]), 50);
-  EXPECT_EQ(list_.BaseCopy, base_) << "the base copy stays clean";
+  EXPECT_EQ(list_.Base(), base_) << "the base copy stays clean";
 }
 
 // What Draw must show: the base, every entry in order but the dragged one, then that one.
 Surface ReferenceComposite(EntryList& list, int dragged) {
-  Surface composite = list.BaseCopy;
+  Surface composite = list.Base();
   for (int i = 0; i < list.Count(); ++i) {
     TextLayer& layer = list.GetLayer(i);
     if (i != dragged) layer.DrawTo(composite, layer.PosX, layer.PosY);
@@ -599,7 +599,7 @@ TEST_F(EntryListTest, SetBaseRebasesEveryEntryAndLeavesTheLines) {
   const std::string lines = list_.Lines.GetText();
   Surface larger(300, 200);
   list_.SetBase(larger);
-  EXPECT_EQ(list_.BaseCopy, larger);
+  EXPECT_EQ(list_.Base(), larger);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(list_.GetLayer(i).BaseWidth, 300);
     EXPECT_EQ(list_.GetLayer(i).BaseHeight, 200);
