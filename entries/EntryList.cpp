@@ -29,7 +29,9 @@ void EntryList::SetBase(std::shared_ptr<const Surface> picture) {
   for (auto& layer : layers_) layer->SetBase(*base_);
 }
 
-void EntryList::SetBase(const Surface& picture) { SetBase(std::make_shared<const Surface>(picture)); }
+void EntryList::SetBase(const Surface& picture) {
+  SetBase(std::make_shared<const Surface>(picture));
+}
 
 void EntryList::SetLines(const std::vector<std::string>& lines, const Surface& base) {
   // Read first, kept entries only marked: a line that cannot be read leaves the list whole.

@@ -58,8 +58,8 @@ void CompositionTools::SnapDrag(TextLayer& dragged) {
     if (&layer != &dragged) others.push_back(TextBox(layer));
   }
   const PixelBox box = TextBox(dragged);
-  const SnapResult snapped = SnapBox(box, entries_.Base().Width(), entries_.Base().Height(),
-                                     others, PicturePixels(kSnapScreenPixels));
+  const SnapResult snapped = SnapBox(box, entries_.Base().Width(), entries_.Base().Height(), others,
+                                     PicturePixels(kSnapScreenPixels));
   dragged.PosX += snapped.Left - box.Left;
   dragged.PosY += snapped.Top - box.Top;
   guides_ = snapped.Guides;
