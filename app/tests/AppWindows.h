@@ -105,6 +105,13 @@ class RunningApp {
   }
 };
 
+// A picture of one colour.
+inline Surface Filled(int width, int height, Pixel pixel) {
+  Surface picture(width, height);
+  picture.Fill(pixel);
+  return picture;
+}
+
 // Whether every pixel is white (the fourth byte aside).
 inline bool AllWhite(const Surface& bitmap) {
   for (int y = 0; y < bitmap.Height(); ++y) {

@@ -7,19 +7,10 @@
 
 #include "app/document/CaptionDocument.h"
 #include "app/tests/AppTestMain.h"
+#include "app/tests/AppWindows.h"
 #include "platform/DefaultPicture.h"
 #include "platform/JpegCodec.h"
 #include "support/AppError.h"
-
-namespace {
-
-Surface Filled(int width, int height, Pixel pixel) {
-  Surface picture(width, height);
-  picture.Fill(pixel);
-  return picture;
-}
-
-}  // namespace
 
 class DocumentTest : public QObject {
   Q_OBJECT

@@ -23,16 +23,6 @@
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 
-namespace {
-
-Surface Filled(int width, int height, Pixel pixel) {
-  Surface picture(width, height);
-  picture.Fill(pixel);
-  return picture;
-}
-
-}  // namespace
-
 class PreviewTest : public QObject {
   Q_OBJECT
 

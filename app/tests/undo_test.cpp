@@ -10,17 +10,6 @@
 #include "app/widgets/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
-namespace {
-
-Surface Filled(int width, int height, Pixel pixel) {
-  Surface picture;
-  picture.SetSize32(width, height);
-  picture.Fill(pixel);
-  return picture;
-}
-
-}  // namespace
-
 class UndoTest : public QObject {
   Q_OBJECT
 
