@@ -41,56 +41,79 @@ constexpr int64_t kSplitPixels = 256 * 1024;
 
 }  // namespace
 
-bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason) {
+struct SrgbConversion::Handles {
+  ContextHandle Context;
+  ProfileHandle Source;
+  ProfileHandle Srgb;
+  TransformHandle Transform;
+};
+
+SrgbConversion::SrgbConversion(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
+SrgbConversion::~SrgbConversion() = default;
+
+std::unique_ptr<SrgbConversion> SrgbConversion::ForProfile(const uint8_t* profile, size_t size,
+                                                           QString* reason) {
   auto refuse = [&](const QString& why) {
     if (reason != nullptr) *reason = why;
-    return false;
+    return nullptr;
   };
   if (profile == nullptr || size < 132 || size > UINT32_MAX) {
     return refuse(QStringLiteral("色のプロファイルが短すぎます。"));
   }
+  auto handles = std::make_unique<Handles>();
   // A context of its own, so that the handler is this conversion's and threads do not meet.
-  const ContextHandle context(cmsCreateContext(nullptr, nullptr));
-  if (!context) return refuse(QStringLiteral("メモリーが足りません。"));
-  cmsSetLogErrorHandlerTHR(context.get(), IgnoreError);
-  const ProfileHandle source(
-      cmsOpenProfileFromMemTHR(context.get(), profile, static_cast<cmsUInt32Number>(size)));
-  if (!source) return refuse(QStringLiteral("色のプロファイルが壊れています。"));
+  handles->Context.reset(cmsCreateContext(nullptr, nullptr));
+  if (!handles->Context) return refuse(QStringLiteral("メモリーが足りません。"));
+  cmsContext context = handles->Context.get();
+  cmsSetLogErrorHandlerTHR(context, IgnoreError);
+  handles->Source.reset(
+      cmsOpenProfileFromMemTHR(context, profile, static_cast<cmsUInt32Number>(size)));
+  if (!handles->Source) return refuse(QStringLiteral("色のプロファイルが壊れています。"));
   // The signatures are the profile's own four bytes, any value at all: held as numbers, not
   // as the enumerations Little CMS returns them as.
-  const cmsUInt32Number space = cmsGetColorSpace(source.get());
+  const cmsUInt32Number space = cmsGetColorSpace(handles->Source.get());
   if (space != cmsSigRgbData && space != cmsSigGrayData) {
     return refuse(QStringLiteral("RGB でもグレーでもない色のプロファイルです。"));
   }
-  const cmsUInt32Number kind = cmsGetDeviceClass(source.get());
+  const cmsUInt32Number kind = cmsGetDeviceClass(handles->Source.get());
   if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
     return refuse(QStringLiteral("画像の色を表すプロファイルではありません。"));
   }
-  const ProfileHandle srgb(cmsCreate_sRGBProfileTHR(context.get()));
-  if (!srgb) return refuse(QStringLiteral("メモリーが足りません。"));
-  const TransformHandle transform(cmsCreateTransformTHR(
-      context.get(), source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb, srgb.get(),
-      kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
-  if (!transform) return refuse(QStringLiteral("色のプロファイルを使えません。"));
-  if (picture.Empty()) return true;
+  handles->Srgb.reset(cmsCreate_sRGBProfileTHR(context));
+  if (!handles->Srgb) return refuse(QStringLiteral("メモリーが足りません。"));
+  // Without the cache, one transform may run on two threads at once.
+  handles->Transform.reset(cmsCreateTransformTHR(
+      context, handles->Source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb,
+      handles->Srgb.get(), kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+  if (!handles->Transform) return refuse(QStringLiteral("色のプロファイルを使えません。"));
+  return std::unique_ptr<SrgbConversion>(new SrgbConversion(std::move(handles)));
+}
 
+void SrgbConversion::ConvertRows(Surface& picture, int first, int last) const {
   // Each row in place: the formats have the same size, and Little CMS reads a pixel before
-  // it writes it. Without the cache, one transform may run on two threads at once.
+  // it writes it.
+  const auto width = static_cast<cmsUInt32Number>(picture.Width());
+  for (int y = first; y < last; ++y) {
+    Pixel* row = picture.ScanLine(y);
+    cmsDoTransform(handles_->Transform.get(), row, row, width);
+  }
+}
+
+bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason) {
+  const std::unique_ptr<SrgbConversion> conversion =
+      SrgbConversion::ForProfile(profile, size, reason);
+  if (!conversion) return false;
+  if (picture.Empty()) return true;
   const int width = picture.Width();
-  auto convertRows = [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      Pixel* row = picture.ScanLine(y);
-      cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
-    }
-  };
   const int height = picture.Height();
   if (int64_t{width} * height >= kSplitPixels && height >= 2 &&
       std::thread::hardware_concurrency() >= 2) {
-    std::thread upper(convertRows, 0, height / 2);
-    convertRows(height / 2, height);
+    std::thread upper([&] { conversion->ConvertRows(picture, 0, height / 2); });
+    conversion->ConvertRows(picture, height / 2, height);
     upper.join();
   } else {
-    convertRows(0, height);
+    conversion->ConvertRows(picture, 0, height);
   }
   return true;
 }

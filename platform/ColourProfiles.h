@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/Surface.h"
@@ -18,6 +19,27 @@
 // *reason (when given) then says why, in Japanese. The fourth byte of every pixel stays.
 bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size,
                    QString* reason = nullptr);
+
+// The conversion ConvertToSrgb makes, made once for a profile so that rows can be converted
+// as they come: the JPEG reader converts the rows it has decoded on a second thread while it
+// decodes the rest. ConvertRows may run on several threads at once, on different rows.
+class SrgbConversion {
+ public:
+  // Nothing for a profile ConvertToSrgb refuses; *reason (when given) then says why.
+  static std::unique_ptr<SrgbConversion> ForProfile(const uint8_t* profile, size_t size,
+                                                    QString* reason = nullptr);
+  ~SrgbConversion();
+  SrgbConversion(const SrgbConversion&) = delete;
+  SrgbConversion& operator=(const SrgbConversion&) = delete;
+
+  // Converts rows first .. last - 1 of the picture in place; the fourth bytes stay.
+  void ConvertRows(Surface& picture, int first, int last) const;
+
+ private:
+  struct Handles;
+  explicit SrgbConversion(std::unique_ptr<Handles> handles);
+  std::unique_ptr<Handles> handles_;
+};
 
 // The sRGB profile (Little CMS's own, a few hundred bytes, dated 2026-01-01 so that it is
 // the same bytes in every run), for saved pictures that carry their colour space.

@@ -13,10 +13,14 @@
 #include <QFile>
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <csetjmp>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/ColourProfiles.h"
 #include "platform/ExifOrientation.h"
@@ -221,6 +225,67 @@ void SkipChunks(j_decompress_ptr cinfo, long count) {
 
 void TermChunkSource(j_decompress_ptr) {}
 
+// Converts the rows the decoder has finished to sRGB on a thread of its own while the
+// decoder goes on with the next ones; the picture's memory may be replaced only after Drain.
+class BandConverter {
+ public:
+  BandConverter(const SrgbConversion& conversion, Surface& picture)
+      : conversion_(conversion), picture_(picture), thread_([this] { Run(); }) {}
+  ~BandConverter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  BandConverter(const BandConverter&) = delete;
+  BandConverter& operator=(const BandConverter&) = delete;
+
+  // Rows 0 .. rows - 1 are decoded.
+  void RowsReady(int rows) {
+    {
+      std::lock_guard lock(mutex_);
+      ready_ = rows;
+    }
+    wake_.notify_one();
+  }
+  // Returns when every row made ready is converted.
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return converted_ == ready_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || ready_ > converted_; });
+      if (ready_ == converted_) return;  // stopped with nothing left
+      const int first = converted_;
+      const int last = ready_;
+      lock.unlock();
+      conversion_.ConvertRows(picture_, first, last);
+      lock.lock();
+      converted_ = last;
+      done_.notify_all();
+    }
+  }
+
+  const SrgbConversion& conversion_;
+  Surface& picture_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  int ready_ = 0;
+  int converted_ = 0;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts when everything above is set
+};
+
+// Rows are handed to the converter in bands of this many.
+constexpr int kBandRows = 32;
+
 struct JpegDecoder {
   jpeg_decompress_struct cinfo{};
   JpegErrorManager err{};
@@ -231,7 +296,8 @@ struct JpegDecoder {
   JSAMPARRAY row = nullptr;
   ChunkSource source{};
   bool keepExtras = false;
-  JOCTET* profile = nullptr;  // the colour profile libjpeg put together (malloc'd)
+  BandConverter* bands = nullptr;  // converts the decoded rows to sRGB meanwhile, when set
+  JOCTET* profile = nullptr;       // the colour profile libjpeg put together (malloc'd)
   unsigned int profileSize = 0;
 
   JpegDecoder() { cinfo.err = &err.pub; }
@@ -380,7 +446,9 @@ void ReadRowsStep(void* work) {
     const int y = static_cast<int>(c.output_scanline);
     jpeg_read_scanlines(&c, d.row, 1);
     ConvertRow(d.row[0], d.target->ScanLine(y), width, d.kind);
+    if (d.bands != nullptr && (y + 1) % kBandRows == 0) d.bands->RowsReady(y + 1);
   }
+  if (d.bands != nullptr) d.bands->RowsReady(static_cast<int>(c.output_scanline));
 }
 
 void FinishStep(void* work) {
@@ -395,6 +463,9 @@ void FinishStep(void* work) {
 int64_t ArithmeticPixelLimit(size_t fileSize) {
   return (int64_t{4} << 20) + int64_t(std::min(fileSize, size_t{1} << 40)) * 4096;
 }
+
+// Pictures this large with a colour profile are converted while they are decoded.
+constexpr int64_t kBandedConversionPixels = 256 * 1024;
 
 int FirstSurfaceRows(size_t fileSize, int64_t width, int64_t height) {
   const uint64_t bytes = kSurfaceBytesFloor + uint64_t{std::min(fileSize, size_t{1} << 40)} * 2048;
@@ -600,9 +671,19 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
     ThrowUnreadablePicture(path != nullptr ? *path : QString(),
                            QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
   }
+  // A large picture with a profile is converted to sRGB band by band on a second thread
+  // while it is decoded; a profile that cannot be used is left to FinishOpenedPicture.
+  std::unique_ptr<SrgbConversion> conversion;
+  if (!found.IccProfile.empty() && width * height >= kBandedConversionPixels &&
+      std::thread::hardware_concurrency() >= 2) {
+    conversion = SrgbConversion::ForProfile(found.IccProfile.data(), found.IccProfile.size());
+  }
   // Decoded into a surface of its own, so that a failure leaves the caller's picture as it was.
   Surface decoded(static_cast<int>(width), FirstSurfaceRows(size, width, height));
   d.target = &decoded;
+  // Made after the surface and gone before it: the converter stops before the rows go.
+  std::optional<BandConverter> bands;
+  if (conversion) d.bands = &bands.emplace(*conversion, decoded);
   if (!Guarded(d.err, StartStep, &d)) {
     ThrowJpegError(d.err.code, path);
   }
@@ -611,10 +692,15 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
       ThrowJpegError(d.err.code, path);
     }
     if (d.cinfo.output_scanline >= d.cinfo.output_height) break;
+    if (bands) bands->Drain();
     Grow(decoded, static_cast<int>(height));
   }
   if (!Guarded(d.err, FinishStep, &d)) {
     ThrowJpegError(d.err.code, path);
+  }
+  if (bands) {
+    bands->Drain();
+    found.InSrgb = true;
   }
   picture = std::move(decoded);
   if (extras != nullptr) *extras = std::move(found);

@@ -7,7 +7,7 @@
 
 void FinishOpenedPicture(Surface& picture, const PictureExtras& extras, const QString& name,
                          QString* notice) {
-  if (!extras.IccProfile.empty()) {
+  if (!extras.IccProfile.empty() && !extras.InSrgb) {
     QString reason;
     if (!ConvertToSrgb(picture, extras.IccProfile.data(), extras.IccProfile.size(), &reason) &&
         notice != nullptr) {

@@ -18,6 +18,9 @@ struct PictureExtras {
   int Orientation = 1;
   // The embedded ICC profile as the file holds it; empty: none, the pixels are sRGB.
   std::vector<uint8_t> IccProfile;
+  // The reader has already converted the pixels from the profile to sRGB (the JPEG reader
+  // does so while it decodes a large picture).
+  bool InSrgb = false;
 };
 
 // Turns the picture upright by the orientation and converts its colours from the embedded

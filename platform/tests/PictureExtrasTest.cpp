@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/ColourProfiles.h"
 #include "platform/ExifOrientation.h"
@@ -421,6 +422,42 @@ TEST(OpenedProfileTest, ABrokenProfileOpensAsSrgbWithANotice) {
         QStringLiteral("画像ファイル \"/photos/写真.jpg\" の色のプロファイルを使えないため、sRGB "
                        "として開きました。")))
         << notice.toStdString();
+  }
+}
+
+// A large JPEG with a profile is converted band by band on a second thread while it is
+// decoded: the same bytes as converting the decoded picture afterwards. A profile that
+// cannot be used is still left to FinishOpenedPicture, which tells of it.
+TEST(OpenedProfileTest, LargeJpegsConvertWhileTheyDecodeAsAfterwards) {
+  Surface large(1024, 300);  // 307,200 pixels: converted while decoding
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 1024; ++x) large.ScanLine(y)[x] = Rgb(x % 256, y % 256, (x + y) % 256);
+  }
+  const struct {
+    const char* what;
+    Surface picture;
+    Bytes profile;
+    bool converted;  // while decoding, where there is a second processor
+  } cases[] = {
+      {"large", large, DisplayP3LikeProfile(), true},
+      {"small", Flat(Rgb(40, 180, 60)), DisplayP3LikeProfile(), false},
+      {"large, broken profile", large, Bytes(700, 0x33), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = TaggedJpeg(c.picture, {}, c.profile);
+    Surface expected;
+    DecodeJpeg(file.data(), file.size(), expected);
+    const bool usable = ConvertToSrgb(expected, c.profile.data(), c.profile.size());
+
+    Surface opened;
+    PictureExtras extras;
+    DecodeJpeg(file.data(), file.size(), opened, &extras);
+    EXPECT_EQ(extras.InSrgb, c.converted && std::thread::hardware_concurrency() >= 2);
+    QString notice;
+    FinishOpenedPicture(opened, extras, {}, &notice);
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(notice.isEmpty(), usable);
   }
 }
 
