@@ -96,8 +96,8 @@ void MainWindow::tbSaveImageClick() {
     // ".avif" AVIF, else BMP), so that the file is what its name says.
     const PictureFormat format = SaveFormatForPath(name);
     const SaveChoices choices = ChoicesFor(format, choice->Jpeg, choice->Web);
-    Frame->FlushRedraw();
-    const Surface& composed = Frame->PictureView->Bitmap();
+    // The picture the dialog was shown: nothing redraws while it is open.
+    const Surface& composed = *request.Picture;
     SavePicture(composed, name, choices);
     pictures.LastPicture = name;
     pictures.LastSaved = name;

@@ -226,7 +226,7 @@ void SkipChunks(j_decompress_ptr cinfo, long count) {
 void TermChunkSource(j_decompress_ptr) {}
 
 // Converts the rows the decoder has finished to sRGB on a thread of its own while the
-// decoder goes on with the next ones; the picture's memory may be replaced only after Drain.
+// decoder goes on with the next ones. The picture's rows must stay where they are meanwhile.
 class BandConverter {
  public:
   BandConverter(const SrgbConversion& conversion, Surface& picture)
@@ -671,16 +671,17 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
     ThrowUnreadablePicture(path != nullptr ? *path : QString(),
                            QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
   }
-  // A large picture with a profile is converted to sRGB band by band on a second thread
-  // while it is decoded; a profile that cannot be used is left to FinishOpenedPicture.
-  std::unique_ptr<SrgbConversion> conversion;
-  if (!found.IccProfile.empty() && width * height >= kBandedConversionPixels &&
-      std::thread::hardware_concurrency() >= 2) {
-    conversion = SrgbConversion::ForProfile(found.IccProfile.data(), found.IccProfile.size());
-  }
   // Decoded into a surface of its own, so that a failure leaves the caller's picture as it was.
   Surface decoded(static_cast<int>(width), FirstSurfaceRows(size, width, height));
   d.target = &decoded;
+  // A large picture with a profile is converted to sRGB band by band on a second thread
+  // while it is decoded, when its surface has room for every row from the start (one that
+  // must grow is converted afterwards, as is one whose profile cannot be used).
+  std::unique_ptr<SrgbConversion> conversion;
+  if (!found.IccProfile.empty() && width * height >= kBandedConversionPixels &&
+      decoded.Height() == height && std::thread::hardware_concurrency() >= 2) {
+    conversion = SrgbConversion::ForProfile(found.IccProfile.data(), found.IccProfile.size());
+  }
   // Made after the surface and gone before it: the converter stops before the rows go.
   std::optional<BandConverter> bands;
   if (conversion) d.bands = &bands.emplace(*conversion, decoded);
@@ -692,7 +693,6 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
       ThrowJpegError(d.err.code, path);
     }
     if (d.cinfo.output_scanline >= d.cinfo.output_height) break;
-    if (bands) bands->Drain();
     Grow(decoded, static_cast<int>(height));
   }
   if (!Guarded(d.err, FinishStep, &d)) {

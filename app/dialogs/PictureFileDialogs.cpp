@@ -70,6 +70,20 @@ PicturePreview* AddPicturePreview(QFileDialog& dialog) {
   return preview;
 }
 
+namespace {
+
+// A quality box of 1 to 100, JPEG's range and WebP's and AVIF's alike.
+QSpinBox* QualityBox(const char* name, int value, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setRange(JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
+  box->setValue(value);
+  box->setToolTip(QStringLiteral("100 が最高画質、小さいほどファイルが小さくなります"));
+  return box;
+}
+
+}  // namespace
+
 QString SamplingText(JpegOptions::Sampling sampling) {
   return sampling == JpegOptions::Sampling::Yuv444 ? QStringLiteral("4:4:4")
                                                    : QStringLiteral("4:2:0");
@@ -85,11 +99,7 @@ JpegOptionsBox::JpegOptionsBox(const JpegOptions& options, QWidget* parent) : QW
   setObjectName(QStringLiteral("JpegOptions"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  Quality = new QSpinBox(this);
-  Quality->setObjectName(QStringLiteral("JpegQuality"));
-  Quality->setRange(JpegOptions::kMinQuality, JpegOptions::kMaxQuality);
-  Quality->setValue(options.Quality);
-  Quality->setToolTip(QStringLiteral("100 が最高画質、小さいほどファイルが小さくなります"));
+  Quality = QualityBox("JpegQuality", options.Quality, this);
   Sampling = new QComboBox(this);
   Sampling->setObjectName(QStringLiteral("JpegSampling"));
   Sampling->addItem(QStringLiteral("4:2:0（標準）"), int(JpegOptions::Sampling::Yuv420));
@@ -143,15 +153,6 @@ QString FormatName(PictureFormat format) {
       break;
   }
   return QStringLiteral("BMP");
-}
-
-QSpinBox* QualityBox(const char* name, int value, QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setRange(1, 100);
-  box->setValue(value);
-  box->setToolTip(QStringLiteral("100 が最高画質、小さいほどファイルが小さくなります"));
-  return box;
 }
 
 }  // namespace

@@ -67,7 +67,6 @@ SaveChoices ChoicesFor(PictureFormat format, const JpegOptions& jpeg, const WebS
   choices.EmbedSrgb = web.EmbedSrgb;
   if (format == PictureFormat::Webp) choices.Quality = web.WebpQuality;
   if (format == PictureFormat::Avif) choices.Quality = web.AvifQuality;
-  if (format == PictureFormat::Png || format == PictureFormat::Bmp) choices.Quality = 0;
   return choices;
 }
 

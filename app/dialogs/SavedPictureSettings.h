@@ -30,7 +30,8 @@ WebSaveOptions StoredWebSaveOptions(SettingsFile& settings);
 void StoreWebSaveOptions(SettingsFile& settings, const WebSaveOptions& options);
 
 // How a picture of the format is saved with the dialog's choices: JPEG with its options,
-// WebP and AVIF at their quality, every format but BMP with the sRGB profile when chosen.
+// WebP and AVIF at their quality (PNG and BMP have none), every format but BMP with the sRGB
+// profile when chosen.
 SaveChoices ChoicesFor(PictureFormat format, const JpegOptions& jpeg, const WebSaveOptions& web);
 
 // The half-size copy's name: "banner@1x.webp" for "banner.webp", "banner@1x" for "banner".

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QtTest>
@@ -102,8 +103,13 @@ class PictureDialogsTest : public QObject {
     QString directory;
     int quality = 0;
     QString sampling;
+    QString size = QStringLiteral("no label");
     WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
       directory = dialog->directory().absolutePath();
+      // Without a picture to encode, no size is shown.
+      if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("EstimatedSize"))) {
+        size = label->text();
+      }
       auto* qualityBox = dialog->findChild<QSpinBox*>(QStringLiteral("JpegQuality"));
       auto* samplingBox = dialog->findChild<QComboBox*>(QStringLiteral("JpegSampling"));
       if (qualityBox != nullptr && samplingBox != nullptr) {
@@ -121,6 +127,7 @@ class PictureDialogsTest : public QObject {
     QVERIFY(choice.has_value());
     QCOMPARE(choice->FileName, suggested);
     QCOMPARE(choice->Jpeg, (JpegOptions{60, JpegOptions::Sampling::Yuv420}));
+    QCOMPARE(size, QString());
   }
 
   void suggestedNames_data() {
@@ -206,6 +213,36 @@ class PictureDialogsTest : public QObject {
     QCOMPARE(StoredJpegOptions(settings), JpegOptions{});
     settings.WriteValue("Jpeg.Quality", "1");
     QCOMPARE(StoredJpegOptions(settings).Quality, 1);
+    for (const char* bad : {"0", "101", "x"}) {
+      settings.WriteValue("Webp.Quality", bad);
+      settings.WriteValue("Avif.Quality", bad);
+      settings.WriteValue("Save.EmbedSrgb", bad);
+      settings.WriteValue("Save.OneX", bad);
+      QCOMPARE(StoredWebSaveOptions(settings), WebSaveOptions{});
+    }
+    settings.WriteValue("Webp.Quality", "100");
+    settings.WriteValue("Avif.Quality", "1");
+    QCOMPARE(StoredWebSaveOptions(settings), (WebSaveOptions{100, 1, false, false}));
+  }
+
+  // A picture the chosen format cannot hold: the dialog says so instead of a size.
+  void theSaveDialogSaysWhenTheFormatCannotHoldThePicture() {
+    QTemporaryDir folder;
+    IUserDialogs::SaveRequest request;
+    request.SuggestedName = folder.filePath(QStringLiteral("wide.webp"));
+    request.Picture = std::make_shared<const Surface>(16384, 1);
+    QString shown;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      if (auto* size = dialog->findChild<QLabel*>(QStringLiteral("EstimatedSize"))) {
+        QVERIFY(QTest::qWaitFor([&] { return !size->text().contains(QStringLiteral("計算中")); },
+                                30000));
+        shown = size->text();
+      }
+      dialog->reject();
+    });
+    QVERIFY(!QtUserDialogs().SavePicture(request));
+    QVERIFY2(shown.startsWith(QStringLiteral("保存できません: ")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("16,383")), qPrintable(shown));
   }
 
   // The size shown is that of the picture saved as the typed name's format with the options

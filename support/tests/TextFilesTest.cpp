@@ -316,9 +316,11 @@ TEST_F(TextFilesTest, TheTemporaryFileIsNamedOnlyAtTheCommit) {
     bool Unnamed;
     bool Exists;
     bool Replace;
+    bool Appears = false;  // another file takes the name while the bytes are written
   };
   const Case cases[] = {{"unnamed, replacing", true, true, true},
                         {"unnamed, new", true, false, true},
+                        {"unnamed, new, replacing one that appears", true, false, true, true},
                         {"unnamed, new only", true, false, false},
                         {"named, replacing", false, true, true},
                         {"named, new only", false, false, false}};
@@ -342,6 +344,7 @@ TEST_F(TextFilesTest, TheTemporaryFileIsNamedOnlyAtTheCommit) {
                       return name.rfind(".banner.jpg.", 0) == 0;
                     }) != writing.end());
       }
+      if (c.Appears) TempFolder::Write(path, "theirs");
       ASSERT_TRUE(file.Commit()) << file.Error();
     }
     EXPECT_EQ(Folder.Names(), std::vector<std::string>{"banner.jpg"});
