@@ -96,14 +96,17 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes, bool overwrite
     if (!overwrite) FailOnExistingFile(path);
   }
 
-  // Another row's failure may take away a folder this row found (it removes only empty
-  // ones it made): the folder is then made again, once.
+  // Another row's failure may take away a folder this row found, between the look and the
+  // making of the folder inside it or of the file (it removes only empty ones it made): the
+  // folders are then made again. Each time takes another row failing at that very moment.
+  constexpr int kAttempts = 8;
   int error = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     MadeFolders folders;
     std::string failed;
     if (const int made = folders.Make(folder, &failed); made != 0) {
       folders.Undo();
+      if (made == ENOENT && attempt + 1 < kAttempts) continue;
       Fail(path, QStringLiteral("フォルダー \"%1\" を作れません。%2")
                      .arg(Shown(QFile::decodeName(failed.c_str())), FileErrorReason(made)));
     }

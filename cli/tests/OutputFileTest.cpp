@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "cli/OutputFile.h"
 #include "support/TextFiles.h"
@@ -179,6 +182,38 @@ TEST(OutputFileTest, UnwritableFolderLeavesNothing) {
   QFile::setPermissions(locked,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_TRUE(Everything(locked).isEmpty());
+}
+
+// Rows run side by side: a row that fails removes the folders it made, which another row
+// may have found a moment before and is about to make its own folder in. That row makes the
+// folder again and writes its picture.
+TEST(OutputFileTest, AFolderTakenAwayByAFailingRowIsMadeAgain) {
+  const QByteArray longName(300, 'x');
+  for (int round = 0; round < 300; ++round) {
+    QTemporaryDir folder;
+    const QString bad = folder.filePath(QStringLiteral("out/bad/") + longName + ".bmp");
+    const QString good = folder.filePath(QStringLiteral("out/good/1.bmp"));
+    std::atomic<int> ready{0};
+    std::string goodError;
+    std::thread failing([&] {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      try {
+        WriteWholeFile(bad, "bad", false);
+      } catch (const OutputError&) {
+      }
+    });
+    ++ready;
+    while (ready < 2) std::this_thread::yield();
+    try {
+      WriteWholeFile(good, "good", false);
+    } catch (const OutputError& error) {
+      goodError = error.what();
+    }
+    failing.join();
+    ASSERT_EQ(goodError, "") << "round " << round;
+    ASSERT_EQ(ReadFile(good), QByteArray("good")) << "round " << round;
+  }
 }
 
 }  // namespace
