@@ -51,15 +51,22 @@ with open(f"{work}/titles.csv", "w", encoding="utf-8") as f:
 PY
 
 command_for() { # jobs
-  echo "rm -rf '$work/out$1' && '$render' '$work/banner.hbproj' --data '$work/titles.csv'" \
+  echo "'$render' '$work/banner.hbproj' --data '$work/titles.csv'" \
        "-o '$work/out$1/{row}.jpg' -j $1 --quiet"
 }
+# Before each timed run, outside its time: the last run's pictures removed and everything
+# written so far on the disk, so that no run pays for the one before.
+clean_for() { # jobs
+  echo "rm -rf '$work/out$1' && sync"
+}
 
-python3 - "$pairs" "$(command_for 1)" "$(command_for 2)" <<'PY'
+python3 - "$pairs" "$(command_for 1)" "$(command_for 2)" "$(clean_for 1)" "$(clean_for 2)" <<'PY'
 import os, statistics, subprocess, sys, time
 pairs, one, two = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+clean = {one: sys.argv[4], two: sys.argv[5]}
 
 def once(cmd):
+    subprocess.run(["bash", "-c", clean[cmd]], check=True)
     start = time.perf_counter()
     proc = subprocess.Popen(["bash", "-c", cmd])
     _, status, usage = os.wait4(proc.pid, 0)
@@ -80,11 +87,17 @@ print(f"  -j 2 is {med(t[0] for t in times[1]) / med(t[0] for t in times[2]):.2f
 PY
 
 if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 1 --runs 5 "$(command_for 1)" "$(command_for 2)"
+  hyperfine --warmup 1 --runs 5 --prepare "$(clean_for 1)" "$(command_for 1)" \
+    --prepare "$(clean_for 2)" "$(command_for 2)"
 else
-  for j in 1 2; do echo "-j $j"; time bash -c "$(command_for "$j")"; done
+  for j in 1 2; do
+    bash -c "$(clean_for "$j")"
+    echo "-j $j"
+    time bash -c "$(command_for "$j")"
+  done
 fi
 for j in 1 2; do
+  bash -c "$(clean_for "$j")"
   /usr/bin/time -f "-j $j: peak memory %M KiB, %e s" bash -c "$(command_for "$j")"
 done
 cmp -s <(cd "$work/out1" && cat $(ls)) <(cd "$work/out2" && cat $(ls)) &&
