@@ -185,7 +185,7 @@ class StartUpTest : public QObject {
     QCOMPARE(app.Main->Document().Entries().Count(), what == QStringLiteral("picture") ? 0 : 1);
   }
 
-  void anEntryRegisteredInTheMainWindowShowsInThePreviewAtOnce() {
+  void anEntryRegisteredInTheMainWindowAppearsInThePreviewAtOnce() {
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
     QVERIFY(&app.Main->Document() == &app.Document);

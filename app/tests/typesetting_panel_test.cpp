@@ -11,7 +11,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/MainWindow.h"
 #include "app/preview/ImageFrame.h"
 #include "app/project/ProjectCommands.h"
 #include "app/tests/AppTestMain.h"
