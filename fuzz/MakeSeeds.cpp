@@ -179,10 +179,10 @@ void JpegSeeds(SeedFolder seeds) {
   const std::vector<uint8_t> own = EncodeJpeg(Gradient(17, 9));
   seeds.Add(own);
   seeds.Add(std::vector<uint8_t>(own.begin(), own.begin() + static_cast<long>(own.size() / 2)));
-  seeds.Add(LibjpegEncoded(16, 16, {1, false, false, 0, 50}));
-  seeds.Add(LibjpegEncoded(24, 8, {3, true, false, 0, 60}));
-  seeds.Add(LibjpegEncoded(24, 8, {3, false, true, 0, 60}));
-  seeds.Add(LibjpegEncoded(40, 24, {3, false, false, 1, 40}));
+  seeds.Add(LibjpegEncoded(16, 16, {1, false, false, 0, 50, {}, {}}));
+  seeds.Add(LibjpegEncoded(24, 8, {3, true, false, 0, 60, {}, {}}));
+  seeds.Add(LibjpegEncoded(24, 8, {3, false, true, 0, 60, {}, {}}));
+  seeds.Add(LibjpegEncoded(40, 24, {3, false, false, 1, 40, {}, {}}));
   seeds.Add(LibjpegEncoded(12, 8, {3, false, false, 0, 70, ExifBlock(6), {}}));
   seeds.Add(LibjpegEncoded(12, 8, {3, false, false, 0, 70, ExifBlock(5), WideGamutProfile()}));
   seeds.Add(LibjpegEncoded(8, 8, {1, false, false, 0, 70, {}, SrgbProfile()}));
@@ -201,8 +201,10 @@ heif_error AppendHeif(heif_context*, const void* data, size_t size, void* userda
   return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// A small HEIC made by libheif's HEVC encoder, with a colour profile when given.
-std::string Heic(int width, int height, const std::vector<uint8_t>& profile) {
+// A small HEIC made by libheif's HEVC encoder, with a colour profile when given, or else
+// with colour code points (an "nclx" box) when primaries are given.
+std::string Heic(int width, int height, const std::vector<uint8_t>& profile, int primaries = 0,
+                 int transfer = 13) {
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   std::string bytes;
@@ -224,12 +226,23 @@ std::string Heic(int width, int height, const std::vector<uint8_t>& profile) {
   if (!profile.empty()) {
     heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
   }
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  heif_color_profile_nclx* nclx = nullptr;
+  if (primaries != 0) {
+    nclx = heif_nclx_color_profile_alloc();
+    heif_nclx_color_profile_set_color_primaries(nclx, static_cast<uint16_t>(primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<uint16_t>(transfer));
+    heif_image_set_nclx_color_profile(image, nclx);
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+  }
   heif_image_handle* handle = nullptr;
-  if (heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok) {
+  if (heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok) {
     heif_writer writer{1, AppendHeif};
     heif_context_write(context, &writer, &bytes);
     heif_image_handle_release(handle);
   }
+  heif_encoding_options_free(options);
+  if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
   heif_image_release(image);
   heif_encoder_release(encoder);
   heif_context_free(context);
@@ -240,6 +253,8 @@ void HeifSeeds(SeedFolder seeds) {
   heif_init(nullptr);
   seeds.Add(Heic(16, 16, {}));
   seeds.Add(Heic(24, 8, WideGamutProfile()));
+  seeds.Add(Heic(16, 8, {}, 12, 13));  // Display P3 by code points
+  seeds.Add(Heic(8, 16, {}, 9, 1));    // BT.2020 with BT.709's curve
 }
 
 void ColourProfileSeeds(SeedFolder seeds) {

@@ -143,3 +143,73 @@ const std::vector<uint8_t>& SrgbProfile() {
   }();
   return bytes;
 }
+
+bool IsConvertibleTransfer(int transfer) {
+  switch (transfer) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 13:
+    case 14:
+    case 15:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<uint8_t> ProfileForCodedColourSpace(const CodedColourSpace& space) {
+  std::vector<uint8_t> saved;
+  if (!IsConvertibleTransfer(space.Transfer)) return saved;
+  // Chromaticities come from the file: each must be a point inside the unit square.
+  for (const double value : {space.RedX, space.RedY, space.GreenX, space.GreenY, space.BlueX,
+                             space.BlueY, space.WhiteX, space.WhiteY}) {
+    if (!(value > 0 && value < 1)) return saved;
+  }
+  cmsContext context = cmsCreateContext(nullptr, nullptr);
+  if (context == nullptr) return saved;
+  cmsSetLogErrorHandlerTHR(context, IgnoreError);
+  // Parametric curve 4: Y = (a X + b)^g for X >= d, else c X.
+  const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  const cmsFloat64Number bt709[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
+  cmsToneCurve* curve = nullptr;
+  switch (space.Transfer) {
+    case 1:
+    case 6:
+    case 14:
+    case 15:
+      curve = cmsBuildParametricToneCurve(context, 4, bt709);
+      break;
+    case 4:
+      curve = cmsBuildGamma(context, 2.2);
+      break;
+    case 5:
+      curve = cmsBuildGamma(context, 2.8);
+      break;
+    case 8:
+      curve = cmsBuildGamma(context, 1.0);
+      break;
+    default:  // 2 and 13
+      curve = cmsBuildParametricToneCurve(context, 4, srgb);
+      break;
+  }
+  const cmsCIExyY white{space.WhiteX, space.WhiteY, 1.0};
+  const cmsCIExyYTRIPLE primaries{{space.RedX, space.RedY, 1.0},
+                                  {space.GreenX, space.GreenY, 1.0},
+                                  {space.BlueX, space.BlueY, 1.0}};
+  cmsToneCurve* const curves[3] = {curve, curve, curve};
+  cmsHPROFILE profile =
+      curve != nullptr ? cmsCreateRGBProfileTHR(context, &white, &primaries, curves) : nullptr;
+  cmsUInt32Number size = 0;
+  if (profile != nullptr && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+    saved.resize(size);
+    if (!cmsSaveProfileToMem(profile, saved.data(), &size)) saved.clear();
+  }
+  if (profile != nullptr) cmsCloseProfile(profile);
+  if (curve != nullptr) cmsFreeToneCurve(curve);
+  cmsDeleteContext(context);
+  return saved;
+}

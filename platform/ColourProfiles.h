@@ -44,3 +44,21 @@ class SrgbConversion {
 // The sRGB profile (Little CMS's own, a few hundred bytes, dated 2026-01-01 so that it is
 // the same bytes in every run), for saved pictures that carry their colour space.
 const std::vector<uint8_t>& SrgbProfile();
+
+// A colour space named by code points (ITU-T H.273) instead of an ICC profile, as HEIF
+// pictures may name theirs in an "nclx" colour box: the primaries and the white as CIE xy
+// chromaticities, and the transfer characteristics' code.
+struct CodedColourSpace {
+  double RedX = 0, RedY = 0, GreenX = 0, GreenY = 0, BlueX = 0, BlueY = 0;
+  double WhiteX = 0, WhiteY = 0;
+  int Transfer = 2;  // 2: unspecified
+};
+
+// The H.273 transfer codes whose curves are built: 1, 6, 14, 15 (BT.709 and its kin), 2
+// (unspecified, taken as sRGB's) and 13 (sRGB), 4 (gamma 2.2), 5 (gamma 2.8) and 8 (linear).
+// The others (the HDR curves PQ and HLG among them) are not converted.
+bool IsConvertibleTransfer(int transfer);
+
+// An RGB ICC profile of the colour space, for ConvertToSrgb; empty when the transfer is not
+// convertible, a chromaticity lies outside (0, 1) or the primaries make no RGB space.
+std::vector<uint8_t> ProfileForCodedColourSpace(const CodedColourSpace& space);

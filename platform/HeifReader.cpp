@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ColourProfiles.h"
 #include "platform/PictureErrors.h"
 
 namespace {
@@ -26,6 +27,9 @@ struct ContextFree {
 };
 struct HandleRelease {
   void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct NclxFree {
+  void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
 };
 struct ImageRelease {
   void operator()(heif_image* image) const { heif_image_release(image); }
@@ -62,6 +66,33 @@ uint32_t OnWhite(uint32_t colour, uint32_t alpha) {
 // picture the program holds. libheif refuses larger ones while it reads the file, before it
 // allocates their pixels.
 constexpr int kMaxSide = 16384;
+
+// A picture that names its colours by code points (an "nclx" box) with primaries other than
+// sRGB's gets the ICC profile of its colour space, so that it is converted like a picture
+// that carries one (a phone's Display P3). sRGB's primaries (BT.709) and unspecified ones stay
+// as they are, as does an HDR transfer (PQ, HLG): nothing is converted for them.
+std::vector<uint8_t> ProfileOfCodedColours(const heif_image_handle* handle) {
+  heif_color_profile_nclx* nclx = nullptr;
+  const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  // Owned before the error is looked at: libheif may hand one over and fail all the same.
+  const std::unique_ptr<heif_color_profile_nclx, NclxFree> owned(nclx);
+  if (error.code != heif_error_Ok || nclx == nullptr) return {};
+  if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+      nclx->color_primaries == heif_color_primaries_unspecified) {
+    return {};
+  }
+  CodedColourSpace space;
+  space.RedX = nclx->color_primary_red_x;
+  space.RedY = nclx->color_primary_red_y;
+  space.GreenX = nclx->color_primary_green_x;
+  space.GreenY = nclx->color_primary_green_y;
+  space.BlueX = nclx->color_primary_blue_x;
+  space.BlueY = nclx->color_primary_blue_y;
+  space.WhiteX = nclx->color_primary_white_x;
+  space.WhiteY = nclx->color_primary_white_y;
+  space.Transfer = static_cast<int>(nclx->transfer_characteristics);
+  return ProfileForCodedColourSpace(space);
+}
 
 }  // namespace
 
@@ -108,6 +139,8 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
         found.IccProfile.clear();
       }
     }
+  } else if (profileType == heif_color_profile_type_nclx) {
+    found.IccProfile = ProfileOfCodedColours(handle.get());
   }
 
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;

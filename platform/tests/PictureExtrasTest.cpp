@@ -7,6 +7,7 @@
 
 #include "platform/ColourProfiles.h"
 #include "platform/ExifOrientation.h"
+#include "platform/HeifReader.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureExtras.h"
 #include "platform/PngReader.h"
@@ -183,6 +184,10 @@ double LinearToSrgb(double v) {
 const Space kAdobe{0.64, 0.33, 0.21, 0.71, 0.15, 0.06, Gamma563};
 const Space kP3{0.680, 0.320, 0.265, 0.690, 0.150, 0.060, SrgbToLinear};
 const Space kSrgb{0.64, 0.33, 0.30, 0.60, 0.15, 0.06, SrgbToLinear};
+double Bt709ToLinear(double v) {
+  return v < 0.081 ? v / 4.5 : std::pow((v + 0.099) / 1.099, 1 / 0.45);
+}
+const Space kBt2020{0.708, 0.292, 0.170, 0.797, 0.131, 0.046, Bt709ToLinear};
 
 // The RGB -> XYZ matrix of primaries with the D65 white.
 void ToXyz(const Space& s, double m[3][3]) {
@@ -422,6 +427,65 @@ TEST(OpenedProfileTest, ABrokenProfileOpensAsSrgbWithANotice) {
         QStringLiteral("画像ファイル \"/photos/写真.jpg\" の色のプロファイルを使えないため、sRGB "
                        "として開きました。")))
         << notice.toStdString();
+  }
+}
+
+// A HEIC that names its colours by code points (an "nclx" box, as phones write them) instead
+// of a profile: wide primaries are converted to sRGB like a profile; sRGB's own primaries,
+// unspecified ones and an HDR curve keep the decoded bytes.
+TEST(OpenedProfileTest, HeicColourCodePointsAreConvertedLikeAProfile) {
+  struct CodedCase {
+    const char* Name;
+    CodedColours Coded;
+    const Space* Math;  // null: not converted
+    int R, G, B;
+  };
+  const CodedCase cases[] = {
+      {"Display P3, sRGB curve", {12, 13}, &kP3, 40, 180, 60},
+      {"Display P3, sRGB curve", {12, 13}, &kP3, 230, 90, 40},
+      {"BT.2020, BT.709 curve", {9, 1}, &kBt2020, 120, 140, 100},
+      {"BT.2020, BT.2020 10-bit curve", {9, 14}, &kBt2020, 200, 60, 90},
+      {"BT.709 primaries", {1, 13}, nullptr, 40, 180, 60},
+      {"unspecified primaries", {2, 13}, nullptr, 40, 180, 60},
+      {"BT.2020 with PQ", {9, 16}, nullptr, 40, 180, 60},
+  };
+  for (const CodedCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Name << " " << c.R << "," << c.G << "," << c.B);
+    const Bytes file = Heic(Flat(Rgb(c.R, c.G, c.B)), {}, c.Coded);
+    Surface opened;
+    PictureExtras extras;
+    DecodeHeif(file.data(), file.size(), opened, {}, &extras);
+    EXPECT_EQ(extras.IccProfile.empty(), c.Math == nullptr);
+    const Surface decoded = opened;
+    QString notice;
+    FinishOpenedPicture(opened, extras, QStringLiteral("a.heic"), &notice);
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+    if (c.Math == nullptr) {
+      EXPECT_EQ(opened, decoded);
+      ExpectNear(opened.ScanLine(4)[8], {double(c.R), double(c.G), double(c.B)}, 3);
+    } else {
+      ExpectNear(opened.ScanLine(4)[8], ExpectedSrgb(*c.Math, c.R, c.G, c.B), 3);
+    }
+  }
+}
+
+TEST(CodedColourSpaceTest, OnlyKnownCurvesMakeAProfile) {
+  CodedColourSpace p3{0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290, 13};
+  EXPECT_FALSE(ProfileForCodedColourSpace(p3).empty());
+  for (const int transfer : {16, 18, 0, 3, 99}) {
+    p3.Transfer = transfer;
+    EXPECT_TRUE(ProfileForCodedColourSpace(p3).empty()) << transfer;
+  }
+  // Primaries that make no RGB space: all on one point, unknown (zeros), out of range.
+  const CodedColourSpace bad[] = {
+      {0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3127, 0.3290, 13},
+      {0, 0, 0, 0, 0, 0, 0, 0, 13},
+      {0.68, 0.32, 0.265, 0.69, 0.15, 0.06, 0.3127, 0, 13},
+      {0.68, 0.32, 0.265, 0.69, 0.15, 0.06, 0.3127, std::nan(""), 13},
+      {1.5, 0.32, 0.265, 0.69, 0.15, 0.06, 0.3127, 0.3290, 13},
+  };
+  for (const CodedColourSpace& space : bad) {
+    EXPECT_TRUE(ProfileForCodedColourSpace(space).empty()) << space.RedX << " " << space.WhiteY;
   }
 }
 

@@ -201,9 +201,15 @@ struct HeifWriter {
   }
 };
 
+// The colour code points (ITU-T H.273) a HEIC may name instead of a profile.
+struct CodedColours {
+  int Primaries = 0;  // 0: no "nclx" box of the test's own
+  int Transfer = 13;  // sRGB's
+};
+
 // A HEIC of the picture made by libheif's HEVC encoder, colour at full resolution, with the
-// colour profile when given.
-inline Bytes Heic(const Surface& picture, const Bytes& profile = {}) {
+// colour profile or the colour code points when given.
+inline Bytes Heic(const Surface& picture, const Bytes& profile = {}, CodedColours coded = {}) {
   heif_init(nullptr);
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
@@ -228,8 +234,23 @@ inline Bytes Heic(const Surface& picture, const Bytes& profile = {}) {
   if (!profile.empty()) {
     heif_image_set_raw_color_profile(image, "prof", profile.data(), profile.size());
   }
+  // libheif writes no "nclx" box unless asked to (older macOS refused pictures with one).
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  heif_color_profile_nclx* nclx = nullptr;
+  if (coded.Primaries != 0) {
+    nclx = heif_nclx_color_profile_alloc();
+    heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(coded.Primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, uint16_t(coded.Transfer));
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, 1);  // BT.709's
+    nclx->full_range_flag = 1;
+    heif_image_set_nclx_color_profile(image, nclx);
+    options->output_nclx_profile = nclx;
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+  }
   heif_image_handle* handle = nullptr;
-  heif_context_encode_image(context, image, encoder, nullptr, &handle);
+  heif_context_encode_image(context, image, encoder, options, &handle);
+  heif_encoding_options_free(options);
+  if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
   Bytes bytes;
   heif_writer writer{1, HeifWriter::Write};
   heif_context_write(context, &writer, &bytes);
