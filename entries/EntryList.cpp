@@ -126,19 +126,23 @@ void EntryList::Change(int index, TextLayer& layer, int x, int y) {
 }
 
 void EntryList::Draw(IPictureTarget* target) {
+  Surface* const canvas = target != nullptr ? target->Canvas() : nullptr;
+  Surface& out = canvas != nullptr ? *canvas : Composite;
   const bool dragging = Dragging && Selected >= 0 && Selected < Count();
   if (dragging) {
     if (!DragBackgroundFits()) MakeDragBackground();
-    Composite.Assign(dragBackground_);
+    out.Assign(dragBackground_);
     // The dragged entry lies on top of every other entry until it is dropped.
     TextLayer& layer = *layers_[Selected];
-    layer.DrawTo(Composite, layer.PosX, layer.PosY);
+    layer.DrawTo(out, layer.PosX, layer.PosY);
   } else {
     dragBackgroundValid_ = false;
-    Composite.Assign(*base_);
-    for (auto& layer : layers_) layer->DrawTo(Composite, layer->PosX, layer->PosY);
+    out.Assign(*base_);
+    for (auto& layer : layers_) layer->DrawTo(out, layer->PosX, layer->PosY);
   }
-  if (target != nullptr) target->ShowComposite(Composite);
+  if (canvas != nullptr) Composite = Surface();
+  picture_ = &out;
+  if (target != nullptr) target->ShowComposite(out);
 }
 
 bool EntryList::DragBackgroundFits() const {

@@ -13,6 +13,10 @@
 class IPictureTarget {
  public:
   virtual ~IPictureTarget() = default;
+  // The surface Draw composites into, or null for the list's own Composite. A target that
+  // shows the picture gives the surface it shows, so that the picture is held once.
+  virtual Surface* Canvas() { return nullptr; }
+  // composite is Canvas() when the target gave one.
   virtual void ShowComposite(const Surface& composite) = 0;
 };
 
@@ -52,7 +56,11 @@ class EntryList {
   void Delete(int index);  // an invalid index is ignored
   // An invalid index is ignored; a caption that cannot be drawn throws and changes nothing.
   void Change(int index, TextLayer& layer, int x, int y);
-  void Draw(IPictureTarget* target);  // target may be null
+  // Composites the entries onto the base, into the target's canvas when it gives one (the
+  // list's own Composite is then emptied), else into Composite. target may be null.
+  void Draw(IPictureTarget* target);
+  // The picture the last Draw made: the target's canvas or Composite.
+  const Surface& Picture() const { return *picture_; }
   void PickAt(int x, int y);
   TextLayer& GetLayer(int index);  // EAppError "リストのインデックスが範囲を超えています (%d)"
   void RebuildLines();
@@ -60,6 +68,7 @@ class EntryList {
  private:
   std::vector<std::unique_ptr<TextLayer>> layers_;
   std::shared_ptr<const Surface> base_;
+  const Surface* picture_ = &Composite;
 
   // A drag redraws on every mouse move while only the dragged entry moves: the other entries
   // are composited onto the base once per drag and each redraw starts from that picture.

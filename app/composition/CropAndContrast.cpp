@@ -184,7 +184,7 @@ void CompositionTools::UpdateChecks() {
     TextLayer& layer = entries_.GetLayer(i);
     EntryCheck& check = checks[static_cast<size_t>(i)];
     if (contrast) {
-      check.Contrast = EntryContrast(layer, entries_.Composite);
+      check.Contrast = EntryContrast(layer, entries_.Picture());
       check.ContrastLow = check.Contrast && *check.Contrast < RequiredContrast(layer.Font.Size);
     }
     const PixelBox ink = InkBox(layer);

@@ -106,7 +106,11 @@ void ImageFrame::RedrawNow() {
   if (Redrawn) Redrawn();
 }
 
-void ImageFrame::ShowComposite(const Surface& composite) { PictureView->Bitmap() = composite; }
+Surface* ImageFrame::Canvas() { return &PictureView->Bitmap(); }
+
+void ImageFrame::ShowComposite(const Surface& composite) {
+  if (&composite != &PictureView->Bitmap()) PictureView->Bitmap() = composite;
+}
 
 double ImageFrame::zoom() const { return PictureView->Zoom(); }
 

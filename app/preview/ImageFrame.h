@@ -51,6 +51,8 @@ class ImageFrame : public QFrame, public IPictureTarget {
   QPointF ToImage(QPointF picturePoint) const;
 
   // IPictureTarget: the composite becomes PictureView's bitmap.
+  // The entries are composited straight into the picture the view shows.
+  Surface* Canvas() override;
   void ShowComposite(const Surface& composite) override;
 
   // Hooks of the composition aids (each may be empty): a drag step, after the entry has

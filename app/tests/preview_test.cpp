@@ -132,6 +132,26 @@ class PreviewTest : public QObject {
     QVERIFY(Picture()->Bitmap() == entries.Composite);
   }
 
+  // The entries are drawn straight into the picture the preview shows, so the window holds
+  // the finished picture once (a large photo's worth of memory), through a drag too; that
+  // picture is what a fresh composite gives.
+  void theFinishedPictureIsHeldOnce() {
+    Register(50, 20);
+    EntryList& entries = Main().Document().Entries();
+    const auto heldOnce = [&] {
+      return entries.Composite.Width() == 0 && &entries.Picture() == &Picture()->Bitmap();
+    };
+    QVERIFY(heldOnce());
+    Press(QPoint(80, 50));
+    Move(QPoint(200, 60));
+    QVERIFY(heldOnce());
+    Release(QPoint(200, 60));
+    QVERIFY(heldOnce());
+    const Surface shown = Picture()->Bitmap();
+    entries.Draw(nullptr);
+    QVERIFY(shown == entries.Composite);
+  }
+
   void aSlowDragToTheTopLeftStopsAtThree() {
     Register(50, 20);
     Press(QPoint(80, 50));

@@ -74,6 +74,14 @@ class FakeTarget : public IPictureTarget {
   }
 };
 
+// A target that gives the surface it shows, as the preview does.
+class CanvasTarget : public IPictureTarget {
+ public:
+  Surface Shown;
+  Surface* Canvas() override { return &Shown; }
+  void ShowComposite(const Surface& composite) override { EXPECT_EQ(&composite, &Shown); }
+};
+
 constexpr ColorValue kRed = 0x000000FF;
 constexpr ColorValue kBlue = 0x00FF0000;
 constexpr Pixel kBasePixel = 0x00C0C0C0;
@@ -333,6 +341,22 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawTest, testing::ValuesIn(kDrawCases), [](cons
   }
   return name;
 });
+
+// A target's canvas holds the composite alone: the list's own is emptied, and the last
+// Draw's picture is read from where it was made, then from the list's own again.
+TEST_F(EntryListTest, DrawIntoATargetsCanvasHoldsThePictureOnce) {
+  list_.Add(MakeEntry("AB", 10, 10, kRed));
+  list_.Draw(nullptr);
+  const Surface fresh = list_.Composite;
+  CanvasTarget target;
+  list_.Draw(&target);
+  EXPECT_EQ(target.Shown, fresh);
+  EXPECT_EQ(list_.Composite.Width(), 0);
+  EXPECT_EQ(&list_.Picture(), &target.Shown);
+  list_.Draw(nullptr);
+  EXPECT_EQ(&list_.Picture(), &list_.Composite);
+  EXPECT_EQ(list_.Composite, fresh);
+}
 
 TEST_F(EntryListTest, DrawStartsFromTheBaseEveryTime) {
   list_.Add(MakeEntry("AB", 10, 10));

@@ -420,7 +420,9 @@ TEST_F(OpenPictureFileTest, OpensEveryFormatByContentUprightAndInSrgb) {
     EXPECT_EQ(picture.Width(), c.width);
     EXPECT_EQ(picture.Height(), c.height);
     EXPECT_EQ(notice.contains(path), c.notice) << notice.toStdString();
-    if (!c.notice) EXPECT_TRUE(notice.isEmpty());
+    if (!c.notice) {
+      EXPECT_TRUE(notice.isEmpty());
+    }
   }
 }
 

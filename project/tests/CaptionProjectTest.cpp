@@ -408,7 +408,9 @@ TEST_P(ProjectMovedTest, ThePictureBesideTheProjectIsTriedFirst) {
     ASSERT_TRUE(QDir().mkpath(newRoot + QStringLiteral("/画像")));
     ASSERT_TRUE(QFile::copy(oldRoot + picture, newRoot + picture));
   }
-  if (!c.KeepOldPicture) ASSERT_TRUE(QFile::remove(oldRoot + picture));
+  if (!c.KeepOldPicture) {
+    ASSERT_TRUE(QFile::remove(oldRoot + picture));
+  }
   EXPECT_EQ(ReadProjectFile(newRoot + QStringLiteral("/作業/p.hbproj")).BasePath,
             c.FoundAtNewPlace ? newRoot + picture : oldRoot + picture);
 }
