@@ -178,18 +178,15 @@ QWidget* MainWindow::CreateTextSettingsTab() {
   auto* styleColumn = Tight(new QVBoxLayout, 0, 3);
   cbFontName2 = MakeFontList(basic, "cbFontName2");
   auto* fontRow = Tight(new QHBoxLayout, 0, 4);
-  fontRow->addWidget(MakeLabel(QStringLiteral("フォント名"), cbFontName2));
-  fontRow->addWidget(cbFontName2, 1);
+  AddLabelled(fontRow, QStringLiteral("フォント名"), cbFontName2, 1);
   styleColumn->addLayout(fontRow);
 
   seFontSize2 = MakeSpin(basic, "seFontSize2", 0, 999, 30, QStringLiteral("999"));
   seLineHeight2 = MakeSpin(basic, "seLineHeight2", 0, 0, 0, QStringLiteral("-999"));
   auto* sizeRow = Tight(new QHBoxLayout, 0, 4);
-  sizeRow->addWidget(MakeLabel(QStringLiteral("文字サイズ"), seFontSize2));
-  sizeRow->addWidget(seFontSize2);
+  AddLabelled(sizeRow, QStringLiteral("文字サイズ"), seFontSize2);
   sizeRow->addSpacing(8);
-  sizeRow->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight2));
-  sizeRow->addWidget(seLineHeight2);
+  AddLabelled(sizeRow, QStringLiteral("行間"), seLineHeight2);
   sizeRow->addStretch(1);
   styleColumn->addLayout(sizeRow);
 

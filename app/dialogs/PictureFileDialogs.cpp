@@ -16,6 +16,7 @@
 #include <QThreadPool>
 #include <exception>
 
+#include "app/widgets/FormParts.h"
 #include "platform/WholeFiles.h"
 
 PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
@@ -109,15 +110,9 @@ JpegOptionsBox::JpegOptionsBox(const JpegOptions& options, QWidget* parent) : QW
   Sampling->setToolTip(
       QStringLiteral("4:2:0 は色の解像度を半分にします。赤い縁取りが白い文字ににじむときは "
                      "4:4:4 を選んでください"));
-  auto* qualityLabel = new QLabel(QStringLiteral("JPEG 画質(&Q):"), this);
-  qualityLabel->setBuddy(Quality);
-  auto* samplingLabel = new QLabel(QStringLiteral("色の間引き(&C):"), this);
-  samplingLabel->setBuddy(Sampling);
-  row->addWidget(qualityLabel);
-  row->addWidget(Quality);
+  AddLabelled(row, QStringLiteral("JPEG 画質(&Q):"), Quality);
   row->addSpacing(12);
-  row->addWidget(samplingLabel);
-  row->addWidget(Sampling);
+  AddLabelled(row, QStringLiteral("色の間引き(&C):"), Sampling);
   row->addStretch(1);
 }
 
@@ -184,15 +179,9 @@ SaveOptionsBox::SaveOptionsBox(const WebSaveOptions& options,
       QStringLiteral("縦横半分の画像を「名前@1x.拡張子」として同じフォルダーに保存します"));
   EstimatedSize = new QLabel(this);
   EstimatedSize->setObjectName(QStringLiteral("EstimatedSize"));
-  auto* webpLabel = new QLabel(QStringLiteral("WebP 画質(&W):"), this);
-  webpLabel->setBuddy(WebpQuality);
-  auto* avifLabel = new QLabel(QStringLiteral("AVIF 画質(&A):"), this);
-  avifLabel->setBuddy(AvifQuality);
-  row->addWidget(webpLabel);
-  row->addWidget(WebpQuality);
+  AddLabelled(row, QStringLiteral("WebP 画質(&W):"), WebpQuality);
   row->addSpacing(12);
-  row->addWidget(avifLabel);
-  row->addWidget(AvifQuality);
+  AddLabelled(row, QStringLiteral("AVIF 画質(&A):"), AvifQuality);
   row->addSpacing(12);
   row->addWidget(EmbedSrgb);
   row->addWidget(AlsoOneX);

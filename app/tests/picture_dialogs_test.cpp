@@ -41,6 +41,15 @@ QByteArray Bytes(const std::vector<uint8_t>& bytes) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
+// Opens photo through the window's open dialog and registers the panel's entry on it; the
+// picture the preview shows then.
+const Surface& OpenAndRegister(AppWindows& app, TestDialogs& dialogs, const QString& photo) {
+  dialogs.OpenAnswers = {photo};
+  Trigger(*app.Main, "tbOpenImage");
+  Click(*app.Main, "btRegist");
+  return app.Preview->Frame->PictureView->Bitmap();
+}
+
 }  // namespace
 
 class PictureDialogsTest : public QObject {
@@ -164,10 +173,7 @@ class PictureDialogsTest : public QObject {
     {
       TestDialogs dialogs;
       AppWindows app(settingsPath);
-      dialogs.OpenAnswers = {photo};
-      Trigger(*app.Main, "tbOpenImage");
-      Click(*app.Main, "btRegist");
-      const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
+      const Surface& shown = OpenAndRegister(app, dialogs, photo);
 
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{defaultsOut, 1, {}, {}}};
       Trigger(*app.Main, "tbSaveImage");
@@ -331,10 +337,7 @@ class PictureDialogsTest : public QObject {
     {
       TestDialogs dialogs;
       AppWindows app(settingsPath);
-      dialogs.OpenAnswers = {photo};
-      Trigger(*app.Main, "tbOpenImage");
-      Click(*app.Main, "btRegist");
-      const Surface& shown = app.Preview->Frame->PictureView->Bitmap();
+      const Surface& shown = OpenAndRegister(app, dialogs, photo);
       dialogs.SaveAnswers = {IUserDialogs::SaveChoice{out, 1, {}, web}};
       Trigger(*app.Main, "tbSaveImage");
       QVERIFY2(dialogs.Errors.isEmpty(), qPrintable(dialogs.Errors.join(QLatin1Char('\n'))));

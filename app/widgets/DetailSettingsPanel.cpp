@@ -64,8 +64,7 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
   auto* sizeRow = Tight(new QHBoxLayout, 0, 4);
   sizeRow->addWidget(seFontSize);
   sizeRow->addSpacing(10);
-  sizeRow->addWidget(MakeLabel(QStringLiteral("行間"), seLineHeight));
-  sizeRow->addWidget(seLineHeight);
+  AddLabelled(sizeRow, QStringLiteral("行間"), seLineHeight);
   sizeRow->addSpacing(10);
   sizeRow->addWidget(new QLabel(QStringLiteral("文字色"), basic));
   sizeRow->addWidget(pnFontColor);
@@ -78,11 +77,9 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
   seStrPosY->setToolTip(QStringLiteral("登録するときの Y 位置"));
   basicGrid->addWidget(new QLabel(QStringLiteral("表示位置"), basic), 2, 0);
   auto* positionRow = Tight(new QHBoxLayout, 0, 4);
-  positionRow->addWidget(MakeLabel(QStringLiteral("X"), seStrPosX));
-  positionRow->addWidget(seStrPosX);
+  AddLabelled(positionRow, QStringLiteral("X"), seStrPosX);
   positionRow->addSpacing(6);
-  positionRow->addWidget(MakeLabel(QStringLiteral("Y"), seStrPosY));
-  positionRow->addWidget(seStrPosY);
+  AddLabelled(positionRow, QStringLiteral("Y"), seStrPosY);
   positionRow->addSpacing(10);
   cbVertical = new QCheckBox(QStringLiteral("縦書き"), basic);
   cbVertical->setObjectName(QStringLiteral("cbVertical"));
@@ -152,11 +149,9 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
     cell.OfsY->setToolTip(caption + QStringLiteral("の枠の Y 方向のずれ"));
     cell.ColorSwatch = MakePanel(cell.Panel, ("pnFrame" + direction).toLatin1().constData(),
                                  kFormSilver, caption + QStringLiteral("の枠の色"));
-    cellRow->addWidget(MakeLabel(QStringLiteral("X"), cell.OfsX));
-    cellRow->addWidget(cell.OfsX);
+    AddLabelled(cellRow, QStringLiteral("X"), cell.OfsX);
     cellRow->addSpacing(6);
-    cellRow->addWidget(MakeLabel(QStringLiteral("Y"), cell.OfsY));
-    cellRow->addWidget(cell.OfsY);
+    AddLabelled(cellRow, QStringLiteral("Y"), cell.OfsY);
     cellRow->addSpacing(6);
     cellRow->addWidget(cell.ColorSwatch);
     frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignVCenter);

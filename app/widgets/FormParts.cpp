@@ -1,5 +1,6 @@
 #include "app/widgets/FormParts.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,6 +40,11 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy) {
   auto* label = new QLabel(text, buddy->parentWidget());
   label->setBuddy(buddy);
   return label;
+}
+
+void AddLabelled(QBoxLayout* row, const QString& text, QWidget* field, int stretch) {
+  row->addWidget(MakeLabel(text, field));
+  row->addWidget(field, stretch);
 }
 
 QComboBox* MakeFontList(QWidget* parent, const char* name) {

@@ -11,6 +11,7 @@
 class ColorPanel;
 class QComboBox;
 class QGroupBox;
+class QBoxLayout;
 class QLabel;
 class QWidget;
 class SpinEdit;
@@ -27,6 +28,8 @@ SpinEdit* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, 
                    const QString& widest);
 ColorPanel* MakePanel(QWidget* parent, const char* name, ColorValue color, const QString& hint);
 QLabel* MakeLabel(const QString& text, QWidget* buddy);
+// A label for field (its buddy), then field, at the end of a row.
+void AddLabelled(QBoxLayout* row, const QString& text, QWidget* field, int stretch = 0);
 // A font list the user only picks from (FontNameBox).
 QComboBox* MakeFontList(QWidget* parent, const char* name);
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& caption);
