@@ -108,9 +108,8 @@ void ImageFrame::RedrawNow() {
 
 Surface* ImageFrame::Canvas() { return &PictureView->Bitmap(); }
 
-void ImageFrame::ShowComposite(const Surface& composite) {
-  if (&composite != &PictureView->Bitmap()) PictureView->Bitmap() = composite;
-}
+// The composite is the canvas, already in the view; RedrawNow repaints it.
+void ImageFrame::ShowComposite(const Surface&) {}
 
 double ImageFrame::zoom() const { return PictureView->Zoom(); }
 

@@ -188,6 +188,11 @@ double Bt709ToLinear(double v) {
   return v < 0.081 ? v / 4.5 : std::pow((v + 0.099) / 1.099, 1 / 0.45);
 }
 const Space kBt2020{0.708, 0.292, 0.170, 0.797, 0.131, 0.046, Bt709ToLinear};
+const Space kP3Gamma22{
+    0.680, 0.320, 0.265, 0.690, 0.150, 0.060, [](double v) { return std::pow(v, 2.2); }};
+const Space kP3Gamma28{
+    0.680, 0.320, 0.265, 0.690, 0.150, 0.060, [](double v) { return std::pow(v, 2.8); }};
+const Space kP3Linear{0.680, 0.320, 0.265, 0.690, 0.150, 0.060, [](double v) { return v; }};
 
 // The RGB -> XYZ matrix of primaries with the D65 white.
 void ToXyz(const Space& s, double m[3][3]) {
@@ -445,6 +450,9 @@ TEST(OpenedProfileTest, HeicColourCodePointsAreConvertedLikeAProfile) {
       {"Display P3, sRGB curve", {12, 13}, &kP3, 230, 90, 40},
       {"BT.2020, BT.709 curve", {9, 1}, &kBt2020, 120, 140, 100},
       {"BT.2020, BT.2020 10-bit curve", {9, 14}, &kBt2020, 200, 60, 90},
+      {"Display P3, gamma 2.2", {12, 4}, &kP3Gamma22, 20, 20, 20},  // dark: sRGB's curve differs
+      {"Display P3, gamma 2.8", {12, 5}, &kP3Gamma28, 230, 90, 40},
+      {"Display P3, linear", {12, 8}, &kP3Linear, 230, 90, 40},
       {"BT.709 primaries", {1, 13}, nullptr, 40, 180, 60},
       {"unspecified primaries", {2, 13}, nullptr, 40, 180, 60},
       {"BT.2020 with PQ", {9, 16}, nullptr, 40, 180, 60},
