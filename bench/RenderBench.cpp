@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
+#include "render/BlurKernels.h"
 #include "render/Filters.h"
 #include "render/SmoothText.h"
 #include "render/tests/ReferenceKernels.h"
@@ -47,6 +48,18 @@ void BM_BoxBlur(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_BoxBlur)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// The two-row SSE2 kernel, which BoxBlur takes where the processor lacks AVX2.
+void BM_BoxBlurTwoRows(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Surface surface = RandomPicture();
+  for (auto _ : state) {
+    blur::BoxBlurWith(blur::Kernel::kPair, surface, level);
+    benchmark::DoNotOptimize(surface.Bits());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_BoxBlurTwoRows)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 void BM_BoxBlurReference(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));

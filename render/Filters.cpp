@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "render/BlurKernels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -398,54 +400,9 @@ class NarrowBlur {
   const Pixel* entering_ = nullptr;
 };
 
-// Up to this radius every window sum fits 16 bits: 255 (2 r + 1)^2 = 57375 at radius 7.
-constexpr int kPairMaxRadius = 7;
-
-// floor(s / n) for 0 <= s <= 255 n, 2 <= n <= 225, with 16-bit lanes: ((s >> pre) * m) >> 16,
-// then >> shift. With m = ceil(2^(16 + shift) / n) = (2^(16 + shift) + e) / n the result is
-// exact while (255 n - 1) e < 2^(16 + shift) (the largest sum with the largest remainder is the
-// first to carry). Every window size here has such an m below 2^16 except 196 (14 x 14),
-// which is floor(floor(s / 4) / 49).
-struct Divisor16 {
-  uint16_t multiplier = 0;
-  uint8_t shift = 0;
-  uint8_t pre = 0;
-};
-
-constexpr int kMaxWindowPixels = (2 * kPairMaxRadius + 1) * (2 * kPairMaxRadius + 1);
-
-const std::vector<Divisor16>& Divisors16() {
-  static const std::vector<Divisor16> table = [] {
-    std::vector<Divisor16> divisors(kMaxWindowPixels + 1);
-    const auto find = [](uint32_t n, Divisor16& divisor) {
-      for (uint32_t shift = 0; shift <= 8; ++shift) {
-        const uint64_t power = uint64_t{1} << (16 + shift);
-        const uint64_t m = (power + n - 1) / n;
-        if (m >= 65536) break;
-        if ((255 * uint64_t{n} - 1) * (m * n - power) < power) {
-          divisor.multiplier = static_cast<uint16_t>(m);
-          divisor.shift = static_cast<uint8_t>(shift);
-          return true;
-        }
-      }
-      return false;
-    };
-    // Every window: rows and columns 1 .. 2 radius + 1 each, not both 1.
-    for (uint32_t rows = 1; rows <= 2 * kPairMaxRadius + 1; ++rows) {
-      for (uint32_t columns = 1; columns <= 2 * kPairMaxRadius + 1; ++columns) {
-        const uint32_t n = rows * columns;
-        Divisor16& divisor = divisors[n];
-        if (n < 2 || divisor.multiplier != 0 || find(n, divisor)) continue;
-        // floor(floor(s / 4) / (n / 4)) = floor(s / n); the quarter sum is at most 255 n / 4.
-        const bool found = n % 4 == 0 && find(n / 4, divisor);
-        divisor.pre = 2;
-        if (!found) std::abort();  // cannot happen: 196 = 4 x 49 is the only such window
-      }
-    }
-    return divisors;
-  }();
-  return table;
-}
+constexpr int kPairMaxRadius = blur::kMaxRadius16;
+using blur::Divisor16;
+using blur::Divisors16;
 
 // The same in-place blur for radii up to 7, two rows at once. Every sum fits 16 bits, so the
 // four bytes of a pixel take 64 bits and one register holds a pixel of row r (low half) and
@@ -802,22 +759,99 @@ class PairBlur {
 
 }  // namespace
 
-void BoxBlur(Surface& surface, int level) {
+namespace blur {
+
+constexpr int kMaxWindowPixels = (2 * kMaxRadius16 + 1) * (2 * kMaxRadius16 + 1);
+
+const std::vector<Divisor16>& Divisors16() {
+  static const std::vector<Divisor16> table = [] {
+    std::vector<Divisor16> divisors(kMaxWindowPixels + 1);
+    const auto find = [](uint32_t n, Divisor16& divisor) {
+      for (uint32_t shift = 0; shift <= 8; ++shift) {
+        const uint64_t power = uint64_t{1} << (16 + shift);
+        const uint64_t m = (power + n - 1) / n;
+        if (m >= 65536) break;
+        if ((255 * uint64_t{n} - 1) * (m * n - power) < power) {
+          divisor.multiplier = static_cast<uint16_t>(m);
+          divisor.shift = static_cast<uint8_t>(shift);
+          return true;
+        }
+      }
+      return false;
+    };
+    // Every window: rows and columns 1 .. 2 radius + 1 each, not both 1.
+    for (uint32_t rows = 1; rows <= 2 * kMaxRadius16 + 1; ++rows) {
+      for (uint32_t columns = 1; columns <= 2 * kMaxRadius16 + 1; ++columns) {
+        const uint32_t n = rows * columns;
+        Divisor16& divisor = divisors[n];
+        if (n < 2 || divisor.multiplier != 0 || find(n, divisor)) continue;
+        // floor(floor(s / 4) / (n / 4)) = floor(s / n); the quarter sum is at most 255 n / 4.
+        const bool found = n % 4 == 0 && find(n / 4, divisor);
+        divisor.pre = 2;
+        if (!found) std::abort();  // cannot happen: 196 = 4 x 49 is the only such window
+      }
+    }
+    return divisors;
+  }();
+  return table;
+}
+
+bool Runs(Kernel kernel, int radius) {
+  switch (kernel) {
+    case Kernel::kWide:
+      return true;
+#if defined(__SSE2__)
+    case Kernel::kNarrow:
+      return radius <= kNarrowMaxRadius;
+    case Kernel::kPair:
+      return radius <= kMaxRadius16;
+#endif
+#if defined(__x86_64__)
+    case Kernel::kQuad:
+      return radius <= kMaxRadius16 && ProcessorHasAvx2();
+#endif
+    default:
+      return false;
+  }
+}
+
+Kernel Fastest(int radius) {
+  for (const Kernel kernel : {Kernel::kQuad, Kernel::kPair, Kernel::kNarrow}) {
+    if (Runs(kernel, radius)) return kernel;
+  }
+  return Kernel::kWide;
+}
+
+void BoxBlurWith(Kernel kernel, Surface& surface, int level) {
   const int width = surface.Width();
   const int height = surface.Height();
   if (level <= 0 || width == 0 || height == 0) return;
   // A window reaching past every edge already covers the whole surface.
   const int radius = std::min(level, std::max(width, height) - 1);
   if (radius == 0) return;  // a 1 x 1 surface is its own average
-#if defined(__SSE2__)
-  if (radius <= kPairMaxRadius) {
-    PairBlur(surface, radius).Run();
-    return;
-  }
-  if (radius <= kNarrowMaxRadius) {
-    NarrowBlur(surface, radius).Run();
-    return;
-  }
+  if (!Runs(kernel, radius)) std::abort();
+  switch (kernel) {
+#if defined(__x86_64__)
+    case Kernel::kQuad:
+      QuadBlur(surface, radius);
+      return;
 #endif
-  BoxBlurWide(surface, radius);
+#if defined(__SSE2__)
+    case Kernel::kPair:
+      PairBlur(surface, radius).Run();
+      return;
+    case Kernel::kNarrow:
+      NarrowBlur(surface, radius).Run();
+      return;
+#endif
+    default:
+      BoxBlurWide(surface, radius);
+  }
+}
+
+}  // namespace blur
+
+void BoxBlur(Surface& surface, int level) {
+  const int radius = std::min(level, std::max(surface.Width(), surface.Height()) - 1);
+  blur::BoxBlurWith(blur::Fastest(std::max(radius, 1)), surface, level);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/BlurKernels.h"
 #include "render/Filters.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
@@ -281,6 +282,42 @@ TEST(NegateRectTest, TwiceRestoresAndRectanglesClip) {
 
 // ---- BoxBlur ----
 
+const char* KernelName(blur::Kernel kernel) {
+  switch (kernel) {
+    case blur::Kernel::kWide:
+      return "64-bit sums";
+    case blur::Kernel::kNarrow:
+      return "32-bit sums";
+    case blur::Kernel::kPair:
+      return "two rows";
+    case blur::Kernel::kQuad:
+      return "four rows";
+  }
+  return "?";
+}
+
+// BoxBlur and every kernel that runs here for the level give the bytes of the pixel-by-pixel
+// definition on `before`.
+::testing::AssertionResult EveryKernelMatchesTheDefinition(const Surface& before, int level) {
+  Surface expected = before;
+  ReferenceBoxBlur(expected, level);
+  Surface chosen = before;
+  BoxBlur(chosen, level);
+  if (chosen != expected) return ::testing::AssertionFailure() << "BoxBlur differs";
+  const int radius = std::min(level, std::max(before.Width(), before.Height()) - 1);
+  if (radius < 1) return ::testing::AssertionSuccess();
+  for (const blur::Kernel kernel :
+       {blur::Kernel::kWide, blur::Kernel::kNarrow, blur::Kernel::kPair, blur::Kernel::kQuad}) {
+    if (!blur::Runs(kernel, radius)) continue;
+    Surface surface = before;
+    blur::BoxBlurWith(kernel, surface, level);
+    if (surface != expected) {
+      return ::testing::AssertionFailure() << "the " << KernelName(kernel) << " kernel differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(BoxBlurTest, WorkedExamples) {
   struct Case {
     const char* name;
@@ -340,10 +377,7 @@ TEST(BoxBlurTest, FastMatchesReferenceOnRandomAndTextLikeSurfaces) {
                      std::to_string(level));
         Surface surface = kind ? TextLikeMask(shape.width, shape.height, seed++)
                                : RandomSurface(shape.width, shape.height, seed++);
-        Surface expected = surface;
-        BoxBlur(surface, level);
-        ReferenceBoxBlur(expected, level);
-        ASSERT_EQ(surface, expected);
+        ASSERT_TRUE(EveryKernelMatchesTheDefinition(surface, level));
       }
     }
   }
@@ -378,10 +412,7 @@ TEST(BoxBlurTest, EdgesAndTruncationMatchTheDefinition) {
           for (int r = 0; r < height; ++r) {
             for (int c = 0; c < width; ++c) surface.ScanLine(r)[c] = kind.pixel(random);
           }
-          Surface expected = surface;
-          BoxBlur(surface, level);
-          ReferenceBoxBlur(expected, level);
-          ASSERT_EQ(surface, expected);
+          ASSERT_TRUE(EveryKernelMatchesTheDefinition(surface, level));
         }
       }
     }
@@ -398,10 +429,24 @@ TEST(BoxBlurTest, RowPairsMatchTheDefinition) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " +
                      std::to_string(level));
         Surface surface = RandomSurface(width, height, seed++);
-        Surface expected = surface;
-        BoxBlur(surface, level);
-        ReferenceBoxBlur(expected, level);
-        ASSERT_EQ(surface, expected);
+        ASSERT_TRUE(EveryKernelMatchesTheDefinition(surface, level));
+      }
+    }
+  }
+}
+
+// Four rows are blurred together, each some columns behind the one above: heights that leave
+// one, two or three rows of a last group, and widths where every row first and last has a
+// full window at once (4 level + 15 and around it), or never does.
+TEST(BoxBlurTest, RowGroupsMatchTheDefinition) {
+  uint32_t seed = 900;
+  for (int level = 1; level <= 7; ++level) {
+    const int full = 4 * level + 15;
+    for (const int width : {1, 2, 5, full - 1, full, full + 1, 2 * full + 3}) {
+      for (const int height : {1, 2, 3, 4, 5, 7, 8, 9, 2 * level + 6}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", level " +
+                     std::to_string(level));
+        ASSERT_TRUE(EveryKernelMatchesTheDefinition(RandomSurface(width, height, seed++), level));
       }
     }
   }
@@ -425,10 +470,7 @@ TEST(BoxBlurTest, SumsJustBelowAMultipleTruncate) {
                    std::to_string(y));
       Surface surface = SolidSurface(size, size, 0xFFFFFFFF);
       surface.ScanLine(y)[x] = 0xFEFEFEFE;
-      Surface expected = surface;
-      BoxBlur(surface, level);
-      ReferenceBoxBlur(expected, level);
-      ASSERT_EQ(surface, expected);
+      ASSERT_TRUE(EveryKernelMatchesTheDefinition(surface, level));
     }
   }
 }
@@ -440,10 +482,7 @@ TEST(BoxBlurTest, WidestWindowsMatchTheDefinition) {
     for (const bool saturated : {true, false}) {
       SCOPED_TRACE(std::to_string(level) + (saturated ? ", all 255" : ", random"));
       Surface surface = saturated ? SolidSurface(70, 67, 0xFFFFFFFF) : RandomSurface(70, 67, 9);
-      Surface expected = surface;
-      BoxBlur(surface, level);
-      ReferenceBoxBlur(expected, level);
-      ASSERT_EQ(surface, expected);
+      ASSERT_TRUE(EveryKernelMatchesTheDefinition(surface, level));
     }
   }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The blur's kernels behind BoxBlur. Each gives the bytes of the pixel-by-pixel definition; they
+// differ in speed and in what they need (the radius their sums fit, the processor's
+// instructions). BoxBlur takes the fastest that runs; the tests and benchmarks take each in turn.
+
+#include <cstdint>
+#include <vector>
+
+#include "render/Surface.h"
+
+namespace blur {
+
+enum class Kernel {
+  kWide,    // 64-bit sums: any radius, any processor
+  kNarrow,  // 32-bit sums, SSE2: radius up to 31
+  kPair,    // 16-bit sums, two rows at once, SSE2: radius up to 7
+  kQuad,    // 16-bit sums, four rows at once, AVX2: radius up to 7
+};
+
+// Whether `kernel` can blur with `radius` (at least 1) on this build and this processor.
+bool Runs(Kernel kernel, int radius);
+
+// The fastest kernel that runs for `radius`.
+Kernel Fastest(int radius);
+
+// BoxBlur through `kernel`, which must run for the level's radius (the level clipped to the
+// surface as BoxBlur clips it).
+void BoxBlurWith(Kernel kernel, Surface& surface, int level);
+
+// Up to this radius every window sum fits 16 bits: 255 (2 r + 1)^2 = 57375 at radius 7.
+constexpr int kMaxRadius16 = 7;
+
+// floor(s / n) for 0 <= s <= 255 n, 2 <= n <= 225, with 16-bit lanes: ((s >> pre) * m) >> 16,
+// then >> shift. With m = ceil(2^(16 + shift) / n) = (2^(16 + shift) + e) / n the result is
+// exact while (255 n - 1) e < 2^(16 + shift) (the largest sum with the largest remainder is the
+// first to carry). Every window size here has such an m below 2^16 except 196 (14 x 14),
+// which is floor(floor(s / 4) / 49).
+struct Divisor16 {
+  uint16_t multiplier = 0;
+  uint8_t shift = 0;
+  uint8_t pre = 0;
+};
+
+// Indexed by the number of pixels in the window, 2 .. (2 kMaxRadius16 + 1)^2; entries for
+// numbers no window has are zero.
+const std::vector<Divisor16>& Divisors16();
+
+// The four-row kernel (BlurQuad.cpp); call only where Runs(Kernel::kQuad, radius).
+void QuadBlur(Surface& surface, int radius);
+bool ProcessorHasAvx2();
+
+}  // namespace blur
