@@ -297,6 +297,15 @@ void FourRows::PrepareSteps(int s, const Pixel* const* own, const Pixel* const* 
   } else {
     f0 = _mm256_sub_epi16(FourAt<kInside>(entering[0], s),
                           _mm256_add_epi16(o0, FourAt<kInside>(leaving[0], s)));
+    // X and B of the last group's last row at these columns: lane 3 of its steps 3 lag later.
+    const uint64_t* const x = xs + 4 * (s + 3 * lag);
+    const uint64_t* const b = blurred + 4 * (s + 3 * lag);
+    const __m256i c0 = _mm256_add_epi16(Load(x), Load(b));
+    const __m256i c1 = _mm256_add_epi16(Load(x + 4), Load(b + 4));
+    const __m256i c2 = _mm256_add_epi16(Load(x + 8), Load(b + 8));
+    const __m256i c3 = _mm256_add_epi16(Load(x + 12), Load(b + 12));
+    f0 = _mm256_add_epi16(f0, _mm256_permute2x128_si256(_mm256_unpackhi_epi64(c0, c1),
+                                                        _mm256_unpackhi_epi64(c2, c3), 0x31));
   }
   __m256i f1 = _mm256_sub_epi16(FourAt<kInside>(entering[1], s - lag),
                                 _mm256_add_epi16(o1, FourAt<kInside>(leaving[1], s - lag)));
@@ -306,24 +315,11 @@ void FourRows::PrepareSteps(int s, const Pixel* const* own, const Pixel* const* 
                                 _mm256_add_epi16(o3, FourAt<kInside>(leaving[3], s - 3 * lag)));
   Transpose(o0, o1, o2, o3);
   Transpose(f0, f1, f2, f3);
-  Store(original + 4 * (s), o0);
+  Store(original + 4 * s, o0);
   Store(original + 4 * (s + 1), o1);
   Store(original + 4 * (s + 2), o2);
   Store(original + 4 * (s + 3), o3);
-  if constexpr (!kFirst) {
-    // The last row's X and B at each column, moved from lane 3 to lane 0.
-    const int last = 3 * lag + s;
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i* const fixed[4] = {&f0, &f1, &f2, &f3};
-    for (int i = 0; i < 4; ++i) {
-      const __m256i carried =
-          _mm256_add_epi16(Load(xs + 4 * (last + i)), Load(blurred + 4 * (last + i)));
-      *fixed[i] = _mm256_add_epi16(
-          *fixed[i], _mm256_blend_epi32(_mm256_permute4x64_epi64(carried, _MM_SHUFFLE(3, 3, 3, 3)),
-                                        zero, 0xFC));
-    }
-  }
-  Store(fixed + 4 * (s), f0);
+  Store(fixed + 4 * s, f0);
   Store(fixed + 4 * (s + 1), f1);
   Store(fixed + 4 * (s + 2), f2);
   Store(fixed + 4 * (s + 3), f3);
