@@ -365,6 +365,26 @@ void CsvSeeds(SeedFolder seeds) {
   seeds.Add("\xE6\x96\x87\xE5\xAD\x97,col\n\xE8\xA1\xA8,\xE3\x82\xA2\n");
 }
 
+// Sizes around the four-row groups and the windows (the first three bytes are width - 1,
+// height - 1 and level - 1): a one-pixel strip at level 7, a square of 255 with one 254 (a sum
+// just below a multiple), random bytes in a last group of three rows at level 2.
+void BlurSeeds(SeedFolder seeds) {
+  std::string strip = {static_cast<char>(0), static_cast<char>(30), static_cast<char>(6)};
+  for (int i = 0; i < 31 * 4; ++i) strip += static_cast<char>(i * 37);
+  seeds.Add(strip);
+  std::string saturated = {static_cast<char>(21), static_cast<char>(21), static_cast<char>(6)};
+  saturated += std::string(22 * 22 * 4, '\xFF');
+  saturated[3 + 4 * (22 * 7 + 6)] = '\xFE';
+  seeds.Add(saturated);
+  std::string random = {static_cast<char>(37), static_cast<char>(10), static_cast<char>(1)};
+  uint32_t state = 12345;
+  for (int i = 0; i < 38 * 11 * 4; ++i) {
+    state = state * 1103515245u + 12345u;
+    random += static_cast<char>(state >> 24);
+  }
+  seeds.Add(random);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -384,5 +404,6 @@ int main(int argc, char** argv) {
   LightStringsSeeds({root, "fuzz_light_strings"});
   ProjectSeeds({root, "fuzz_project"});
   CsvSeeds({root, "fuzz_csv"});
+  BlurSeeds({root, "fuzz_blur"});
   return 0;
 }
