@@ -14,7 +14,9 @@ namespace {
 // the composite): what the encoder adds. BMP and PNG go through a 32-bit image of Qt's and a
 // growing byte buffer of the file; JPEG keeps its output twice while it is handed over.
 // Measured on a 6000 x 6000 picture of noise (the encoders' worst) as the growth of the
-// peak from one job to two: JPEG 11 bytes a pixel in all, PNG 14.5, BMP 14.9.
+// peak from one job to two: JPEG 11 bytes a pixel in all, PNG 14.5, BMP 14.9. WebP and AVIF
+// keep planes and buffers of their own: with one job on a 2000 x 2000 picture of noise their
+// peaks were 12 bytes a pixel above BMP's (151 and 152 MB against 104 MB).
 int64_t EncoderBytesPerPixel(PictureFormat format) {
   switch (format) {
     case PictureFormat::Jpeg:
@@ -22,8 +24,11 @@ int64_t EncoderBytesPerPixel(PictureFormat format) {
     case PictureFormat::Png:
     case PictureFormat::Bmp:
       return 8;
+    case PictureFormat::Webp:
+    case PictureFormat::Avif:
+      return 20;
   }
-  return 8;
+  return 20;
 }
 
 // The part of a job that does not grow with the picture: a thread's stack, the rasteriser

@@ -348,7 +348,11 @@ TEST(JobMemoryTest, PeakGrowsWithThePicture) {
   // A 16383 x 16383 picture: about 268 million pixels, two 32-bit copies and the encoder's.
   const int64_t jpeg = EstimatedJobPeak(16383, 16383, PictureFormat::Jpeg);
   EXPECT_GT(jpeg, int64_t{16383} * 16383 * 8);
-  EXPECT_GT(EstimatedJobPeak(16383, 16383, PictureFormat::Bmp), jpeg);
+  const int64_t bmp = EstimatedJobPeak(16383, 16383, PictureFormat::Bmp);
+  EXPECT_GT(bmp, jpeg);
+  // The WebP and AVIF encoders keep more of their own than the BMP writer.
+  EXPECT_GT(EstimatedJobPeak(16383, 16383, PictureFormat::Webp), bmp);
+  EXPECT_GT(EstimatedJobPeak(16383, 16383, PictureFormat::Avif), bmp);
   EXPECT_LT(EstimatedJobPeak(850, 150, PictureFormat::Jpeg), int64_t{100} << 20);
 }
 

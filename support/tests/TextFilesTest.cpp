@@ -297,7 +297,9 @@ TEST_F(TextFilesTest, NewFileOnlyKeepsWhatAppearsBeforeTheCommit) {
     struct stat status {};
     ASSERT_EQ(lstat(path.c_str(), &status), 0);
     EXPECT_EQ(S_ISLNK(status.st_mode), link);
-    if (!link) EXPECT_EQ(TempFolder::Read(path), "theirs");
+    if (!link) {
+      EXPECT_EQ(TempFolder::Read(path), "theirs");
+    }
     ASSERT_EQ(unlink(path.c_str()), 0);
   }
   // Nothing in the way: the new file is written.
