@@ -41,7 +41,7 @@ struct EntryStyle {
   int ShadowY = 3;
   bool Vertical = false;
   // The entry's typesetting: the pairs of its Style line, "" for none.
-  std::string Typesetting;
+  std::string Typesetting = {};
 };
 
 std::string EntryLineOf(const EntryStyle& style) {
