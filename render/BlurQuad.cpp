@@ -1,6 +1,7 @@
 // The in-place blur for radii up to 7, four rows at once with AVX2. Only the functions marked
 // for AVX2 use it, and they run only where the processor has it (Runs(Kernel::kQuad, ...)).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -77,7 +78,6 @@ class FourRows {
   };
 
   uint64_t* At(Array a, int step) const { return arrays_[a] + 4 * static_cast<ptrdiff_t>(step); }
-  uint64_t* At(Array a, int step, int lane) const { return At(a, step) + lane; }
 
   const Pixel* Row(int i) const {
     return i >= 0 && i < height_ ? surface_.ScanLine(i) : noRow_.data();
@@ -200,17 +200,6 @@ class FourRows {
     c = _mm256_permute2x128_si256(ab0, cd0, 0x31);
     d = _mm256_permute2x128_si256(ab1, cd1, 0x31);
   }
-  // Pixels j .. j + 3 of a row as 16-bit byte sums, zero outside the surface.
-  HB_AVX2_INLINE __m256i Four(const Pixel* row, int j) const {
-    if (j >= 0 && j + 4 <= width_) {
-      return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j)));
-    }
-    alignas(16) Pixel near[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-      if (j + i >= 0 && j + i < width_) near[i] = row[j + i];
-    }
-    return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(near)));
-  }
   HB_AVX2_INLINE void PutFour(Pixel* row, int j, __m256i sums) const {
     const __m256i packed =
         _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, sums), _MM_SHUFFLE(3, 1, 2, 0));
@@ -225,13 +214,18 @@ class FourRows {
       if (j + i >= 0 && j + i < width_) row[j + i] = near[i];
     }
   }
+  // Pixels j .. j + 3 of a row as 16-bit byte sums, zero outside the surface. kInside: the
+  // caller knows all four are inside.
   template <bool kInside>
   HB_AVX2_INLINE __m256i FourAt(const Pixel* row, int j) const {
-    if constexpr (kInside) {
+    if (kInside || (j >= 0 && j + 4 <= width_)) {
       return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j)));
-    } else {
-      return Four(row, j);
     }
+    alignas(16) Pixel near[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      if (j + i >= 0 && j + i < width_) near[i] = row[j + i];
+    }
+    return _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(near)));
   }
   template <bool kInside, bool kFirst>
   HB_AVX2_INLINE void PrepareSteps(int s, const Pixel* const* own, const Pixel* const* entering,
@@ -276,11 +270,11 @@ void FourRows::WriteBack(int r) {
   }
 }
 
-// Steps s .. s + 3 of group r's original pixels and of the fixed parts of its rows' X: the
-// original row entering, the row itself, the row above the group leaving (a row of the group
-// leaving is taken by the steps); for the first row also X of the row before, from the last
-// group's steps, or for the first group the original rows 1 .. radius. kInside: every row's
-// four columns lie inside the surface.
+// Steps s .. s + 3 of a group's original pixels (rows `own`) and of the fixed parts of its
+// rows' X: the original row entering, the row itself, the row above the group leaving (a row
+// of the group leaving is taken by the steps); for its first row also X of the row before,
+// from the last group's steps, or for the first group the original rows 1 .. radius.
+// kInside: every row's four columns lie inside the surface.
 template <bool kInside, bool kFirst>
 void FourRows::PrepareSteps(int s, const Pixel* const* own, const Pixel* const* entering,
                             const Pixel* const* leaving, const uint64_t* blurred,
