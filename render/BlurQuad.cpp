@@ -17,7 +17,10 @@
 namespace blur {
 
 bool ProcessorHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = [] {
+    __builtin_cpu_init();  // harmless when the run-time library's constructor did it already
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return has;
 }
 
