@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BoxBlur(chosen, level);
   FUZZ_CHECK(chosen == expected);
 
-  const int radius = std::min(level, std::max(width, height) - 1);
-  if (radius < 1) return 0;
-  for (const blur::Kernel kernel :
-       {blur::Kernel::kWide, blur::Kernel::kNarrow, blur::Kernel::kPair, blur::Kernel::kQuad}) {
+  const int radius = blur::RadiusFor(before, level);
+  if (radius == 0) return 0;
+  for (const blur::Kernel kernel : blur::kKernels) {
     if (!blur::Runs(kernel, radius)) continue;
     Surface surface = before;
     blur::BoxBlurWith(kernel, surface, level);

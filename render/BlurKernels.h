@@ -4,6 +4,7 @@
 // differ in speed and in what they need (the radius their sums fit, the processor's
 // instructions). BoxBlur takes the fastest that runs; the tests and benchmarks take each in turn.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,15 +19,26 @@ enum class Kernel {
   kQuad,    // 16-bit sums, four rows at once, AVX2: radius up to 7
 };
 
+// Every kernel, the fastest first.
+inline constexpr Kernel kKernels[] = {Kernel::kQuad, Kernel::kPair, Kernel::kNarrow, Kernel::kWide};
+
 // Whether `kernel` can blur with `radius` (at least 1) on this build and this processor.
 bool Runs(Kernel kernel, int radius);
 
 // The fastest kernel that runs for `radius`.
 Kernel Fastest(int radius);
 
-// BoxBlur through `kernel`, which must run for the level's radius (the level clipped to the
-// surface as BoxBlur clips it).
+// The radius BoxBlur blurs a surface with at this level: the level, clipped to where a window
+// already covers the whole surface; 0 when there is nothing to blur.
+int RadiusFor(const Surface& surface, int level);
+
+// BoxBlur through `kernel`, which must run for RadiusFor(surface, level).
 void BoxBlurWith(Kernel kernel, Surface& surface, int level);
+
+// The number of rows (or columns) of a window around `at` inside 0 .. size - 1.
+inline int WindowSpan(int at, int radius, int size) {
+  return std::min(at + radius, size - 1) - std::max(at - radius, 0) + 1;
+}
 
 // Up to this radius every window sum fits 16 bits: 255 (2 r + 1)^2 = 57375 at radius 7.
 constexpr int kMaxRadius16 = 7;

@@ -87,11 +87,9 @@ class FourRows {
   }
   int RowsInWindow(int r) const {
     if (r >= height_) return 0;
-    return std::min(r + radius_, height_ - 1) - std::max(r - radius_, 0) + 1;
+    return WindowSpan(r, radius_, height_);
   }
-  int ColumnsInWindow(int c) const {
-    return std::min(c + radius_, width_ - 1) - std::max(c - radius_, 0) + 1;
-  }
+  int ColumnsInWindow(int c) const { return WindowSpan(c, radius_, width_); }
   Divisor16 DivisorAt(int rows, int c) const {
     if (rows == 0 || c < 0 || c >= width_) return {};  // multiplier 0: outside, average 0
     return divisors_[static_cast<size_t>(rows * ColumnsInWindow(c))];

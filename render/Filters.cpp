@@ -206,7 +206,7 @@ void BoxBlurWide(Surface& surface, int radius) {
   std::vector<Reciprocal> reciprocals(static_cast<size_t>(maxColumnsInWindow) + 1);
 
   for (int r = 0; r < height; ++r) {
-    const int rowsInWindow = std::min(r + radius, height - 1) - std::max(r - radius, 0) + 1;
+    const int rowsInWindow = blur::WindowSpan(r, radius, height);
     for (int n = 1; n <= maxColumnsInWindow; ++n) {
       reciprocals[n] = Reciprocal::Of(static_cast<uint64_t>(rowsInWindow) * n);
     }
@@ -218,7 +218,7 @@ void BoxBlurWide(Surface& surface, int radius) {
 
     Pixel* row = surface.ScanLine(r);
     for (int c = 0; c < width; ++c) {
-      const int columnsInWindow = std::min(c + radius, width - 1) - std::max(c - radius, 0) + 1;
+      const int columnsInWindow = blur::WindowSpan(c, radius, width);
       const Reciprocal& divide = reciprocals[columnsInWindow];
       const Pixel old = row[c];
       Pixel blurred = 0;
@@ -347,7 +347,7 @@ class NarrowBlur {
   }
 
   void BlurRow(int r) {
-    const int rowsInWindow = std::min(r + radius_, height_ - 1) - std::max(r - radius_, 0) + 1;
+    const int rowsInWindow = blur::WindowSpan(r, radius_, height_);
     for (size_t n = 1; n < multipliers_.size(); ++n) {
       multipliers_[n] = Reciprocal32(static_cast<uint32_t>(rowsInWindow * n));
     }
@@ -359,9 +359,7 @@ class NarrowBlur {
     __m128i odd = _mm_srli_epi64(window, 32);
 
     Pixel* row = surface_.ScanLine(r);
-    const auto columnsAt = [this](int c) {
-      return std::min(c + radius_, width_ - 1) - std::max(c - radius_, 0) + 1;
-    };
+    const auto columnsAt = [this](int c) { return blur::WindowSpan(c, radius_, width_); };
     // Left edge: windows cut by the left border; interior: the full window, one divisor;
     // right edge: cut by the right border. A surface narrower than a window has no interior.
     const int interiorBegin = std::min(radius_, width_);
@@ -400,7 +398,6 @@ class NarrowBlur {
   const Pixel* entering_ = nullptr;
 };
 
-constexpr int kPairMaxRadius = blur::kMaxRadius16;
 using blur::Divisor16;
 using blur::Divisors16;
 
@@ -498,12 +495,8 @@ class PairBlur {
   const Pixel* Row(int i) const {
     return i >= 0 && i < height_ ? surface_.ScanLine(i) : noRow_.data();
   }
-  int RowsInWindow(int r) const {
-    return std::min(r + radius_, height_ - 1) - std::max(r - radius_, 0) + 1;
-  }
-  int ColumnsInWindow(int c) const {
-    return std::min(c + radius_, width_ - 1) - std::max(c - radius_, 0) + 1;
-  }
+  int RowsInWindow(int r) const { return blur::WindowSpan(r, radius_, height_); }
+  int ColumnsInWindow(int c) const { return blur::WindowSpan(c, radius_, width_); }
 
   // Between two pairs, in one pass over the columns: the pair before (r - 2, r - 1) written
   // back, X of row r (Y of the pair before with both its rows blurred in, row r - 1 - radius
@@ -816,19 +809,24 @@ bool Runs(Kernel kernel, int radius) {
 }
 
 Kernel Fastest(int radius) {
-  for (const Kernel kernel : {Kernel::kQuad, Kernel::kPair, Kernel::kNarrow}) {
+  for (const Kernel kernel : kKernels) {
     if (Runs(kernel, radius)) return kernel;
   }
   return Kernel::kWide;
 }
 
-void BoxBlurWith(Kernel kernel, Surface& surface, int level) {
+int RadiusFor(const Surface& surface, int level) {
   const int width = surface.Width();
   const int height = surface.Height();
-  if (level <= 0 || width == 0 || height == 0) return;
-  // A window reaching past every edge already covers the whole surface.
-  const int radius = std::min(level, std::max(width, height) - 1);
-  if (radius == 0) return;  // a 1 x 1 surface is its own average
+  if (level <= 0 || width == 0 || height == 0) return 0;
+  // A window reaching past every edge already covers the whole surface; a 1 x 1 surface is
+  // its own average.
+  return std::min(level, std::max(width, height) - 1);
+}
+
+void BoxBlurWith(Kernel kernel, Surface& surface, int level) {
+  const int radius = RadiusFor(surface, level);
+  if (radius == 0) return;
   if (!Runs(kernel, radius)) std::abort();
   switch (kernel) {
 #if defined(__x86_64__)
@@ -852,6 +850,6 @@ void BoxBlurWith(Kernel kernel, Surface& surface, int level) {
 }  // namespace blur
 
 void BoxBlur(Surface& surface, int level) {
-  const int radius = std::min(level, std::max(surface.Width(), surface.Height()) - 1);
-  blur::BoxBlurWith(blur::Fastest(std::max(radius, 1)), surface, level);
+  const int radius = blur::RadiusFor(surface, level);
+  if (radius > 0) blur::BoxBlurWith(blur::Fastest(radius), surface, level);
 }

@@ -304,10 +304,9 @@ const char* KernelName(blur::Kernel kernel) {
   Surface chosen = before;
   BoxBlur(chosen, level);
   if (chosen != expected) return ::testing::AssertionFailure() << "BoxBlur differs";
-  const int radius = std::min(level, std::max(before.Width(), before.Height()) - 1);
-  if (radius < 1) return ::testing::AssertionSuccess();
-  for (const blur::Kernel kernel :
-       {blur::Kernel::kWide, blur::Kernel::kNarrow, blur::Kernel::kPair, blur::Kernel::kQuad}) {
+  const int radius = blur::RadiusFor(before, level);
+  if (radius == 0) return ::testing::AssertionSuccess();
+  for (const blur::Kernel kernel : blur::kKernels) {
     if (!blur::Runs(kernel, radius)) continue;
     Surface surface = before;
     blur::BoxBlurWith(kernel, surface, level);
