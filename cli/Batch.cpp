@@ -255,6 +255,11 @@ BatchResult RunBatch(const BatchPlan& plan, int jobs, const PictureMakerFactory&
           const QString path = plan.OutputPath(row);
           // The format follows the extension, as the window's save does.
           const PictureFormat format = SaveFormatForPath(path);
+          // A name whose extension came from the row: the command line could not say.
+          if (const QString problem = LosslessProblem(format, path);
+              plan.Encoding.Lossless && !problem.isEmpty()) {
+            throw OutputError(problem);
+          }
           const Surface& picture = maker->Make(texts);
           const bool scaled = plan.Encoding.Scale < 1.0;
           if (const QString problem = PictureSizeProblem(picture.Width(), picture.Height(), format);

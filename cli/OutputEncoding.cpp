@@ -1,5 +1,7 @@
 #include "cli/OutputEncoding.h"
 
+#include <QDir>
+
 #include "platform/PictureFiles.h"
 #include "render/Downscale.h"
 
@@ -16,4 +18,13 @@ QByteArray EncodeOutput(const Surface& picture, const QString& path,
     return EncodePicture(smaller, format, choices);
   }
   return EncodePicture(picture, format, choices);
+}
+
+QString LosslessProblem(PictureFormat format, const QString& path) {
+  if (format != PictureFormat::Jpeg && format != PictureFormat::Avif) return {};
+  return QStringLiteral(
+             "--lossless は %1 には使えません（この形式は可逆圧縮で書き出せません。"
+             "可逆圧縮なら拡張子を .webp か .png にしてください）: %2")
+      .arg(format == PictureFormat::Jpeg ? QStringLiteral("JPEG") : QStringLiteral("AVIF"),
+           QDir::toNativeSeparators(path));
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "cli/InputError.h"
+#include "cli/OutputEncoding.h"
 #include "cli/Placeholders.h"
 
 namespace {
@@ -92,6 +93,11 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
               .arg(positional.mid(1).join(QLatin1Char(' '))));
   }
   options.ProjectPath = positional.first();
+  // An empty argument (a shell variable that was never set, say) names no file at all.
+  if (options.ProjectPath.isEmpty()) {
+    Usage(QStringLiteral(
+        "プロジェクトファイルの名前が空です（.hbproj のファイル名を指定してください）"));
+  }
 
   for (const QString& name :
        {QStringLiteral("output"), QStringLiteral("data"), QStringLiteral("jobs"),
@@ -162,6 +168,11 @@ RenderOptions ParseRenderOptions(const QStringList& arguments, int defaultJobs) 
     options.Quality = n;
   }
   options.Lossless = parser.isSet(lossless);
+  // The output's extension says the format (an extension a row fills in is checked per row).
+  if (const QString problem = LosslessProblem(SaveFormatForPath(options.Output), options.Output);
+      options.Lossless && !problem.isEmpty()) {
+    Usage(problem);
+  }
   options.EmbedSrgb = parser.isSet(embedSrgb);
   if (parser.isSet(scale)) {
     bool ok = false;
@@ -244,7 +255,10 @@ QString RenderHelpText(int defaultJobs) {
              "                      長い表を何台かのマシンで分けて書き出すときに使います。\n"
              "  --quality N         JPEG、WebP、AVIF の品質（1 から "
              "100。大きいほどきれいで大きなファイル）。\n"
-             "  --lossless          WebP を可逆圧縮で書き出します（--quality は使いません）。\n"
+             "  --lossless          WebP を可逆圧縮で書き出します（--quality は使いません）。PNG "
+             "と BMP は\n"
+             "                      いつも可逆です。JPEG と AVIF には使えません（終了ステータス "
+             "2）。\n"
              "  --embed-srgb        書き出す画像に sRGB の色のプロファイルを埋め込みます（BMP "
              "以外）。\n"
              "  --scale S           画像を S 倍に縮めて書き出します（0 < S ≦ 1。0.5 "
@@ -259,9 +273,10 @@ QString RenderHelpText(int defaultJobs) {
              "  --shards N          --shard がないとき、ジョブ配列の環境変数から K を決めます:\n"
              "                      JOB_COMPLETION_INDEX（Kubernetes の Indexed Job、0 "
              "から）、または\n"
-             "                      SLURM_ARRAY_TASK_ID（SLURM_ARRAY_TASK_MIN から。SLURM では N "
-             "を\n"
-             "                      省くと SLURM_ARRAY_TASK_COUNT）。\n"
+             "                      SLURM_ARRAY_TASK_ID（SLURM_ARRAY_TASK_MIN から "
+             "SLURM_ARRAY_TASK_STEP\n"
+             "                      ずつ数えます。SLURM では N を省くと "
+             "SLURM_ARRAY_TASK_COUNT）。\n"
              "  --overwrite         "
              "すでにあるファイルを上書きします。指定しないと、すでにあるファイルは\n"
              "                      そのままにして、その画像を失敗とします。\n"

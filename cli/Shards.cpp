@@ -82,7 +82,24 @@ std::optional<Shard> ShardFromEnvironment(int shardCount,
                 .arg(id)
                 .arg(first));
     }
-    return shardOf(id - first, count, "SLURM_ARRAY_TASK_ID");
+    // An array with a step (--array=1-9:2) numbers its tasks 1, 3, 5 ...: the task's place in
+    // the array, not its number, is the shard, or the shards would skip and repeat rows.
+    const int64_t step =
+        environment("SLURM_ARRAY_TASK_STEP").isEmpty() ? 1 : number("SLURM_ARRAY_TASK_STEP");
+    if (step < 1) {
+      Usage(QStringLiteral(
+                "環境変数 SLURM_ARRAY_TASK_STEP の値が正しくありません: %1（1 以上の整数）")
+                .arg(step));
+    }
+    if ((id - first) % step != 0) {
+      Usage(
+          QStringLiteral("環境変数 SLURM_ARRAY_TASK_ID の値 %1 が、SLURM_ARRAY_TASK_MIN の %2 から "
+                         "SLURM_ARRAY_TASK_STEP の %3 ずつ進んだ番号になっていません")
+              .arg(id)
+              .arg(first)
+              .arg(step));
+    }
+    return shardOf((id - first) / step, count, "SLURM_ARRAY_TASK_ID");
   }
   if (shardCount > 0) {
     Usage(

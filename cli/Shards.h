@@ -24,7 +24,8 @@ int ParseShardCount(const QString& text);
 
 // The shard of this run when --shard is not given, from a job array's environment:
 // JOB_COMPLETION_INDEX (a Kubernetes Indexed Job, counting from 0) with --shards N; or
-// SLURM_ARRAY_TASK_ID, counted from SLURM_ARRAY_TASK_MIN (0 when unset), with N from
+// SLURM_ARRAY_TASK_ID, counted from SLURM_ARRAY_TASK_MIN (0 when unset) in steps of
+// SLURM_ARRAY_TASK_STEP (1 when unset), with N from
 // --shards or else SLURM_ARRAY_TASK_COUNT. shardCount is --shards, 0 when not given;
 // environment gives a variable's value, empty when unset. No job array: nothing.
 // A value that does not fit throws InputError naming the variable.

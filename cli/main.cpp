@@ -1,12 +1,11 @@
 // hakubeta-render: the pictures of a caption project without a window.
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
 #include <atomic>
 
 #include "cli/RenderCommand.h"
+#include "cli/StopSignals.h"
 #include "platform/QtTextRasterizer.h"
 #include "render/TextRasterizer.h"
 
@@ -22,25 +21,6 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     return;
   }
   qtHandler(type, context, text);
-}
-
-// An interrupt, a hang-up or a termination request lets the rows being drawn finish (so no
-// half-written file is left) and hands out no more; a second one ends the program at once
-// (the handler is reset as it runs).
-void OnStopSignal(int) { stopRequested.store(true); }
-
-// A signal the program was started with ignored stays ignored: "nohup" ignores the hang-up
-// and a shell ignores the interrupt for a job in the background, and both mean it.
-void HandleStopSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction inherited {};
-    if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    ::sigaction(signal, &action, nullptr);
-  }
 }
 
 // --help, --version and a mistaken command line: no fonts, no platform, Qt's core alone.
@@ -66,7 +46,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationName(QStringLiteral("hakubeta-render"));
   QGuiApplication::setApplicationVersion(QStringLiteral(HAKUBETA_VERSION));
 
-  HandleStopSignals();
+  HandleStopSignals(stopRequested);
 
   // The main thread reads the project; the workers draw with rasterisers of their own. Fonts
   // are looked up when the first text is measured.

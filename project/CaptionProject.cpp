@@ -253,6 +253,15 @@ void RequireRegularProjectFile(const QString& path) {
 }
 
 CaptionProject ReadProjectFile(const QString& path) {
+  // A device is refused before it is opened: /dev/zero or /dev/urandom would be read up to
+  // the size limit first, and opening some devices acts on them. A FIFO stays readable, so
+  // that the renderer can take a project through a pipe; a folder fails at the read.
+  if (const PathKind kind = KindOfPath(path); kind == PathKind::CharacterDevice ||
+                                              kind == PathKind::BlockDevice ||
+                                              kind == PathKind::Socket) {
+    Fail(QStringLiteral("プロジェクトファイルを開けません: %1です。").arg(PathKindName(kind)),
+         path);
+  }
   QByteArray bytes;
   int error = 0;
   bool opened = false;

@@ -67,8 +67,9 @@ struct CaptionProject {
 // or is no project this program reads: not a project file, a newer version, a line without
 // a TAB, an entry line the entry line reader rejects (with the line number and the reader's
 // message), a Style line that cannot be read or follows no Entry or Editing line (with its
-// line number), bytes that are not UTF-8, characters code page 932 cannot hold. A base picture
-// that does not exist is no error here (see LoadProjectBase).
+// line number), bytes that are not UTF-8, characters code page 932 cannot hold; a device or a
+// socket at the path is refused before it is opened. A base picture that does not exist is
+// no error here (see LoadProjectBase).
 CaptionProject ReadProjectFile(const QString& path);
 
 // Refuses, with EProjectError "プロジェクトファイルを開けません: FIFO（名前付きパイプ）です。"

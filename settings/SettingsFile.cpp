@@ -78,7 +78,17 @@ bool SettingsFile::Load() {
   if (!std::filesystem::exists(FileName, error)) return false;
 
   SetDivisions(LoadTextFile(FileName));
+  changes_.clear();
   return true;
+}
+
+std::optional<std::string> SettingsFile::TextOnDisk() const {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(FileName, error)) return std::nullopt;
+  std::string text = LoadTextFile(FileName);
+  // A failed read would look like a file without any value.
+  if (text == kFileLoadError) return std::nullopt;
+  return text;
 }
 
 void SettingsFile::SetDivisions(std::string text) {
@@ -94,10 +104,24 @@ bool SettingsFile::Save() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
   }
-  const std::string text = WithMarker(TrimLineBreaks(KeyValues.GetText()), kEndOfKeyValues) +
-                           WithMarker(TrimLineBreaks(MultiLine), kEndOfMultiLine) +
+  // Another running copy may have written the file since this one read it: its values stay
+  // unless this copy changed the same one. This copy's own values are kept in memory, as its
+  // windows show them, so that a later change is measured against what it shows.
+  std::string keyLines = KeyValues.GetText();
+  std::string multiLine = MultiLine;
+  if (const std::optional<std::string> onDisk = TextOnDisk()) {
+    SettingsFile merged(FileName);
+    merged.SetDivisions(*onDisk);
+    for (const auto& [name, value] : changes_) merged.PutValue(name, value);
+    keyLines = merged.KeyValues.GetText();
+    multiLine = std::move(merged.MultiLine);
+  }
+  const std::string text = WithMarker(TrimLineBreaks(keyLines), kEndOfKeyValues) +
+                           WithMarker(TrimLineBreaks(multiLine), kEndOfMultiLine) +
                            WithMarker(std::string(), kEndOfComponents);
-  return SaveTextFile(FileName, text);
+  if (!SaveTextFile(FileName, text)) return false;
+  changes_.clear();
+  return true;
 }
 
 std::string SettingsFile::ReadValue(const std::string& name) {
@@ -106,6 +130,16 @@ std::string SettingsFile::ReadValue(const std::string& name) {
 }
 
 void SettingsFile::WriteValue(const std::string& name, const std::string& value) {
+  // Writing what this copy holds already is no change: the save dialog, say, stores every
+  // one of its choices, and an unchanged one must not undo another copy's.
+  if (ReadValue(name) != value) {
+    std::erase_if(changes_, [&name](const auto& change) { return change.first == name; });
+    changes_.emplace_back(name, value);
+  }
+  PutValue(name, value);
+}
+
+void SettingsFile::PutValue(const std::string& name, const std::string& value) {
   // Every line of the name goes, a hand-edited second one included, so that the new line
   // is the only one and always lands at the end: the next load and save give the same file.
   for (int index; (index = KeyValues.IndexOfName(name)) >= 0;) KeyValues.Delete(index);
@@ -119,14 +153,12 @@ void SettingsFile::WriteValue(const std::string& name, const std::string& value)
 }
 
 bool SettingsFile::ReloadValue(const std::string& name) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(FileName, error)) return false;
-  const std::string text = LoadTextFile(FileName);
-  // A failed read would look like a file without the value.
-  if (text == kFileLoadError) return false;
+  const std::optional<std::string> text = TextOnDisk();
+  if (!text) return false;
   SettingsFile onDisk(FileName);
-  onDisk.SetDivisions(text);
-  WriteValue(name, onDisk.ReadValue(name));
+  onDisk.SetDivisions(*text);
+  std::erase_if(changes_, [&name](const auto& change) { return change.first == name; });
+  PutValue(name, onDisk.ReadValue(name));
   return true;
 }
 

@@ -212,6 +212,29 @@ TEST_F(HostileInputsTest, BasePictureThatIsNoFileIsNamedForWhatItIs) {
   }
 }
 
+// A project argument that names no file to read is refused at once with what it is: a
+// device is never read (up to the size limit, as it once was), an empty argument names the
+// mistake.
+TEST_F(HostileInputsTest, ProjectThatIsNoFileIsRefusedAtOnce) {
+  struct ProjectCase {
+    const char* Project;
+    const char* Message;
+  };
+  const ProjectCase cases[] = {
+      {"/dev/zero", "プロジェクトファイルを開けません: キャラクターデバイスです。"},
+      {"/dev/urandom", "プロジェクトファイルを開けません: キャラクターデバイスです。"},
+      {"", "プロジェクトファイルの名前が空です"},
+  };
+  for (const ProjectCase& c : cases) {
+    const ProgramRun run =
+        RunRenderProgram({QString::fromUtf8(c.Project), QStringLiteral("-o"), Path("out/x.bmp")});
+    EXPECT_EQ(run.Status, 2) << c.Project << ": " << run.Err.toStdString();
+    EXPECT_NE(run.Err.indexOf(QString::fromUtf8(c.Message)), -1) << run.Err.toStdString();
+    EXPECT_EQ(run.Err.indexOf(QStringLiteral("[]")), -1) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("out")));
+  }
+}
+
 struct NameCase {
   const char* Name;
   const char* Table;   // empty: no table
@@ -341,6 +364,24 @@ TEST(JobMemoryTest, JobsFitTheMemoryAndAtLeastOneRuns) {
   for (const JobsCase& c : cases) {
     EXPECT_EQ(JobsForMemory(c.Wanted, c.Peak, c.Memory), c.Jobs)
         << c.Wanted << " " << c.Peak << " " << c.Memory.value_or(-1);
+  }
+}
+
+// The sizes in the notice are whole megabytes rounded up, so a size is never shown smaller
+// than it is; thousands are separated.
+TEST(JobMemoryTest, MegabytesRoundUp) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {(int64_t{1} << 20) - 1, "1"},
+      {int64_t{1} << 20, "1"},
+      {(int64_t{1} << 20) + 1, "2"},
+      {int64_t{1234} << 20, "1,234"},
+      {(int64_t{1234567} << 20) + 1, "1,234,568"},
+      {-5, "0"},
+  };
+  for (const auto& [bytes, shown] : cases) {
+    EXPECT_EQ(Megabytes(bytes), QString::fromUtf8(shown)) << bytes;
   }
 }
 

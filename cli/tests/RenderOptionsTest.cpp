@@ -71,6 +71,42 @@ TEST(RenderOptionsTest, HelpSaysEverything) {
   }
 }
 
+// What the command line may say and what it then means.
+struct AcceptedCase {
+  const char* Name;
+  std::vector<const char*> Words;
+  bool Lossless;
+  double Scale;
+};
+
+const AcceptedCase kAcceptedCases[] = {
+    {"LosslessWebp", {"p", "-o", "x.webp", "--lossless"}, true, 1.0},
+    {"LosslessPng", {"p", "-o", "x.png", "--lossless"}, true, 1.0},
+    {"LosslessBmp", {"p", "-o", "x.bmp", "--lossless"}, true, 1.0},
+    // The extension comes from the row: checked there.
+    {"LosslessNameFromTheRow", {"p", "--data", "t", "-o", "out/{file}", "--lossless"}, true, 1.0},
+    {"ScaleOne", {"p", "-o", "x.png", "--scale", "1"}, false, 1.0},
+    {"ScaleHalf", {"p", "-o", "x.png", "--scale", "0.5"}, false, 0.5},
+    {"ScaleTiny", {"p", "-o", "x.png", "--scale", "0.001"}, false, 0.001},
+};
+
+class RenderAcceptedTest : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(RenderAcceptedTest, AcceptedAsWritten) {
+  QStringList args{QStringLiteral("hakubeta-render")};
+  for (const char* w : GetParam().Words) args << QString::fromUtf8(w);
+  try {
+    const RenderOptions o = ParseRenderOptions(args, 2);
+    EXPECT_EQ(o.Lossless, GetParam().Lossless);
+    EXPECT_EQ(o.Scale, GetParam().Scale);
+  } catch (const InputError& error) {
+    ADD_FAILURE() << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, RenderAcceptedTest, ::testing::ValuesIn(kAcceptedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct UsageCase {
   const char* Name;
   std::vector<const char*> Words;
@@ -111,6 +147,16 @@ const UsageCase kUsageCases[] = {
      {"p", "-o", "x", "--data", "t", "--rows", "a-b"},
      "--rows の行番号が正しくありません"},
     {"OutputTwice", {"p", "-o", "x", "-o", "y"}, "オプション --output は一度だけ指定できます"},
+    {"EmptyProject", {"", "-o", "x.jpg"}, "プロジェクトファイルの名前が空です"},
+    {"LosslessJpeg", {"p", "-o", "x.jpg", "--lossless"}, "--lossless は JPEG には使えません"},
+    {"LosslessJpegPattern",
+     {"p", "--data", "t", "-o", "out/{row}.JPG", "--lossless"},
+     "--lossless は JPEG には使えません"},
+    {"LosslessAvif", {"p", "-o", "x.avif", "--lossless"}, "--lossless は AVIF には使えません"},
+    {"ScalePastOne", {"p", "-o", "x.png", "--scale", "1.01"}, "--scale の値が正しくありません"},
+    {"ScaleZero", {"p", "-o", "x.png", "--scale", "0"}, "--scale の値が正しくありません"},
+    {"ScaleNegative", {"p", "-o", "x.png", "--scale", "-0.5"}, "--scale の値が正しくありません"},
+    {"ScaleNotANumber", {"p", "-o", "x.png", "--scale", "nan"}, "--scale の値が正しくありません"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, RenderUsageTest, ::testing::ValuesIn(kUsageCases),

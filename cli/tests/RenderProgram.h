@@ -32,7 +32,7 @@ inline void SetUpRenderProcess(QProcess& process, const ProgramInput& input) {
   environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
   // A job array's index in the test's own environment must not pick a shard.
   for (const char* name : {"JOB_COMPLETION_INDEX", "SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN",
-                           "SLURM_ARRAY_TASK_COUNT"}) {
+                           "SLURM_ARRAY_TASK_COUNT", "SLURM_ARRAY_TASK_STEP"}) {
     environment.remove(QString::fromLatin1(name));
   }
   for (const QString& variable : input.Environment) {

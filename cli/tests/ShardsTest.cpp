@@ -78,6 +78,42 @@ const EnvironmentCase kEnvironmentCases[] = {
      Shard{3, 3},
      nullptr},
     {"Slurm with --shards", 4, {{"SLURM_ARRAY_TASK_ID", "2"}}, Shard{3, 4}, nullptr},
+    {"Slurm array 1-9 step 2, task 5",
+     0,
+     {{"SLURM_ARRAY_TASK_ID", "5"},
+      {"SLURM_ARRAY_TASK_MIN", "1"},
+      {"SLURM_ARRAY_TASK_STEP", "2"},
+      {"SLURM_ARRAY_TASK_COUNT", "5"}},
+     Shard{3, 5},
+     nullptr},
+    {"Slurm array 1-9 step 2, last task",
+     0,
+     {{"SLURM_ARRAY_TASK_ID", "9"},
+      {"SLURM_ARRAY_TASK_MIN", "1"},
+      {"SLURM_ARRAY_TASK_STEP", "2"},
+      {"SLURM_ARRAY_TASK_COUNT", "5"}},
+     Shard{5, 5},
+     nullptr},
+    {"Slurm array 0-12 step 4 with --shards",
+     4,
+     {{"SLURM_ARRAY_TASK_ID", "12"}, {"SLURM_ARRAY_TASK_STEP", "4"}},
+     Shard{4, 4},
+     nullptr},
+    {"Slurm task off its step",
+     0,
+     {{"SLURM_ARRAY_TASK_ID", "4"},
+      {"SLURM_ARRAY_TASK_MIN", "1"},
+      {"SLURM_ARRAY_TASK_STEP", "2"},
+      {"SLURM_ARRAY_TASK_COUNT", "5"}},
+     std::nullopt,
+     "SLURM_ARRAY_TASK_STEP の 2 ずつ進んだ番号になっていません"},
+    {"Slurm step 0",
+     0,
+     {{"SLURM_ARRAY_TASK_ID", "1"},
+      {"SLURM_ARRAY_TASK_STEP", "0"},
+      {"SLURM_ARRAY_TASK_COUNT", "2"}},
+     std::nullopt,
+     "SLURM_ARRAY_TASK_STEP の値が正しくありません"},
     {"Slurm without a count",
      0,
      {{"SLURM_ARRAY_TASK_ID", "2"}},
@@ -100,6 +136,36 @@ TEST_P(ShardEnvironmentTest, TakesTheShardFromTheJobArray) {
   } catch (const InputError& error) {
     ASSERT_NE(c.error, nullptr) << error.what();
     EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+  }
+}
+
+// Every task of a stepped array (--array=MIN-MAX:STEP) together writes each row of the table
+// exactly once.
+TEST(ShardTest, StepArraysCoverTheTableOnce) {
+  struct Array {
+    int first, last, step;
+  };
+  for (const Array array : {Array{1, 9, 2}, Array{0, 12, 4}, Array{3, 3, 5}, Array{10, 20, 1}}) {
+    const int tasks = (array.last - array.first) / array.step + 1;
+    std::map<int64_t, int> writers;
+    for (int id = array.first; id <= array.last; id += array.step) {
+      const std::map<std::string, std::string> variables = {
+          {"SLURM_ARRAY_TASK_ID", std::to_string(id)},
+          {"SLURM_ARRAY_TASK_MIN", std::to_string(array.first)},
+          {"SLURM_ARRAY_TASK_MAX", std::to_string(array.last)},
+          {"SLURM_ARRAY_TASK_STEP", std::to_string(array.step)},
+          {"SLURM_ARRAY_TASK_COUNT", std::to_string(tasks)}};
+      const std::optional<Shard> shard = ShardFromEnvironment(0, [&](const char* name) {
+        const auto found = variables.find(name);
+        return found == variables.end() ? QString() : QString::fromStdString(found->second);
+      });
+      ASSERT_TRUE(shard.has_value());
+      for (int64_t row = 1; row <= 40; ++row) writers[row] += shard->Holds(row);
+    }
+    for (const auto& [row, count] : writers) {
+      EXPECT_EQ(count, 1) << "row " << row << " of --array=" << array.first << "-" << array.last
+                          << ":" << array.step;
+    }
   }
 }
 

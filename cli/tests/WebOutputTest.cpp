@@ -167,6 +167,36 @@ TEST_F(WebOutputTest, QualityLosslessAndTheSrgbProfile) {
   EXPECT_EQ(jpegExtras.IccProfile, SrgbProfile());
 }
 
+// --lossless is kept or refused, never ignored: JPEG and AVIF have no lossless mode here,
+// so a name the table gives such an extension fails its row and names the reason.
+TEST_F(WebOutputTest, LosslessRefusesFormatsWithoutALosslessMode) {
+  QFile table(Path(QStringLiteral("formats.csv")));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+  table.write("name,file\nA,a.webp\nB,b.jpg\nC,c.png\nD,d.avif\nE,e.bmp\n");
+  table.close();
+  const ProgramRun run =
+      Render({QStringLiteral("--data"), QStringLiteral("formats.csv"), QStringLiteral("-o"),
+              QStringLiteral("out/{file}"), QStringLiteral("--lossless")});
+  EXPECT_EQ(run.Status, 1) << run.Err.toStdString();
+  EXPECT_EQ(
+      QDir(Path(QStringLiteral("out"))).entryList(QDir::Files),
+      (QStringList{QStringLiteral("a.webp"), QStringLiteral("c.png"), QStringLiteral("e.bmp")}));
+  EXPECT_NE(run.Err.indexOf(QStringLiteral("--lossless は JPEG には使えません")), -1)
+      << run.Err.toStdString();
+  EXPECT_NE(run.Err.indexOf(QStringLiteral("--lossless は AVIF には使えません")), -1)
+      << run.Err.toStdString();
+
+  // Named on the command line: refused before anything is written.
+  for (const char* name : {"one.jpg", "one.JPEG", "one.avif"}) {
+    const ProgramRun refused =
+        Render({QStringLiteral("-o"), QString::fromLatin1(name), QStringLiteral("--lossless")});
+    EXPECT_EQ(refused.Status, 2) << name << ": " << refused.Err.toStdString();
+    EXPECT_NE(refused.Err.indexOf(QStringLiteral("には使えません")), -1)
+        << refused.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path(QString::fromLatin1(name)))) << name;
+  }
+}
+
 TEST_F(WebOutputTest, ScaleHalfHalvesThePicture) {
   ASSERT_EQ(Render({QStringLiteral("-o"), QStringLiteral("full.png")}).Status, 0);
   const ProgramRun run = Render({QStringLiteral("-o"), QStringLiteral("half.png"),
@@ -237,6 +267,21 @@ TEST_F(WebOutputTest, JobArraysGiveTheShardThroughTheEnvironment) {
          {QStringLiteral("SLURM_ARRAY_TASK_COUNT"), QStringLiteral("3")}},
         {{QStringLiteral("SLURM_ARRAY_TASK_ID"), QStringLiteral("3")},
          {QStringLiteral("SLURM_ARRAY_TASK_MIN"), QStringLiteral("1")},
+         {QStringLiteral("SLURM_ARRAY_TASK_COUNT"), QStringLiteral("3")}}},
+       {}},
+      // --array=1-5:2: tasks 1, 3 and 5.
+      {"slurm_step",
+       {{{QStringLiteral("SLURM_ARRAY_TASK_ID"), QStringLiteral("1")},
+         {QStringLiteral("SLURM_ARRAY_TASK_MIN"), QStringLiteral("1")},
+         {QStringLiteral("SLURM_ARRAY_TASK_STEP"), QStringLiteral("2")},
+         {QStringLiteral("SLURM_ARRAY_TASK_COUNT"), QStringLiteral("3")}},
+        {{QStringLiteral("SLURM_ARRAY_TASK_ID"), QStringLiteral("3")},
+         {QStringLiteral("SLURM_ARRAY_TASK_MIN"), QStringLiteral("1")},
+         {QStringLiteral("SLURM_ARRAY_TASK_STEP"), QStringLiteral("2")},
+         {QStringLiteral("SLURM_ARRAY_TASK_COUNT"), QStringLiteral("3")}},
+        {{QStringLiteral("SLURM_ARRAY_TASK_ID"), QStringLiteral("5")},
+         {QStringLiteral("SLURM_ARRAY_TASK_MIN"), QStringLiteral("1")},
+         {QStringLiteral("SLURM_ARRAY_TASK_STEP"), QStringLiteral("2")},
          {QStringLiteral("SLURM_ARRAY_TASK_COUNT"), QStringLiteral("3")}}},
        {}},
   };

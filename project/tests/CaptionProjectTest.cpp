@@ -246,12 +246,14 @@ TEST_F(ProjectFileTest, FileErrorsSayWhatHappened) {
        QStringLiteral(
            "プロジェクトファイルを開けません: パスの途中にフォルダーでないものがあります。")},
       {dir_.path(), QStringLiteral("プロジェクトファイルを読めません: フォルダーです。")},
-      // Past the size a project can have, and a device that never ends: refused, the device
-      // once that much is read.
+      // Past the size a project can have: refused once that much is read. A device that
+      // never ends is refused before anything is read.
       {Path(QStringLiteral("huge.hbproj")),
        QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
       {QStringLiteral("/dev/zero"),
-       QStringLiteral("プロジェクトファイルが大きすぎます（256 MB まで）")},
+       QStringLiteral("プロジェクトファイルを開けません: キャラクターデバイスです。")},
+      {QStringLiteral("/dev/urandom"),
+       QStringLiteral("プロジェクトファイルを開けません: キャラクターデバイスです。")},
   };
   {
     QFile huge(Path(QStringLiteral("huge.hbproj")));

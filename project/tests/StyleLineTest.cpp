@@ -63,6 +63,42 @@ TEST(StyleLineTest, OutOfRangeNumbersAreClampedWithANoticeNamingTheLine) {
                   .contains("\nStyle\ttracking=1000\tstroke2=1,$000000FF\tweight=900\n"));
 }
 
+// Numbers past what 32 bits hold are out of range like any other: clamped to the range's
+// end with a notice, never wrapped round into the range.
+struct HugeNumberCase {
+  const char* Name;
+  QByteArray Pair;
+  std::string Stored;
+  QString Notice;
+};
+
+const HugeNumberCase kHugeNumbers[] = {
+    {"TrackingPast32Bits", "tracking=4294967301", "tracking=1000",
+     QStringLiteral("tracking=4294967301 は範囲外のため 1000 にしました")},
+    {"TrackingFarBelow", "tracking=-99999999999999999999", "tracking=-200",
+     QStringLiteral("tracking=-99999999999999999999 は範囲外のため -200 にしました")},
+    {"WeightThatWrapsIntoRange", "weight=4294967396", "weight=900",
+     QStringLiteral("weight=4294967396 は範囲外のため 900 にしました")},
+    {"StrokeWidthThatWrapsToOne", "stroke1=4294967297,$00FFFFFF",
+     "stroke1=" + std::to_string(kMaxStrokeWidth) + ",$00FFFFFF",
+     QStringLiteral("stroke1=4294967297 は範囲外のため %1 にしました").arg(kMaxStrokeWidth)},
+};
+
+class HugeNumberTest : public ::testing::TestWithParam<HugeNumberCase> {};
+
+TEST_P(HugeNumberTest, IsClampedWithANotice) {
+  const HugeNumberCase& c = GetParam();
+  const CaptionProject project =
+      Parse(kHead + "Entry\t" + kLineBytes + "\nStyle\t" + c.Pair + "\n");
+  ASSERT_EQ(project.Entries.size(), 1u);
+  EXPECT_EQ(SplitStyledLine(project.Entries[0]).Style, c.Stored);
+  EXPECT_EQ(project.Notices, std::vector<QString>{QStringLiteral("4 行目: ") + c.Notice +
+                                                  QStringLiteral(" [/work/a.hbproj]")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, HugeNumberTest, ::testing::ValuesIn(kHugeNumbers),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(StyleLineTest, TextAfterAnEntryLinesFieldsIsNoStyle) {
   // Only a Style line gives a style: an Entry value that carries one after its 46 fields is
   // read as the entry line alone.

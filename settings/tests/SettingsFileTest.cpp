@@ -378,6 +378,145 @@ INSTANTIATE_TEST_SUITE_P(Files, ReloadValueTest, ::testing::ValuesIn(kReloadCase
                            return name;
                          });
 
+// Two running copies of the program, A and B, each with its own settings object on one file:
+// each save writes that copy's own changes over what the file holds then, so neither loses
+// what the other changed.
+struct TwoCopiesStep {
+  char Copy;  // 'A' or 'B'
+  enum { Load, Write, Save, Reload } Action;
+  const char* Name = "";
+  const char* Value = "";
+};
+
+struct TwoCopiesCase {
+  const char* Name;
+  std::vector<TwoCopiesStep> Steps;
+  std::vector<std::pair<const char*, const char*>> Kept;  // name and value in the file at the end
+};
+
+using Step = TwoCopiesStep;
+
+const TwoCopiesCase kTwoCopiesCases[] = {
+    {"a switch one copy turned on survives the other's close",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "CropOverlay", "1"},
+      {'A', Step::Save},
+      {'B', Step::Write, "Form1.Pos", "1\t2\t3\t4"},
+      {'B', Step::Save}},
+     {{"CropOverlay", "1"}, {"Form1.Pos", "1\t2\t3\t4"}, {"Quality", "90"}}},
+    {"a value written unchanged is no change",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "Quality", "50"},
+      {'A', Step::Save},
+      {'B', Step::Write, "Quality", "90"},
+      {'B', Step::Save}},
+     {{"Quality", "50"}}},
+    {"both change one value: the later save's",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "Quality", "50"},
+      {'B', Step::Write, "Quality", "70"},
+      {'A', Step::Save},
+      {'B', Step::Save}},
+     {{"Quality", "70"}}},
+    {"changes to different values both stay, in either order of saving",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "CropRatios", "2:1"},
+      {'B', Step::Write, "WebpQuality", "75"},
+      {'B', Step::Save},
+      {'A', Step::Save}},
+     {{"CropRatios", "2:1"}, {"WebpQuality", "75"}, {"Quality", "90"}}},
+    {"a value with line breaks (the presets' tag block) survives a save without it",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "StylePresets", "big\tx=1\r\nsmall\tx=2"},
+      {'A', Step::Save},
+      {'B', Step::Write, "CropOverlay", "1"},
+      {'B', Step::Save}},
+     {{"StylePresets", "big\tx=1\r\nsmall\tx=2"}, {"CropOverlay", "1"}}},
+    {"a change and its undoing before the save are still this copy's",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'B', Step::Write, "Quality", "50"},
+      {'B', Step::Write, "Quality", "90"},
+      {'A', Step::Write, "Quality", "60"},
+      {'A', Step::Save},
+      {'B', Step::Save}},
+     {{"Quality", "90"}}},
+    {"a copy's change is written once: its next save leaves the other's later one",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'A', Step::Write, "Quality", "50"},
+      {'A', Step::Save},
+      {'B', Step::Write, "Quality", "70"},
+      {'B', Step::Save},
+      {'A', Step::Write, "Form1.Pos", "5\t6\t7\t8"},
+      {'A', Step::Save}},
+     {{"Quality", "70"}, {"Form1.Pos", "5\t6\t7\t8"}}},
+    {"a value re-read from the file is not this copy's change",
+     {{'A', Step::Load},
+      {'B', Step::Load},
+      {'B', Step::Write, "Recent", "b.hbproj"},
+      {'B', Step::Save},
+      {'A', Step::Reload, "Recent"},
+      {'B', Step::Write, "Recent", "c.hbproj\r\nb.hbproj"},
+      {'B', Step::Save},
+      {'A', Step::Save}},
+     {{"Recent", "c.hbproj\r\nb.hbproj"}}},
+    {"the first copy to save makes the file",
+     {{'A', Step::Write, "CropOverlay", "1"},
+      {'B', Step::Write, "Quality", "70"},
+      {'A', Step::Save},
+      {'B', Step::Save}},
+     {{"CropOverlay", "1"}, {"Quality", "70"}}},
+};
+
+class TwoCopiesTest : public SettingsFileTest,
+                      public ::testing::WithParamInterface<TwoCopiesCase> {};
+
+TEST_P(TwoCopiesTest, EachSaveKeepsWhatTheOtherCopyChanged) {
+  const TwoCopiesCase& c = GetParam();
+  const bool startsWithFile = c.Steps.front().Action == Step::Load;
+  if (startsWithFile) {
+    TempFolder::Write(Path, "Quality=90\r\nCropOverlay=0\r\nRecent=a.hbproj" + kMarkers);
+  }
+  SettingsFile a(Path), b(Path);
+  for (const Step& step : c.Steps) {
+    SettingsFile& copy = step.Copy == 'A' ? a : b;
+    switch (step.Action) {
+      case Step::Load:
+        ASSERT_TRUE(copy.Load());
+        break;
+      case Step::Write:
+        copy.WriteValue(step.Name, step.Value);
+        break;
+      case Step::Save:
+        ASSERT_TRUE(copy.Save());
+        break;
+      case Step::Reload:
+        ASSERT_TRUE(copy.ReloadValue(step.Name));
+        break;
+    }
+  }
+  SettingsFile file(Path);
+  ASSERT_TRUE(file.Load());
+  for (const auto& [name, value] : c.Kept) {
+    EXPECT_EQ(file.ReadValue(name), value) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, TwoCopiesTest, ::testing::ValuesIn(kTwoCopiesCases),
+                         [](const auto& info) {
+                           std::string name = info.param.Name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
 TEST_F(SettingsFileTest, SaveCreatesAMissingFolder) {
   const std::string path = Folder.Path("config/hakubeta/hakubeta.ini");
   SettingsFile ini(path);
@@ -438,6 +577,27 @@ TEST_F(SettingsFileTest, SaveThatFailsReturnsFalseAndKeepsWhatWasThere) {
   EXPECT_EQ(TempFolder::Read(Folder.Path("plain")), "not a folder");
   EXPECT_TRUE(std::filesystem::is_empty(Folder.Path("folder.ini")));
   EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"folder.ini", "old.ini", "plain"}));
+}
+
+// A change that a failed save could not write is still this copy's at the next save, over
+// what the other copy wrote meanwhile.
+TEST_F(SettingsFileTest, AFailedSaveKeepsItsChangesForTheNext) {
+  TempFolder::Write(Path, "Quality=90" + kMarkers);
+  SettingsFile a(Path), b(Path);
+  ASSERT_TRUE(a.Load());
+  ASSERT_TRUE(b.Load());
+  a.WriteValue("CropOverlay", "1");
+  {
+    FileSizeLimit limit(8);
+    ASSERT_FALSE(a.Save());
+  }
+  b.WriteValue("Quality", "70");
+  ASSERT_TRUE(b.Save());
+  ASSERT_TRUE(a.Save());
+  SettingsFile file(Path);
+  ASSERT_TRUE(file.Load());
+  EXPECT_EQ(file.ReadValue("CropOverlay"), "1");
+  EXPECT_EQ(file.ReadValue("Quality"), "70");
 }
 
 // Where the file lives, for an executable in a folder that can or cannot be written.
