@@ -48,8 +48,9 @@ QStringList ParseCommandLine(int argc, char** argv) {
   parser.addOption(help);
   parser.addOption(version);
   const QString file = QStringLiteral("FILE");
-  const QString fileText =
-      QStringLiteral("開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png)");
+  const QString fileText = QStringLiteral(
+      "開くプロジェクト (.hbproj) または画像 (.jpg .jpeg .bmp .png .webp .heic "
+      ".heif .avif)");
   parser.addPositionalArgument(file, fileText, QStringLiteral("[FILE]"));
   QTextStream out(stdout);
   QTextStream err(stderr);

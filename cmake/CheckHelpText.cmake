@@ -5,8 +5,9 @@ execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE result OUTPUT_VARIAB
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "--help: ${result}\n${out}${err}")
 endif()
+# The FILE line names every kind of file the window opens.
 foreach(wanted "使い方: hakubeta" "オプション:" "--help" "この説明を表示" "--version" "版を表示" "FILE"
-               "開くプロジェクト")
+               "開くプロジェクト (.hbproj)" ".jpg .jpeg .bmp .png .webp .heic .heif .avif")
   string(FIND "${out}" "${wanted}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "--help lacks \"${wanted}\":\n${out}")

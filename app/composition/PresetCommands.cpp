@@ -38,6 +38,20 @@ namespace {
 
 const QString kSelectEntry = QStringLiteral("文字列を選択してください");
 
+// The presets as the settings file holds them now: another running copy of the program may
+// have saved some since this one read them, and a change made over an old list would drop
+// them.
+void ReloadPresets(StylePresets& presets, SettingsFile& settings) {
+  if (settings.ReloadValue(kStylePresetsKey)) presets.Load(settings);
+}
+
+// Kept at once, as the recent projects are, so that the next change another copy makes
+// starts from this one's.
+void KeepPresets(const StylePresets& presets, SettingsFile& settings) {
+  presets.Store(settings);
+  settings.Save();
+}
+
 }  // namespace
 
 void CompositionTools::RebuildPresetMenus() {
@@ -84,6 +98,8 @@ bool CompositionTools::SavePanelStyle(const QString& name) {
   TextLayer panel;
   panel_.Read(panel);
   const std::string bytes = ToCp932(name);
+  ReloadPresets(presets_, settings_);
+  RebuildPresetMenus();
   if (presets_.Find(bytes) != nullptr && !presets_.Find(bytes)->BuiltIn &&
       ConfirmDeclined(QStringLiteral("同じ名前のプリセットを置き換えます\r\n\r\n[") + name +
                       QStringLiteral("]"))) {
@@ -94,7 +110,7 @@ bool CompositionTools::SavePanelStyle(const QString& name) {
     ShowError(FromCp932(problem));
     return false;
   }
-  presets_.Store(settings_);
+  KeepPresets(presets_, settings_);
   RebuildPresetMenus();
   return true;
 }
@@ -127,23 +143,27 @@ void CompositionTools::ApplyPresetToEntry(const QString& name) {
 }
 
 bool CompositionTools::RenamePreset(const QString& name, const QString& newName) {
+  ReloadPresets(presets_, settings_);
+  RebuildPresetMenus();
   const std::string problem = presets_.Rename(ToCp932(name), ToCp932(newName));
   if (!problem.empty()) {
     ShowError(FromCp932(problem));
     return false;
   }
-  presets_.Store(settings_);
+  KeepPresets(presets_, settings_);
   RebuildPresetMenus();
   return true;
 }
 
 bool CompositionTools::DeletePreset(const QString& name) {
+  ReloadPresets(presets_, settings_);
+  RebuildPresetMenus();
   const std::string problem = presets_.Delete(ToCp932(name));
   if (!problem.empty()) {
     ShowError(FromCp932(problem));
     return false;
   }
-  presets_.Store(settings_);
+  KeepPresets(presets_, settings_);
   RebuildPresetMenus();
   return true;
 }

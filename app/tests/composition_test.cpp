@@ -653,6 +653,30 @@ class CompositionTest : public QObject {
     QCOMPARE(app->Settings().ReadValue("Composition.ContrastCheck"), std::string("1"));
     QCOMPARE(app->Settings().ReadValue("Composition.CropOverlay"), std::string());
   }
+
+  // Two copies of the program running at once on one settings file: whichever closes last,
+  // the next start has the switch, the ratios and the presets both of them set.
+  void twoRunningCopiesKeepEachOthersSettings() {
+    AppWindows other(app->Path(QStringLiteral("hakubeta.ini")));
+    CompositionTools& otherTools = *other.Main->Composition;
+
+    Tools().CropOverlay->setChecked(true);
+    QVERIFY(Tools().SavePanelStyle(QStringLiteral("見出し")));
+    QVERIFY(otherTools.SavePanelStyle(QStringLiteral("本文")));
+    QVERIFY(otherTools.SetUserCropRatios(QStringLiteral("2:1")));
+    // The other copy's list shows this one's preset beside its own.
+    QVERIFY(otherTools.Presets().Find(ToCp932(QStringLiteral("見出し"))) != nullptr);
+
+    QVERIFY(Main().close());
+    QVERIFY(other.Main->close());
+
+    AppWindows next(app->Path(QStringLiteral("hakubeta.ini")));
+    CompositionTools& nextTools = *next.Main->Composition;
+    QVERIFY(nextTools.CropOverlay->isChecked());
+    QCOMPARE(next.Settings.ReadValue(kCropRatiosKey), std::string("2:1"));
+    QVERIFY(nextTools.Presets().Find(ToCp932(QStringLiteral("見出し"))) != nullptr);
+    QVERIFY(nextTools.Presets().Find(ToCp932(QStringLiteral("本文"))) != nullptr);
+  }
 };
 
 HB_APP_TEST_MAIN(CompositionTest)

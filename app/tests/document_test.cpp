@@ -3,13 +3,16 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "app/document/CaptionDocument.h"
+#include "app/document/WorkHistory.h"
 #include "app/tests/AppTestMain.h"
 #include "app/tests/AppWindows.h"
 #include "platform/DefaultPicture.h"
 #include "platform/JpegCodec.h"
+#include "project/tests/ProjectTestLines.h"
 #include "support/AppError.h"
 
 class DocumentTest : public QObject {
@@ -67,6 +70,42 @@ class DocumentTest : public QObject {
     QCOMPARE(&document.BasePicture(), before);
     QCOMPARE(document.BasePath(), good);
     QCOMPARE(document.BasePicture().Width(), 40);
+  }
+
+  // Undo and redo say what the step changed: a step that changed only the entries' text
+  // redraws the entries and leaves the picture (and the preview window's size) alone; a
+  // step that changed the picture says so.
+  void undoSaysWhatTheStepChanged() {
+    CaptionDocument document;
+    WorkHistory history(document);
+    document.SetBasePicture(Filled(300, 100, 0x336699), QStringLiteral("/p/banner.jpg"));
+    history.Reset();
+    const auto setText = [&](const QString& text) {
+      WorkStep step(&history, QStringLiteral("変更"));
+      document.Entries().SetLines({MakeEntryLine({text})}, document.BasePicture());
+    };
+    setText(QStringLiteral("見出し"));
+    setText(QStringLiteral("新しい見出し"));
+
+    QSignalSpy entries(&document, &CaptionDocument::entriesChanged);
+    QSignalSpy picture(&document, &CaptionDocument::basePictureChanged);
+    history.Stack().undo();
+    QCOMPARE(document.Entries().GetLayer(0).EntryRec.Text, ToCp932(QStringLiteral("見出し")));
+    QCOMPARE(entries.count(), 1);
+    QCOMPARE(picture.count(), 0);
+    history.Stack().redo();
+    QCOMPARE(entries.count(), 2);
+    QCOMPARE(picture.count(), 0);
+
+    {
+      WorkStep step(&history, QStringLiteral("画像"));
+      document.SetBasePicture(Filled(200, 50, 0xFFFFFF), QStringLiteral("/p/other.jpg"));
+    }
+    entries.clear();
+    picture.clear();
+    history.Stack().undo();
+    QCOMPARE(document.BasePath(), QStringLiteral("/p/banner.jpg"));
+    QCOMPARE(picture.count(), 1);
   }
 };
 

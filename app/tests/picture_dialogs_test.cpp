@@ -325,6 +325,23 @@ class PictureDialogsTest : public QObject {
     QCOMPARE(OneXName(QStringLiteral("/p.d/banner")), QStringLiteral("/p.d/banner@1x"));
   }
 
+  // The estimate's unit changes at 1 KB = 1,024 bytes and 1 MB = 1,024 KB exactly.
+  void fileSizesAtTheUnitsEdges_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << qint64{0} << QStringLiteral("0 バイト");
+    QTest::newRow("one byte short of 1 KB") << qint64{1023} << QStringLiteral("1023 バイト");
+    QTest::newRow("1 KB") << qint64{1024} << QStringLiteral("1.0 KB");
+    QTest::newRow("1 KB and a half") << qint64{1536} << QStringLiteral("1.5 KB");
+    QTest::newRow("1 MB") << qint64{1048576} << QStringLiteral("1.0 MB");
+    QTest::newRow("1 GB") << (qint64{1} << 30) << QStringLiteral("1024.0 MB");
+  }
+  void fileSizesAtTheUnitsEdges() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(FileSizeText(bytes), shown);
+  }
+
   // Through the program: the WebP quality, the profile and the 1x copy chosen are what is
   // written, and the next run's dialog starts with them.
   void theWebOptionsAreUsedAndRemembered() {
