@@ -69,6 +69,9 @@ TEST(RenderOptionsTest, HelpSaysEverything) {
         "進み具合"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
+  // A stepped job array and the formats --lossless does not suit.
+  EXPECT_NE(help.find("SLURM_ARRAY_TASK_STEP"), std::string::npos);
+  EXPECT_NE(help.find("JPEG と AVIF には使えません"), std::string::npos);
 }
 
 // What the command line may say and what it then means.
