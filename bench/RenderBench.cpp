@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bench/BenchLayers.h"
-#include "render/BlurKernels.h"
 #include "render/Filters.h"
 #include "render/SmoothText.h"
+#include "render/blur/BlurKernels.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 

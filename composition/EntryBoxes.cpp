@@ -1,5 +1,7 @@
 #include "composition/EntryBoxes.h"
 
+#include <climits>
+
 #include "render/TextLayer.h"
 
 namespace {
@@ -19,7 +21,18 @@ PixelBox TextBox(const TextLayer& layer) {
           std::max(0, layer.MaskHeight - highMargin * level)};
 }
 
-PixelBox InkBox(const TextLayer& layer) {
+PixelBox InkBox(TextLayer& layer) {
+  const TextLayer::InkExtent ink = layer.TextInk();
+  if (ink.Empty()) return TextBox(layer);
+  const auto side = [](int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN / 2, INT_MAX / 2));
+  };
+  const int left = side(layer.PosX + ink.Left);
+  const int top = side(layer.PosY + ink.Top);
+  return {left, top, side(layer.PosX + ink.Right) - left, side(layer.PosY + ink.Bottom) - top};
+}
+
+PixelBox CoverBox(const TextLayer& layer) {
   const PixelBox text = TextBox(layer);
   PixelBox ink = text;
   for (const FrameCopy& frame : layer.Frames) {

@@ -42,6 +42,13 @@ struct PixelBox {
 // and centring work on it, so that what lines up is the text itself.
 PixelBox TextBox(const TextLayer& layer);
 
-// Everything the entry can put ink on: the text, every enabled outline copy and, when it is
-// shown, the shadow with its blur. The crops test it.
-PixelBox InkBox(const TextLayer& layer);
+// What the eye sees of the entry: the pixels its letters, strokes and enabled outline copies
+// put ink on (the shadow left out: it falls beside the text, and the text is what a designer
+// lines up). The font's line box can hold much room above or below the letters (a tall
+// ascent), so centring and snapping work on this box, not on TextBox. An entry without ink
+// gives its TextBox.
+PixelBox InkBox(TextLayer& layer);
+
+// Everything the entry can put ink on: the text's box, every enabled outline copy and, when
+// it is shown, the shadow with its blur. The crops test it.
+PixelBox CoverBox(const TextLayer& layer);

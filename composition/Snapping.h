@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "composition/EntryBoxes.h"
@@ -40,3 +42,11 @@ SnapResult SnapBox(const PixelBox& moving, int pictureWidth, int pictureHeight,
 
 // The left (or top) that centres a box of the given length on a picture side.
 inline int CentredStart(int pictureLength, int length) { return pictureLength / 2 - length / 2; }
+
+// The layer position that centres a box on a picture side, for a box (the ink box) that lies
+// at boxStart while the layer lies at position: the layer moves by as much as the box must.
+inline int CentredPosition(int pictureLength, int boxStart, int boxLength, int position) {
+  const long long moved =
+      static_cast<long long>(position) + CentredStart(pictureLength, boxLength) - boxStart;
+  return static_cast<int>(std::clamp<long long>(moved, INT_MIN, INT_MAX));
+}

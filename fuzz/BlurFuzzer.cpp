@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "fuzz/FuzzSupport.h"
-#include "render/BlurKernels.h"
 #include "render/Filters.h"
+#include "render/blur/BlurKernels.h"
 #include "render/tests/ReferenceKernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,9 +12,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Cp932.h"
-#include "platform/QtTextRasterizer.h"
-
 namespace {
 
 // HarfBuzz asks for the font's tables one by one; Qt hands out the tables of the font file
@@ -196,25 +193,4 @@ void GlyphShaper::DrawBlack(Surface& surface, const std::vector<PlacedGlyph>& gl
     if (glyph.ScaleX != 1.0) painter.scale(glyph.ScaleX, 1.0);
     painter.drawGlyphRun(QPointF(0, 0), run);
   }
-}
-
-// The rasteriser's shaped text goes through one shaper, kept for the last font asked for.
-const GlyphShaper& QtTextRasterizer::Shaper(const FontSpec& font) {
-  FontSpec key = font.WithoutColor();
-  key.Proportional = false;  // features and tracking are the shaping's, not the font's
-  key.Tracking = 0;
-  if (!shaper_ || !(shaperFont_ == key)) {
-    shaper_ = std::make_shared<const GlyphShaper>(ToQFont(key));
-    shaperFont_ = key;
-  }
-  return *shaper_;
-}
-
-ShapedRun QtTextRasterizer::ShapeRun(const FontSpec& font, const std::string& text, bool vertical) {
-  return Shaper(font).Shape(FromCp932(text), vertical, font.Proportional);
-}
-
-void QtTextRasterizer::DrawGlyphsBlack(Surface& surface, const FontSpec& font,
-                                       const std::vector<PlacedGlyph>& glyphs) {
-  Shaper(font).DrawBlack(surface, glyphs);
 }

@@ -328,3 +328,24 @@ FontSpec QtTextRasterizer::DefaultFont() {
   defaultFont_ = FontSpec{ToCp932(family), 9, 0, 0};
   return *defaultFont_;
 }
+
+// The rasteriser's shaped text goes through one shaper, kept for the last font asked for.
+const GlyphShaper& QtTextRasterizer::Shaper(const FontSpec& font) {
+  FontSpec key = font.WithoutColor();
+  key.Proportional = false;  // features and tracking are the shaping's, not the font's
+  key.Tracking = 0;
+  if (!shaper_ || !(shaperFont_ == key)) {
+    shaper_ = std::make_shared<const GlyphShaper>(ToQFont(key));
+    shaperFont_ = key;
+  }
+  return *shaper_;
+}
+
+ShapedRun QtTextRasterizer::ShapeRun(const FontSpec& font, const std::string& text, bool vertical) {
+  return Shaper(font).Shape(FromCp932(text), vertical, font.Proportional);
+}
+
+void QtTextRasterizer::DrawGlyphsBlack(Surface& surface, const FontSpec& font,
+                                       const std::vector<PlacedGlyph>& glyphs) {
+  Shaper(font).DrawBlack(surface, glyphs);
+}

@@ -543,6 +543,76 @@ void TextLayer::DrawPlaced(Surface& destination, int x, int y, StrokeReach reach
   }
 }
 
+namespace {
+
+// Grows extent by the inked pixels of the raster, its line's top-left at (x, y).
+void AddRasterInk(TextLayer::InkExtent& extent, const TextRaster& raster, int64_t x, int64_t y) {
+  TextLayer::InkExtent ink;
+  if (HoldsSizeOnly(raster)) {
+    ink = {x, y, x + raster.FullWidth, y + raster.FullHeight};
+  } else {
+    const bool spans = raster.InkRows.size() == static_cast<size_t>(raster.Height);
+    int64_t left = raster.Width;
+    int64_t right = 0;
+    int64_t top = -1;
+    int64_t bottom = 0;
+    for (int j = 0; j < raster.Height; ++j) {
+      InkSpan span;
+      if (spans) {
+        span = raster.InkRows[static_cast<size_t>(j)];
+      } else {
+        const uint8_t* row = raster.Ink.data() + static_cast<size_t>(j) * raster.Width;
+        int begin = 0;
+        while (begin < raster.Width && row[begin] == 0) ++begin;
+        int end = raster.Width;
+        while (end > begin && row[end - 1] == 0) --end;
+        span = {begin, end};
+      }
+      if (span.Begin >= span.End) continue;
+      if (top < 0) top = j;
+      bottom = j + 1;
+      left = std::min<int64_t>(left, span.Begin);
+      right = std::max<int64_t>(right, span.End);
+    }
+    if (top < 0) return;
+    x += raster.Left;
+    y += raster.Top;
+    ink = {x + left, y + top, x + right, y + bottom};
+  }
+  if (ink.Empty()) return;
+  if (extent.Empty()) {
+    extent = ink;
+    return;
+  }
+  extent = {std::min(extent.Left, ink.Left), std::min(extent.Top, ink.Top),
+            std::max(extent.Right, ink.Right), std::max(extent.Bottom, ink.Bottom)};
+}
+
+}  // namespace
+
+TextLayer::InkExtent TextLayer::TextInk() {
+  // The same places as DrawTo's: the letters lie in by the strokes' reach, and the outer
+  // stroke (which holds the letters) lies at the position itself.
+  const StrokeReach reach = StrokeReaches();
+  const LineRasterList& lines = LineRasters();
+  const LinePlaces places = PlaceLines(lines, LineSpacing, Vertical, Align);
+  InkExtent letters;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    AddRasterInk(letters, *lines[i], reach.Outer + places.X[i], reach.Outer + places.Y[i]);
+  }
+  if (letters.Empty()) return {};
+  InkExtent ink = letters;
+  if (reach.Outer > 0) AddRasterInk(ink, StrokeRasters().Outer, 0, 0);
+  for (const FrameCopy& frame : Frames) {
+    if (!frame.Enabled) continue;
+    ink = {std::min(ink.Left, letters.Left + frame.OffsetX),
+           std::min(ink.Top, letters.Top + frame.OffsetY),
+           std::max(ink.Right, letters.Right + frame.OffsetX),
+           std::max(ink.Bottom, letters.Bottom + frame.OffsetY)};
+  }
+  return ink;
+}
+
 bool TextLayer::HitTest(int x, int y) {
   const int64_t dx = int64_t{x} - PosX;
   const int64_t dy = int64_t{y} - PosY;

@@ -111,6 +111,21 @@ class TextLayer {
   void DrawTo(Surface& destination, int x, int y);
   bool HitTest(int x, int y);
 
+  // The pixels that DrawTo puts ink on, without the shadow, from the layer's position:
+  // Left and Top included, Right and Bottom excluded. The letters, their strokes and every
+  // enabled outline copy count; the font's room above and below the letters does not, so a
+  // box that centres this centres what the eye sees. A line too large to rasterise whole
+  // counts with its whole box. Empty (all 0) when nothing is drawn.
+  struct InkExtent {
+    int64_t Left = 0;
+    int64_t Top = 0;
+    int64_t Right = 0;
+    int64_t Bottom = 0;
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    bool operator==(const InkExtent&) const = default;
+  };
+  InkExtent TextInk();
+
   // Lines whose raster would hold more pixels than this are never rasterised whole: the mask
   // and every drawing rasterise only the part that lands on their surface, so the work and
   // memory follow the picture, not the size of the text. The bytes are the same.

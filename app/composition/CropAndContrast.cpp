@@ -187,7 +187,7 @@ void CompositionTools::UpdateChecks() {
       check.Contrast = EntryContrast(layer, entries_.Picture());
       check.ContrastLow = check.Contrast && *check.Contrast < RequiredContrast(layer.Font.Size);
     }
-    const PixelBox ink = InkBox(layer);
+    const PixelBox ink = CoverBox(layer);
     for (const CropRatio& ratio : ratios) {
       if (ReachesIntoShade(ink, width, height, CentreCrop(width, height, ratio))) {
         check.CutBy.push_back(ratio.Name);

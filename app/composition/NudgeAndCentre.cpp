@@ -28,6 +28,7 @@
 #include "app/widgets/ImageView.h"
 #include "composition/Contrast.h"
 #include "composition/EntryBoxes.h"
+#include "composition/Snapping.h"
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
@@ -68,11 +69,11 @@ void CompositionTools::CentreTarget(bool horizontally) {
   EndNudgeBurst();
   RecordEntryChange(horizontally ? CentreHorizontally->text() : CentreVertically->text(), [&] {
     TextLayer& e = entries_.GetLayer(index);
-    const PixelBox box = TextBox(e);
+    const PixelBox box = InkBox(e);
     if (horizontally) {
-      e.PosX = CentredStart(entries_.Base().Width(), box.Width);
+      e.PosX = CentredPosition(entries_.Base().Width(), box.Left, box.Width, e.PosX);
     } else {
-      e.PosY = CentredStart(entries_.Base().Height(), box.Height);
+      e.PosY = CentredPosition(entries_.Base().Height(), box.Top, box.Height, e.PosY);
     }
     e.EntryRec.PosX = std::to_string(e.PosX);
     e.EntryRec.PosY = std::to_string(e.PosY);

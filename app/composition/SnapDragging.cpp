@@ -55,9 +55,9 @@ void CompositionTools::SnapDrag(TextLayer& dragged) {
   std::vector<PixelBox> others;
   for (int i = 0; i < entries_.Count(); ++i) {
     TextLayer& layer = entries_.GetLayer(i);
-    if (&layer != &dragged) others.push_back(TextBox(layer));
+    if (&layer != &dragged) others.push_back(InkBox(layer));
   }
-  const PixelBox box = TextBox(dragged);
+  const PixelBox box = InkBox(dragged);
   const SnapResult snapped = SnapBox(box, entries_.Base().Width(), entries_.Base().Height(), others,
                                      PicturePixels(kSnapScreenPixels));
   dragged.PosX += snapped.Left - box.Left;

@@ -272,8 +272,10 @@ class CompositionTest : public QObject {
     SetText(QStringLiteral("AB"));
     Register(90, 0);    // entry 0 at (100, 10), the one dragged
     Register(490, 90);  // entry 1 at (500, 100), a target
-    const PixelBox moving = TextBox(Entry(0));
-    const PixelBox other = TextBox(Entry(1));
+    // Snapping lines up the ink (what the eye sees), which lies inset in the entry's box.
+    const PixelBox moving = InkBox(Entry(0));
+    const PixelBox other = InkBox(Entry(1));
+    const int inset = moving.Left - Entry(0).PosX;
     int wanted = 0;
     int guide = 0;
     if (target == QLatin1String("picture left edge")) wanted = guide = 0;
@@ -298,16 +300,17 @@ class CompositionTest : public QObject {
     const int dx = wanted + 4 - moving.Left;
     Drag(0, dx, 0, Qt::KeyboardModifiers(modifiers), false);
     if (alt) {
-      QCOMPARE(Entry(0).PosX, wanted + 4);
+      QCOMPARE(Entry(0).PosX + inset, wanted + 4);
       QVERIFY(Tools().Guides().empty());
     } else {
-      QCOMPARE(Entry(0).PosX, wanted);
+      QCOMPARE(Entry(0).PosX + inset, wanted);
       bool shown = false;
       for (const SnapGuide& g : Tools().Guides())
         shown = shown || (g.Vertical && g.Position == guide);
       QVERIFY(shown);
     }
-    const QPoint end = QPoint(moving.Left + moving.Width / 2 + dx, moving.Top + moving.Height / 2);
+    const PixelBox pressed = TextBox(Entry(0));
+    const QPoint end = QPoint(pressed.Left + pressed.Width / 2, pressed.Top + pressed.Height / 2);
     SendMouseWith(Picture(), QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton, {});
     QVERIFY(Tools().Guides().empty());
     QCOMPARE(Cell(0, 2), QString::number(Entry(0).PosX));
@@ -335,10 +338,11 @@ class CompositionTest : public QObject {
     Register(90, 30);
     app->Preview().Frame->Zoom->SetPercent(percent);
     QApplication::processEvents();
-    const PixelBox moving = TextBox(Entry(0));
-    const int wanted = CentredStart(850, moving.Width);
-    const QPointF from(moving.Left + moving.Width / 2, moving.Top + moving.Height / 2);
-    const QPointF to = from + QPointF(wanted + offBy - moving.Left, 0);
+    const PixelBox moving = InkBox(Entry(0));
+    const int wanted = CentredPosition(850, moving.Left, moving.Width, Entry(0).PosX);
+    const PixelBox pressed = TextBox(Entry(0));
+    const QPointF from(pressed.Left + pressed.Width / 2, pressed.Top + pressed.Height / 2);
+    const QPointF to = from + QPointF(wanted + offBy - Entry(0).PosX, 0);
     SendMouseWith(Picture(), QEvent::MouseButtonPress, Picture()->ToView(from).toPoint(),
                   Qt::LeftButton, Qt::LeftButton, {});
     SendMouseWith(Picture(), QEvent::MouseMove, Picture()->ToView(to).toPoint(), Qt::NoButton,
@@ -365,14 +369,68 @@ class CompositionTest : public QObject {
     SetText(QStringLiteral("AB"));
     Register(90, 0);
     SelectRow(0);
-    const PixelBox box = TextBox(Entry(0));
+    const PixelBox box = InkBox(Entry(0));
+    const int x = CentredPosition(850, box.Left, box.Width, 100);
+    const int y = CentredPosition(150, box.Top, box.Height, 10);
     Tools().CentreHorizontally->trigger();
-    QCOMPARE(Entry(0).PosX, CentredStart(850, box.Width));
+    QCOMPARE(Entry(0).PosX, x);
     QCOMPARE(Entry(0).PosY, 10);
     Tools().CentreVertically->trigger();
-    QCOMPARE(Entry(0).PosY, CentredStart(150, box.Height));
-    QCOMPARE(Cell(0, 2), QString::number(CentredStart(850, box.Width)));
-    QCOMPARE(Cell(0, 3), QString::number(CentredStart(150, box.Height)));
+    QCOMPARE(Entry(0).PosY, y);
+    QCOMPARE(Cell(0, 2), QString::number(x));
+    QCOMPARE(Cell(0, 3), QString::number(y));
+  }
+
+  // A font with a tall ascent (Noto Sans CJK) draws its letters low in its line box; centring
+  // puts the letters themselves, strokes included, on the picture's centre lines, as the
+  // preview shows them.
+  void centringPutsTheInkInTheMiddleForATallAscent_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("stroke");
+    QTest::newRow("Noto Sans CJK JP") << QStringLiteral("Noto Sans CJK JP") << 0;
+    QTest::newRow("Noto Sans CJK JP, stroked") << QStringLiteral("Noto Sans CJK JP") << 6;
+    QTest::newRow("IPAPGothic") << QStringLiteral("IPAPGothic") << 0;
+  }
+  void centringPutsTheInkInTheMiddleForATallAscent() {
+    QFETCH(QString, font);
+    QFETCH(int, stroke);
+    LoadPicture(1000, 600, 0xFFFFFF);
+    auto* fonts = Named<QComboBox>(Main(), "cbFontName");
+    const int listed = fonts->findText(font);
+    QVERIFY2(listed >= 0,
+             qPrintable(font + QStringLiteral(" is not installed (scripts/deps.txt)")));
+    fonts->setCurrentIndex(listed);
+    Named<QCheckBox>(Main(), "cbUseBlur")->setChecked(false);
+    for (const FrameCellControls& cell : FrameCellsOf(Main())) cell.Check->setChecked(false);
+    Named<ColorPanel>(Main(), "pnFontColor")->SetColor(0x000000);
+    Named<SpinEdit>(Main(), "seStroke1Width")->setValue(stroke);
+    Named<ColorPanel>(Main(), "pnStroke1Color")->SetColor(0x0000FF);
+    Named<SpinEdit>(Main(), "seStroke2Width")->setValue(0);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(48);
+    SetText(QStringLiteral("夏のセール"));
+    Register(20, 20);
+    SelectRow(0);
+    Tools().CentreHorizontally->trigger();
+    Tools().CentreVertically->trigger();
+    // The inked pixels of what the preview shows.
+    const Surface& shown = Picture()->Bitmap();
+    QCOMPARE(shown.Height(), 600);
+    int left = shown.Width(), right = -1, top = shown.Height(), bottom = -1;
+    for (int y = 0; y < shown.Height(); ++y) {
+      for (int x = 0; x < shown.Width(); ++x) {
+        if ((shown.ScanLine(y)[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    QVERIFY(right >= left && bottom >= top);
+    // Twice the ink's centre against the picture's side: within one pixel.
+    QVERIFY2(std::abs(left + right + 1 - 1000) <= 2,
+             qPrintable(QStringLiteral("ink x %1..%2").arg(left).arg(right)));
+    QVERIFY2(std::abs(top + bottom + 1 - 600) <= 2,
+             qPrintable(QStringLiteral("ink y %1..%2").arg(top).arg(bottom)));
   }
 
   void centringWithoutASelectionSaysSo() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QStringList>
 #include <string>
 
 #include "platform/Cp932.h"
@@ -118,6 +119,21 @@ TEST_F(TypesettingTest, HeavierWeightsDrawMoreInkAndAMissingWeightTakesTheNeares
   font.Weight = 0;
   font.Style = fsBold;
   EXPECT_EQ(between.Ink, MakeTextRaster(font, text).Ink);
+}
+
+TEST_F(TypesettingTest, AThinWeightDrawsLessInkThanTheRegular) {
+  // DejaVu Sans has an extra-light face (fonts-dejavu-extra) beside its book face; weight 100
+  // draws the nearest, the extra-light one.
+  const QStringList faces = QFontDatabase::styles(QStringLiteral("DejaVu Sans"));
+  ASSERT_TRUE(faces.contains(QStringLiteral("ExtraLight")))
+      << "DejaVu Sans ExtraLight is not installed (fonts-dejavu-extra)";
+  FontSpec font{"DejaVu Sans", 24, 0, 0};
+  font.Weight = 400;
+  const int64_t regular = InkSum(MakeTextRaster(font, "Headline 100"));
+  font.Weight = 100;
+  const int64_t thin = InkSum(MakeTextRaster(font, "Headline 100"));
+  EXPECT_GT(thin, 0);
+  EXPECT_LT(thin, regular * 8 / 10);
 }
 
 TEST_F(TypesettingTest, VerticalProportionalMetricsShortenTheColumn) {

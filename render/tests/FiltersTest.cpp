@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/BlurKernels.h"
 #include "render/Filters.h"
+#include "render/blur/BlurKernels.h"
 #include "render/tests/ReferenceKernels.h"
 #include "render/tests/TestRasterizers.h"
 
@@ -518,6 +518,48 @@ TEST(BoxBlurTest, WholeSurfaceWindowOfSaturatedBytesDoesNotWrap) {
   Surface surface = SolidSurface(64, 64, 0xFFFFFFFF);
   BoxBlur(surface, 1000);
   EXPECT_EQ(surface, SolidSurface(64, 64, 0xFFFFFFFF));
+}
+
+// ---- The 16-bit kernels' divisors ----
+
+// Every window the 16-bit kernels can meet, rows by columns (each 1 .. 2 kMaxRadius16 + 1,
+// clipped at the edges), divides each of its sums 0 .. 255 n exactly as the kernels do:
+// ((s >> pre) * multiplier) >> 16, then >> shift.
+class Divisors16Test : public ::testing::TestWithParam<int> {};
+
+TEST_P(Divisors16Test, DivideEverySumOfTheWindowExactly) {
+  const uint32_t rows = static_cast<uint32_t>(GetParam());
+  const std::vector<blur::Divisor16>& divisors = blur::Divisors16();
+  for (uint32_t columns = 1; columns <= 2 * blur::kMaxRadius16 + 1; ++columns) {
+    const uint32_t n = rows * columns;
+    if (n < 2) continue;  // a one-pixel window is the pixel itself
+    ASSERT_LT(n, divisors.size());
+    const blur::Divisor16 d = divisors[n];
+    ASSERT_NE(d.multiplier, 0) << rows << " x " << columns;
+    for (uint32_t sum = 0; sum <= 255 * n; ++sum) {
+      const uint32_t quotient = (((sum >> d.pre) * d.multiplier) >> 16) >> d.shift;
+      if (quotient != sum / n) {
+        FAIL() << rows << " x " << columns << ": " << sum << " / " << n << " gives " << quotient;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowRows, Divisors16Test,
+                         ::testing::Range(1, 2 * blur::kMaxRadius16 + 2),
+                         [](const auto& info) { return std::to_string(info.param) + "_rows"; });
+
+TEST(Divisors16Test, NumbersNoWindowHasAreLeftZero) {
+  const std::vector<blur::Divisor16>& divisors = blur::Divisors16();
+  constexpr uint32_t kSide = 2 * blur::kMaxRadius16 + 1;
+  ASSERT_EQ(divisors.size(), size_t{kSide * kSide + 1});
+  for (uint32_t n = 0; n < divisors.size(); ++n) {
+    bool window = false;
+    for (uint32_t rows = 1; rows <= kSide; ++rows)
+      window = window || (n % rows == 0 && n / rows <= kSide);
+    if (window && n >= 2) continue;
+    EXPECT_EQ(divisors[n].multiplier, 0) << n;
+  }
 }
 
 }  // namespace

@@ -112,6 +112,42 @@ TEST(StrokeCoverageTest, PartialInkMovesTheEdgeAndInkedPixelsAreCovered) {
   EXPECT_EQ(at(1, 16, 16), 4);  // 8 + 128/255 - 8.485, of 255
 }
 
+// A pixel as far from two inked pixels takes the ink of one of them for its coverage: in a
+// column the one above, in a row the one on the left. Their inks differ here, so the pixel
+// between them shows which one it took.
+struct TieCase {
+  const char* name;
+  int width, height;
+  uint8_t firstInk, lastInk;  // at the first and the last pixel of the raster
+  uint8_t expected;           // the stroke of width 2 at the middle pixel, 2 from both
+};
+
+class StrokeTieTest : public ::testing::TestWithParam<TieCase> {};
+
+TEST_P(StrokeTieTest, TheFirstOfTwoNearestInksCounts) {
+  const TieCase& c = GetParam();
+  std::vector<uint8_t> ink(static_cast<size_t>(c.width) * c.height, 0);
+  ink.front() = c.firstInk;
+  ink.back() = c.lastInk;
+  const std::vector<TextRaster> strokes = StrokeCoverage(InkRaster(c.width, c.height, ink), {2});
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].Ink[ink.size() / 2], c.expected);  // 2 + ink / 255 - 2
+}
+
+const TieCase kTieCases[] = {
+    {"column, full ink above", 1, 5, 255, 51, 255},
+    {"column, faint ink above", 1, 5, 51, 255, 51},
+    {"row, full ink on the left", 5, 1, 255, 51, 255},
+    {"row, faint ink on the left", 5, 1, 51, 255, 51},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ties, StrokeTieTest, ::testing::ValuesIn(kTieCases), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace_if(
+      name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+  return name;
+});
+
 // ---- Layers with strokes and aligned lines ----
 
 // Paints full black rectangles: every byte but a space is a block of (size - size / 4)
@@ -173,9 +209,9 @@ class StrokedLayerTest : public ::testing::Test {
 
   // At point size 20 the doubled size is 40: a byte is 20 pixels across, 15 of them ink,
   // and ink rows 10 to 29 of a 40-pixel line.
-  static TextLayer MakeLayer(const Surface& base, const std::string& text) {
+  static TextLayer MakeLayer(const Surface& base, const std::string& text, int points = 20) {
     TextLayer layer(base);
-    layer.Font = FontSpec{"Solid", 20, 0, 0};
+    layer.Font = FontSpec{"Solid", points, 0, 0};
     layer.SetText(text);
     return layer;
   }
@@ -268,28 +304,35 @@ TEST_F(StrokedLayerTest, InnerStrokeLiesOverTheOuterOneAndTheShadowFollowsTheOut
 struct AlignCase {
   const char* name;
   LineAlign align;
+  const char* text;
+  int points;           // a byte is this many pixels across, a line twice that + 1 high
   int secondLineShift;  // where the shorter second line starts, from the first one
+  int maskWidth;        // the widest line's extent
 };
 
 TEST_F(StrokedLayerTest, ShorterLinesAlignWithinTheWidestLine) {
-  // "AAAA" is 4 x 20 + 1 wide, "AA" 2 x 20 + 1: 40 pixels of room.
+  // "AAAA" is 4 x 20 + 1 wide, "AA" 2 x 20 + 1: 40 pixels of room. At 21 points "AAAA" is
+  // 4 x 21 + 1 wide and "AAA" 3 x 21 + 1: 21 pixels, an odd room, whose odd pixel goes to the
+  // right of a centred line.
   const AlignCase cases[] = {
-      {"left", LineAlign::Left, 0},
-      {"center", LineAlign::Center, 20},
-      {"right", LineAlign::Right, 40},
+      {"left", LineAlign::Left, "AAAA\r\nAA", 20, 0, 81},
+      {"center", LineAlign::Center, "AAAA\r\nAA", 20, 20, 81},
+      {"right", LineAlign::Right, "AAAA\r\nAA", 20, 40, 81},
+      {"center, odd room", LineAlign::Center, "AAAA\r\nAAA", 21, 10, 85},
+      {"right, odd room", LineAlign::Right, "AAAA\r\nAAA", 21, 21, 85},
   };
   for (const AlignCase& c : cases) {
     SCOPED_TRACE(c.name);
     Surface picture(300, 150);
     picture.Fill(kWhite);
-    TextLayer layer = MakeLayer(picture, "AAAA\r\nAA");
+    TextLayer layer = MakeLayer(picture, c.text, c.points);
     layer.Align = c.align;
     layer.RenderMask();
     layer.DrawTo(picture, 10, 10);
     const Box first = InkBox(picture, kWhite);
-    // The second line's ink lies below row 10 + 41.
+    // The second line's ink lies below the first line's box.
     Box second{300, 150, -1, -1};
-    for (int y = 10 + 41; y < 150; ++y) {
+    for (int y = 10 + 2 * c.points + 1; y < 150; ++y) {
       for (int x = 0; x < 300; ++x) {
         if ((picture.ScanLine(y)[x] & 0x00FFFFFF) == kWhite) continue;
         second.Left = std::min(second.Left, x);
@@ -298,7 +341,7 @@ TEST_F(StrokedLayerTest, ShorterLinesAlignWithinTheWidestLine) {
     }
     EXPECT_EQ(first.Left, 10);
     EXPECT_EQ(second.Left - first.Left, c.secondLineShift);
-    EXPECT_EQ(layer.MaskWidth, 81);  // the widest line's extent
+    EXPECT_EQ(layer.MaskWidth, c.maskWidth);
   }
 }
 
@@ -373,14 +416,20 @@ class VerticalTypesettingTest : public ::testing::Test {
   }
 };
 
+struct ColumnAlignCase {
+  const char* name;
+  LineAlign align;
+  int secondLineShift;  // where the shorter second column starts, from the first one
+};
+
 TEST_F(VerticalTypesettingTest, ShorterColumnsAlignWithinTheLongest) {
   // The first column (at the right) is three ems long, the second one em: 20 pixels of room.
-  const AlignCase cases[] = {
+  const ColumnAlignCase cases[] = {
       {"top", LineAlign::Left, 0},
       {"middle", LineAlign::Center, 10},
       {"bottom", LineAlign::Right, 20},
   };
-  for (const AlignCase& c : cases) {
+  for (const ColumnAlignCase& c : cases) {
     SCOPED_TRACE(c.name);
     Surface picture(100, 80);
     picture.Fill(kWhite);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The blur's kernels behind BoxBlur. Each gives the bytes of the pixel-by-pixel definition; they
-// differ in speed and in what they need (the radius their sums fit, the processor's
-// instructions). BoxBlur takes the fastest that runs; the tests and benchmarks take each in turn.
+// The blur's kernels behind BoxBlur, each in its own file. Each gives the bytes of the
+// pixel-by-pixel definition; they differ in speed and in what they need (the radius their sums
+// fit, the processor's instructions). BoxBlur takes the fastest that runs (BoxBlur.cpp); the
+// tests and benchmarks take each in turn.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,7 +59,16 @@ struct Divisor16 {
 // numbers no window has are zero.
 const std::vector<Divisor16>& Divisors16();
 
-// The four-row kernel (BlurQuad.cpp); call only where Runs(Kernel::kQuad, radius).
+// Windows up to this radius have sums and divisors small enough for 32-bit lanes: a window
+// sum is at most 255 n with n <= (2 r + 1)^2, and floor(s / n) = (s m) >> 32 with
+// m = floor((2^32 - 1) / n) + 1 holds exactly while 255 n^2 < 2^32 (the error s e / 2^32,
+// e < n, stays below 1 / n).
+constexpr int kNarrowMaxRadius = 31;
+
+// The kernels, each in the file of its name; call each only where Runs(its kernel, radius).
+void WideBlur(Surface& surface, int radius);
+void NarrowBlur(Surface& surface, int radius);  // SSE2 builds only
+void PairBlur(Surface& surface, int radius);    // SSE2 builds only
 void QuadBlur(Surface& surface, int radius);
 bool ProcessorHasAvx2();
 

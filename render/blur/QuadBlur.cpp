@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/BlurKernels.h"
+#include "render/blur/BlurKernels.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
