@@ -127,12 +127,12 @@ void MainWindow::SizeForEntryRows(int rows) {
                          rows * view->verticalHeader()->defaultSectionSize() +
                          2 * view->frameWidth() +
                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-  // The window as small as it can be with that much list; the list keeps its smaller
-  // minimum, so that the window can still be made as small as designed.
-  const int smallest = view->minimumHeight();
-  view->setMinimumHeight(listHeight);
-  int height = std::max(minimumHeight(), layout()->totalMinimumSize().height());
-  view->setMinimumHeight(smallest);
+  // The window as small as it can be with that much list: its smallest height with the list
+  // at its own minimum, and the list's growth. The list keeps that minimum, so that the window
+  // can still be made as small as designed.
+  const int listMinimum = std::max(view->minimumHeight(), view->minimumSizeHint().height());
+  int height = std::max(minimumHeight(), layout()->totalMinimumSize().height()) +
+               std::max(0, listHeight - listMinimum);
   // A screen without room for it gets a shorter window (a list of fewer rows).
   if (const QScreen* shown = screen()) {
     const int room =

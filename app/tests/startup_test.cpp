@@ -37,7 +37,9 @@ class StartUpTest : public QObject {
     QVERIFY(main.isVisible());
     QVERIFY(!app.Preview->isVisible());
     QCOMPARE(main.windowTitle(), QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
-    QCOMPARE(main.size(), QSize(554, 450));
+    // As narrow as designed; as tall as eight rows of the entry list need (see below).
+    QCOMPARE(main.width(), 554);
+    QVERIFY(main.height() >= 450);
     QCOMPARE(app.Preview->windowTitle(), QStringLiteral("プレビュー画面"));
     QCOMPARE(Named<QTabWidget>(main, "PageControl1")->currentIndex(), 0);
     QCOMPARE(Named<QTabWidget>(main, "PageControl1")->tabText(0), QStringLiteral("文字設定"));
