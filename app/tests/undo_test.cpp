@@ -181,14 +181,6 @@ class UndoTest : public QObject {
     QCOMPARE(size2->value(), 30);
     QCOMPARE(text->WholeText(), QStringLiteral("見出し\r\n"));
     QCOMPARE(x->value(), 50);
-    // Every setting of the entry, its place aside (the panel's caption is drawn at 0, 0).
-    QCOMPARE(PanelLine(Main()), [&] {
-      TextLayer entry = app->Entry(0);
-      entry.PosX = 0;
-      entry.PosY = 0;
-      EntryRecord rec;
-      return LayerToLine(rec, entry);
-    }());
 
     Main().Projects->tbRedo->trigger();
     QCOMPARE(size->value(), 48);

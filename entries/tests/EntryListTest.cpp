@@ -60,6 +60,9 @@ class FakeListView : public IListView {
   int VisibleRowCount() const override { return VisibleRows; }
   void SelectAndFocus(int index) override {
     Selected = index;
+    // The row comes into view, at the top when it lay above.
+    if (index < Top) Top = index;
+    if (VisibleRows > 0 && index >= Top + VisibleRows) Top = index - VisibleRows + 1;
     Events.push_back("SelectAndFocus " + std::to_string(index));
   }
 };
