@@ -12,8 +12,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -21,6 +23,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/MainWindowShortcuts.h"
 #include "app/document/CaptionDocument.h"
@@ -75,6 +78,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::CreateControls() {
   CreateToolBar();
+  CreateMenuBar();
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -107,11 +111,36 @@ void MainWindow::CreateControls() {
   column->addWidget(StylePreviewFrame);
 
   setCentralWidget(client);
-  // The designed size is the smallest; a taller window shows more of the entry list.
+  // The designed size is the smallest; a taller window shows more of the entry list. The
+  // first size, with room for more rows, is given by StartUp (SizeForEntryRows).
   setMinimumSize(554, 450);
   resize(554, 450);
   // The designed place, the screen's top-left corner, is given by StartUp with the stored
   // placements (WindowPlacements.h).
+}
+
+void MainWindow::SizeForEntryRows(int rows) {
+  // The list's room: its header, the rows, its frame and a scroll bar below for when the
+  // design aids' columns make it wider than the window.
+  QTableView* view = lvStrs->View();
+  const int listHeight = view->horizontalHeader()->sizeHint().height() +
+                         rows * view->verticalHeader()->defaultSectionSize() +
+                         2 * view->frameWidth() +
+                         view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  // The window as small as it can be with that much list: its smallest height with the list
+  // at its own minimum, and the list's growth. The list keeps that minimum, so that the window
+  // can still be made as small as designed.
+  const int listMinimum = std::max(view->minimumHeight(), view->minimumSizeHint().height());
+  int height = std::max(minimumHeight(), layout()->totalMinimumSize().height()) +
+               std::max(0, listHeight - listMinimum);
+  // A screen without room for it gets a shorter window (a list of fewer rows).
+  if (const QScreen* shown = screen()) {
+    const int room =
+        shown->availableGeometry().height() - (frameGeometry().height() - this->height());
+    height = std::max(minimumHeight(), std::min(height, room));
+  }
+  EntrySplitter->setSizes({listHeight, EntryControls->minimumSizeHint().height()});
+  resize(width(), height);
 }
 
 void MainWindow::CreateToolBar() {
@@ -152,7 +181,7 @@ QWidget* MainWindow::CreateTextSettingsTab() {
 
   // The entry list above the controls, on a splitter: the list takes what the window grows
   // by, and the handle trades the controls' room for more rows.
-  auto* split = new QSplitter(Qt::Vertical, tab);
+  auto* split = EntrySplitter = new QSplitter(Qt::Vertical, tab);
   split->setObjectName(QStringLiteral("entrySplitter"));
   split->setChildrenCollapsible(false);
   column->addWidget(split, 1);
@@ -162,7 +191,7 @@ QWidget* MainWindow::CreateTextSettingsTab() {
   lvStrsOwner_ = std::make_unique<EntryTableView>(listView);
   lvStrs = lvStrsOwner_.get();
   split->addWidget(listView);
-  auto* controls = new QWidget(split);
+  auto* controls = EntryControls = new QWidget(split);
   controls->setObjectName(QStringLiteral("entryControls"));
   split->addWidget(controls);
   split->setStretchFactor(0, 1);

@@ -13,7 +13,9 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QMenu;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class ColorBox;
@@ -91,8 +93,13 @@ class MainWindow : public QMainWindow {
   void btPreviewClick();
 
   // --- Entry commands ---
+  // Registers the panel's caption, selects it, moves the display position on (see
+  // AdvanceDisplayPosition) and gives the preview's picture the keyboard for the arrow keys.
   void btRegistClick();
   int RegisterEntry(EntryList& list);
+  // After 登録: the display position fields move to where the next caption of the same look
+  // covers none of the entries (below the entry at index, then in columns).
+  void AdvanceDisplayPosition(int index);
   void btnChangeStringClick(QObject* sender);  // its "Tag" property: 0 change, 1 move
   void DeleteSelectedEntry();
   void lvStrsDblClick();
@@ -135,6 +142,12 @@ class MainWindow : public QMainWindow {
  private:
   void CreateControls();
   void CreateToolBar();
+  // The menu bar: every command and menu of the tool bar, reached by Alt and a letter. The
+  // project commands and the design aids join it once StartUp has made them.
+  void CreateMenuBar();
+  void FillMenuBar();
+  // The window's first size: the entry list shows rows rows above the controls.
+  void SizeForEntryRows(int rows);
   QWidget* CreateTextSettingsTab();
   void ConnectHandlers();
   // Tells under both editors which characters of the text code page 932 cannot hold.
@@ -159,6 +172,12 @@ class MainWindow : public QMainWindow {
   QAction* tbSaveImage = nullptr;
   QAction* tbDisplayPreview = nullptr;
   QAction* tbAbout = nullptr;
+  QAction* actQuit = nullptr;
+  // Menu bar.
+  QMenu* FileMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
 
   QTabWidget* SettingsTabs = nullptr;
   QWidget* TextSettingsTab = nullptr;       // "文字設定", first
@@ -169,6 +188,8 @@ class MainWindow : public QMainWindow {
   ImageView* StylePreview = nullptr;  // the style-preview pane, 550 x 99
 
   // "文字設定" tab.
+  QSplitter* EntrySplitter = nullptr;  // the entry list above the controls
+  QWidget* EntryControls = nullptr;
   EntryTableView* lvStrs = nullptr;  // over the QTableView named "lvStrs" (lvStrs->View())
   QComboBox* cbFontName2 = nullptr;
   SpinEdit* seFontSize2 = nullptr;

@@ -34,7 +34,8 @@ void InstallShortcuts(MainWindow& window) {
   SetShortcutWithHint(window.tbSaveImage, QKeySequence(Qt::CTRL | Qt::Key_E));
   SetShortcutWithHint(window.tbDisplayPreview, QKeySequence(Qt::Key_F5));
 
-  auto* quit = new QAction(QStringLiteral("終了"), &window);
+  auto* quit = new QAction(QStringLiteral("終了(&X)"), &window);
+  window.actQuit = quit;
   quit->setObjectName(QStringLiteral("actQuit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setShortcutContext(Qt::ApplicationShortcut);

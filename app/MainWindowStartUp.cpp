@@ -20,18 +20,27 @@
 #include "entries/EntryList.h"
 #include "settings/SettingsFile.h"
 
+namespace {
+
+// The entry list's rows at the window's first size.
+constexpr int kEntryRowsAtFirst = 8;
+
+}  // namespace
+
 void MainWindow::StartUp(PreviewWindow& previewWindow) {
   Preview = &previewWindow;
   Frame = previewWindow.Frame;
   settings_.Load();
-  // The main window's placement first, then the preview window's (beside the main window on
-  // a first run).
-  RestoreWindowPlacements(settings_, *this, previewWindow);
-
   EntryList& entries = document_.Entries();
   entries.ListView = lvStrs;
   lvStrs->Model()->SetLines(&entries.Lines);
   SetupListView(lvStrs, entries.Lines);
+  // A first run's size shows a good part of a banner's captions; a stored placement keeps
+  // the user's size.
+  SizeForEntryRows(kEntryRowsAtFirst);
+  // The main window's placement first, then the preview window's (beside the main window on
+  // a first run).
+  RestoreWindowPlacements(settings_, *this, previewWindow);
   // The white picture, shown now that the preview window has its place.
   document_.ResetBasePicture();
 
@@ -40,6 +49,10 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
   connect(&document_, &CaptionDocument::selectionRestored, this, [this](int index) {
     if (index >= 0) {
       lvStrs->SelectAndFocus(index);
+      // After undo and redo the panel shows the selected entry as it now is, so that the next
+      // 変更 writes no undone setting back. With nothing selected it keeps the caption being
+      // written: no command writes the panel into an entry before one is chosen.
+      if (history_.Restoring()) LoadLineIntoPanel(document_.Entries().Lines.Get(index));
     } else if (lvStrs->View() != nullptr) {
       lvStrs->View()->clearSelection();
     }
@@ -68,6 +81,8 @@ void MainWindow::StartUp(PreviewWindow& previewWindow) {
                                            LayerToControls(layer);
                                            btPreviewClick();
                                          }});
+
+  FillMenuBar();
 
   for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setCurrentIndex(0);
   for (QTabWidget* pages : previewWindow.findChildren<QTabWidget*>()) pages->setCurrentIndex(0);

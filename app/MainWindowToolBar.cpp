@@ -1,9 +1,14 @@
-// Tool bar commands of the main window: new, open, save, show the preview, about.
+// Tool bar commands of the main window: new, open, save, show the preview, about; the menu
+// bar that holds them for the keyboard.
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 
 #include "app/GuardedActions.h"
 #include "app/JapaneseUi.h"
 #include "app/MainWindow.h"
+#include "app/composition/CompositionTools.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/dialogs/SavedPictureSettings.h"
 #include "app/document/CaptionDocument.h"
@@ -128,4 +133,46 @@ void MainWindow::ShowAbout() {
                          "WebP（.webp）、HEIF（.heic .heif .avif）"
                          "\n保存できる画像: JPEG（.jpg .jpeg）、PNG（.png）、WebP（.webp）、"
                          "AVIF（.avif）、BMP（.bmp、ほかの拡張子もこの形式）"));
+}
+
+void MainWindow::CreateMenuBar() {
+  // The tool bar's buttons and their menus are out of the keyboard's reach; the menu bar
+  // holds the same commands, opened by Alt and the letter in each title.
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu"));
+  auto menu = [bar](const char* name, const QString& title) {
+    QMenu* created = bar->addMenu(title);
+    created->setObjectName(QString::fromLatin1(name));
+    return created;
+  };
+  FileMenu = menu("FileMenu", QStringLiteral("ファイル(&F)"));
+  FileMenu->addAction(tbNewFile);
+  FileMenu->addAction(tbOpenImage);
+  FileMenu->addAction(tbSaveImage);
+  EditMenu = menu("EditMenu", QStringLiteral("編集(&E)"));
+  ViewMenu = menu("ViewMenu", QStringLiteral("表示(&V)"));
+  ViewMenu->addAction(tbDisplayPreview);
+  HelpMenu = menu("HelpMenu", QStringLiteral("ヘルプ(&H)"));
+  HelpMenu->addAction(tbAbout);
+}
+
+void MainWindow::FillMenuBar() {
+  FileMenu->addSeparator();
+  // An action with a menu would only open that menu from here: an item of its own runs it.
+  QAction* openProject = Projects->tbOpenProject;
+  QAction* openItem = FileMenu->addAction(
+      openProject->text() + u'\t' + openProject->shortcut().toString(QKeySequence::NativeText));
+  openItem->setObjectName(QStringLiteral("menuOpenProject"));
+  connect(openItem, &QAction::triggered, openProject, &QAction::trigger);
+  FileMenu->addMenu(Projects->RecentMenu);
+  FileMenu->addAction(Projects->tbSaveProject);
+  FileMenu->addAction(Projects->tbSaveProjectAs);
+  FileMenu->addSeparator();
+  FileMenu->addAction(actQuit);
+  EditMenu->addAction(Projects->tbUndo);
+  EditMenu->addAction(Projects->tbRedo);
+  // The design aids' menu is the one its tool button opens, under a title of its own.
+  QMenu* aids = Composition->Button->menu();
+  aids->setTitle(QStringLiteral("デザイン補助(&D)"));
+  menuBar()->insertMenu(HelpMenu->menuAction(), aids);
 }

@@ -257,14 +257,13 @@ void RefreshListView(IListView* view, LightStrings& lines) {
 void KeepSelectionVisible(IListView* view) {
   if (view == nullptr) return;
   try {
-    int top = view->TopIndex();
-    int selected = view->SelectedIndex();
-    if (top < 0 || selected < 0) {
-      top = 0;
-      selected = 0;
-    }
+    const int top = view->TopIndex();
+    const int selected = view->SelectedIndex();
+    if (top < 0 || selected < 0) return;
+    // The selection stays on its entry, so that the next command on the selected row acts on
+    // the entry the user chose wherever the list was scrolled; the view comes to it instead.
     if (selected < top || selected > top + view->VisibleRowCount() - 1) {
-      view->SelectAndFocus(top);
+      view->SelectAndFocus(selected);
     }
   } catch (const std::exception&) {
     // A view that cannot tell or move its selection keeps it as it is.

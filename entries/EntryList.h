@@ -94,6 +94,7 @@ void SetupListView(IListView* view, LightStrings& lines);
 void SetColumns(IListView* view, const std::string& columns);
 void AddColumn(IListView* view, const std::string& caption, int width);
 void RefreshListView(IListView* view, LightStrings& lines);
+// A selected row scrolled out of view is brought into view; the selection never moves.
 void KeepSelectionVisible(IListView* view);
 
 // The columns of the entry list view, as SetColumns reads them: code page 932 text. A

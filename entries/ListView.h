@@ -24,5 +24,6 @@ class IListView {
   virtual int TopIndex() const = 0;         // first visible row, -1 when there is none
   virtual int SelectedIndex() const = 0;    // -1 when no row is selected
   virtual int VisibleRowCount() const = 0;  // rows fully visible
+  // Selects the row, makes it the current one and scrolls it into view.
   virtual void SelectAndFocus(int index) = 0;
 };

@@ -210,7 +210,6 @@ void CompositionTools::CreateActions() {
 
 void CompositionTools::ConnectWindows() {
   ImageView* picture = picture_;
-  picture->setFocusPolicy(Qt::ClickFocus);
   picture->installEventFilter(this);
   // The frame picks on the same press, and its handler was connected first.
   connect(picture, &ImageView::mousePressed, this, [this] {

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,6 +15,36 @@
 #include "app/document/CaptionDocument.h"
 #include "app/preview/PreviewZoom.h"
 #include "app/widgets/ImageView.h"
+
+namespace {
+
+// A line around what the scroll box shows, drawn while the picture has the keyboard focus, so
+// that the user sees where the arrow keys go. It lies over the viewport, above the scrolled
+// picture, and lets the mouse through.
+class FocusMark : public QWidget {
+ public:
+  explicit FocusMark(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FocusMark"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kWidth,
+                        Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    const double half = kWidth / 2.0;
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+  }
+
+ private:
+  static constexpr int kWidth = 2;
+};
+
+}  // namespace
 
 ImageFrame::ImageFrame(CaptionDocument& document, QWidget* parent)
     : QFrame(parent), document_(document), entries_(document.Entries()) {
@@ -32,13 +64,16 @@ ImageFrame::ImageFrame(CaptionDocument& document, QWidget* parent)
 
   PictureView = new ImageView;
   PictureView->setObjectName(QStringLiteral("Image1"));
-  // A press gives the picture the focus, so that Escape reaches a drag and focus loss ends it.
-  PictureView->setFocusPolicy(Qt::ClickFocus);
+  // A press gives the picture the focus, so that Escape reaches a drag and focus loss ends it;
+  // Tab reaches it too, for the arrow keys.
+  PictureView->setFocusPolicy(Qt::StrongFocus);
   // Moves without a button reach the picture too: one during a drag means the release was lost.
   PictureView->setMouseTracking(true);
   PictureView->installEventFilter(this);
   ScrollArea->setWidget(PictureView);
-  Zoom = new PreviewZoom(*this);
+  Zoom = new PreviewZoom(*ScrollArea, *PictureView);
+  focusMark_ = new FocusMark(ScrollArea);
+  ScrollArea->viewport()->installEventFilter(this);
 
   connect(PictureView, &ImageView::mousePressed, this, [this](QMouseEvent* event) {
     RunGuarded([&] { PickAndStartDrag(event->globalPosition().toPoint()); });
@@ -179,6 +214,17 @@ bool ImageFrame::ShowsPoint(QPoint point) const {
 ImageFrame::~ImageFrame() = default;
 
 bool ImageFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PictureView &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    focusMark_->setGeometry(ScrollArea->viewport()->geometry());
+    focusMark_->setVisible(event->type() == QEvent::FocusIn);
+    focusMark_->raise();
+  }
+  if (ScrollArea != nullptr && watched == ScrollArea->viewport() &&
+      event->type() == QEvent::Resize) {
+    // The scroll bars came or went, or the window was resized.
+    focusMark_->setGeometry(ScrollArea->viewport()->geometry());
+  }
   if (watched == PictureView && entries_.Dragging) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

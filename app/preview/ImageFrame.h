@@ -89,6 +89,7 @@ class ImageFrame : public QFrame, public IPictureTarget {
 
   CaptionDocument& document_;
   EntryList& entries_;
+  QWidget* focusMark_ = nullptr;  // shown while the picture has the keyboard focus
   bool redrawQueued_ = false;
   double lastRedrawSeconds_ = 0;
 };

@@ -14,7 +14,6 @@
 #include <cmath>
 
 #include "app/placement/QtWindowPlacement.h"
-#include "app/preview/ImageFrame.h"
 #include "app/widgets/ImageView.h"
 
 namespace {
@@ -32,18 +31,18 @@ const std::vector<int>& PreviewZoom::Steps() {
   return steps;
 }
 
-PreviewZoom::PreviewZoom(ImageFrame& frame)
-    : QObject(&frame),
-      frame_(frame),
-      scrollArea_(frame.ScrollArea),
-      viewport_(frame.ScrollArea->viewport()) {
+PreviewZoom::PreviewZoom(QScrollArea& scrollArea, ImageView& picture)
+    : QObject(&scrollArea),
+      scrollArea_(&scrollArea),
+      picture_(&picture),
+      viewport_(scrollArea.viewport()) {
   setObjectName(QStringLiteral("PreviewZoom"));
   viewport_->installEventFilter(this);
   scrollArea_->installEventFilter(this);
-  connect(frame_.PictureView, &ImageView::bitmapResized, this, &PreviewZoom::NewPicture);
+  connect(picture_, &ImageView::bitmapResized, this, &PreviewZoom::NewPicture);
 
   // The zoom in the corner of the picture: its value, and a menu of the choices.
-  button_ = new QToolButton(frame_.ScrollArea);
+  button_ = new QToolButton(scrollArea_);
   button_->setObjectName(QStringLiteral("ZoomButton"));
   button_->setPopupMode(QToolButton::InstantPopup);
   button_->setAutoRaise(false);
@@ -54,7 +53,7 @@ PreviewZoom::PreviewZoom(ImageFrame& frame)
                      "QToolButton::menu-indicator { image: none; width: 0px; }"));
   auto* menu = new QMenu(button_);
   auto* choices = new QActionGroup(menu);
-  // The keys are the frame's shortcuts below; the menu only names them (a shortcut on the
+  // The keys are the scroll box's shortcuts below; the menu only names them (a shortcut on the
   // item as well would make the key ambiguous).
   auto add = [&](const QString& text, const QKeySequence& key, auto action) {
     QAction* item = menu->addAction(
@@ -83,7 +82,7 @@ PreviewZoom::PreviewZoom(ImageFrame& frame)
       "表示倍率（Ctrl+ホイールで拡大・縮小、Ctrl+0 でウィンドウに合わせる、Ctrl+1 で 100 %）"));
 
   // The keys, while the preview window is active.
-  QWidget* window = &frame_;
+  QWidget* window = scrollArea_;
   auto key = [&](const QKeySequence& sequence, auto action) {
     auto* shortcut = new QShortcut(sequence, window);
     shortcut->setContext(Qt::WindowShortcut);
@@ -99,14 +98,14 @@ PreviewZoom::PreviewZoom(ImageFrame& frame)
 
 int PreviewZoom::Percent() const { return static_cast<int>(std::lround(Zoom() * 100)); }
 
-double PreviewZoom::Zoom() const { return frame_.PictureView->Zoom(); }
+double PreviewZoom::Zoom() const { return picture_->Zoom(); }
 
 double PreviewZoom::FitZoom() const {
-  const ImageView& view = *frame_.PictureView;
+  const ImageView& view = *picture_;
   const int width = view.Bitmap().Width();
   const int height = view.Bitmap().Height();
   if (width <= 0 || height <= 0) return 1.0;
-  const QSize room = FullViewport(*frame_.ScrollArea);
+  const QSize room = FullViewport(*scrollArea_);
   // Never enlarged; never so small that nothing is left to see.
   return std::clamp(std::min(double(room.width()) / width, double(room.height()) / height), 0.01,
                     1.0);
@@ -135,20 +134,20 @@ void PreviewZoom::StepOut(const QPoint* anchor) {
 }
 
 void PreviewZoom::ApplyZoom(double zoom, const QPoint* anchor) {
-  ImageView& view = *frame_.PictureView;
-  QScrollBar& across = *frame_.ScrollArea->horizontalScrollBar();
-  QScrollBar& down = *frame_.ScrollArea->verticalScrollBar();
-  const QWidget& viewport = *frame_.ScrollArea->viewport();
+  ImageView& view = *picture_;
+  QScrollBar& across = *scrollArea_->horizontalScrollBar();
+  QScrollBar& down = *scrollArea_->verticalScrollBar();
+  const QWidget& viewport = *scrollArea_->viewport();
   // The picture point that is to stay where it is on the screen. The picture widget need not
   // start at the viewport's corner: a picture smaller than the viewport lies in its middle.
   const QPoint at = anchor != nullptr ? *anchor : viewport.rect().center();
   const QPointF picturePoint = QPointF(view.mapFrom(&viewport, QPointF(at))) / view.Zoom();
   view.SetZoom(zoom);
-  frame_.ScrollArea->widget()->adjustSize();
+  scrollArea_->widget()->adjustSize();
   // The scroll area takes the new size now (ranges, scroll bars, the middle), not later from
   // the event loop: scrolling within the old ranges would lose the point.
-  QCoreApplication::sendPostedEvents(frame_.ScrollArea, QEvent::LayoutRequest);
-  QCoreApplication::sendPostedEvents(frame_.ScrollArea->viewport(), QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(scrollArea_, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(scrollArea_->viewport(), QEvent::LayoutRequest);
   const QPointF moved = view.mapTo(&viewport, view.ToView(picturePoint));
   across.setValue(across.value() + static_cast<int>(std::lround(moved.x() - at.x())));
   down.setValue(down.value() + static_cast<int>(std::lround(moved.y() - at.y())));
@@ -158,11 +157,11 @@ void PreviewZoom::ApplyZoom(double zoom, const QPoint* anchor) {
 
 void PreviewZoom::NewPicture() {
   // 100 % when the window can show the whole picture at that size on its screen.
-  const ImageView& view = *frame_.PictureView;
-  QWidget& window = *frame_.window();
+  const ImageView& view = *picture_;
+  QWidget& window = *scrollArea_->window();
   const QRect area = AvailableAreaFor(window.geometry());
   const QMargins frame = FrameMarginsOf(window);
-  const int border = frame_.ScrollArea->frameWidth() * 2;
+  const int border = scrollArea_->frameWidth() * 2;
   const bool fits =
       area.isEmpty() ||
       (view.Bitmap().Width() + border <= area.width() - frame.left() - frame.right() &&
@@ -214,7 +213,7 @@ void PreviewZoom::UpdateButton() {
 
 void PreviewZoom::PlaceButton() {
   // The viewport's bottom-right corner, clear of the scroll bars.
-  const QRect viewport = frame_.ScrollArea->viewport()->geometry();
+  const QRect viewport = scrollArea_->viewport()->geometry();
   button_->move(viewport.right() - button_->width() - 2, viewport.bottom() - button_->height() - 2);
   button_->raise();
 }

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <vector>
 
-class ImageFrame;
+class ImageView;
 class QScrollArea;
 class QToolButton;
 class QWidget;
@@ -24,7 +24,8 @@ class PreviewZoom : public QObject {
   // The steps of the wheel and of Ctrl++ / Ctrl+-.
   static const std::vector<int>& Steps();
 
-  explicit PreviewZoom(ImageFrame& frame);
+  // Zooms the picture shown in the scroll box; a child of the scroll box.
+  PreviewZoom(QScrollArea& scrollArea, ImageView& picture);
 
   bool Fitting() const { return fitting_; }
   // The zoom in use, in per cent, rounded.
@@ -55,8 +56,8 @@ class PreviewZoom : public QObject {
   void UpdateButton();
   void PlaceButton();
 
-  ImageFrame& frame_;
   QScrollArea* scrollArea_;
+  ImageView* picture_;
   QWidget* viewport_;
   QToolButton* button_ = nullptr;
   bool fitting_ = false;

@@ -435,6 +435,8 @@ class CompositionTest : public QObject {
 
   void centringWithoutASelectionSaysSo() {
     Register(90, 0);
+    // 登録 selects the new entry; the user clears the selection.
+    Named<QTableView>(Main(), "lvStrs")->clearSelection();
     Tools().CentreHorizontally->trigger();
     QCOMPARE(app->Dialogs.Errors, QStringList{QStringLiteral("文字列を選択してください")});
     QCOMPARE(Entry(0).PosX, 100);

@@ -14,6 +14,7 @@
 #include "app/widgets/EntryTableView.h"
 #include "app/widgets/ImageView.h"
 #include "app/widgets/SpinEdit.h"
+#include "composition/EntryBoxes.h"
 #include "entries/EntryList.h"
 #include "platform/Cp932.h"
 
@@ -153,6 +154,110 @@ class EntryCommandsTest : public QObject {
     QCOMPARE(Cell(0, 2), QStringLiteral("10"));
     QCOMPARE(Cell(0, 3), QStringLiteral("10"));
     QVERIFY(app->Dialogs.Errors.isEmpty());
+  }
+
+  // With more entries than the list shows, 変更 leaves the selection on the entry it changed,
+  // however the list is scrolled, so that the next 変更 changes that entry again; the row is
+  // brought into view.
+  void changeKeepsTheSelectionOnTheChangedEntry_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("scrolledToTheEnd");
+    QTest::newRow("last row, list at its end") << 24 << true;
+    QTest::newRow("last row but one, list at its end") << 23 << true;
+    QTest::newRow("first row, scrolled out of view") << 0 << true;
+    QTest::newRow("a row below the view") << 20 << false;
+  }
+  void changeKeepsTheSelectionOnTheChangedEntry() {
+    QFETCH(int, row);
+    QFETCH(bool, scrolledToTheEnd);
+    constexpr int kEntries = 25;
+    for (int i = 0; i < kEntries; ++i) Register(0, i * 4);
+    SelectRow(row);
+    if (scrolledToTheEnd) {
+      View()->scrollToBottom();
+    } else {
+      View()->scrollToTop();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(View()->rowAt(View()->viewport()->height() - 1) < kEntries - 1 ||
+            View()->rowAt(0) > 0);  // more rows than the list shows
+    for (const QString& text : {QStringLiteral("一回目"), QStringLiteral("二回目")}) {
+      SetText(text);
+      QTest::mouseClick(Named<QPushButton>(Main(), "btnChangeString"), Qt::LeftButton);
+      QCOMPARE(SelectedRow(Main()), row);
+      QCOMPARE(Cell(row, 1), text);
+    }
+    for (int i = 0; i < kEntries; ++i) {
+      if (i != row) QCOMPARE(Cell(i, 1), QStringLiteral("サンプル文字列"));
+    }
+    QCoreApplication::processEvents();
+    const QRect shown = View()->visualRect(View()->model()->index(row, 0));
+    QVERIFY2(View()->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("row at %1, viewport %2 high")
+                            .arg(shown.top())
+                            .arg(View()->viewport()->height())));
+  }
+
+  // After 登録 the display position moves on to where the next caption of the same style
+  // covers none of the entries: below the last one, and past the picture's foot on in a new
+  // column from the top. Each caption still lands 10 pixels in from the position it was
+  // registered at. A picture with no such spot left gets the next caption 10 pixels right of
+  // and below the last, where it still shows.
+  void registeredCaptionsDoNotCoverOneAnother_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("room");
+    QTest::addColumn<int>("earlierY");  // a caption registered first at (0, earlierY); -1: none
+    QTest::newRow("one column") << 16 << 3 << true << -1;
+    QTest::newRow("past the picture's foot") << 16 << 9 << true << -1;
+    QTest::newRow("past an earlier caption below") << 16 << 3 << true << 40;
+    QTest::newRow("taller than the picture") << 120 << 3 << false << -1;
+  }
+  void registeredCaptionsDoNotCoverOneAnother() {
+    QFETCH(int, size);
+    QFETCH(int, count);
+    QFETCH(bool, room);
+    QFETCH(int, earlierY);
+    Named<SpinEdit>(Main(), "seFontSize")->setValue(size);
+    auto* x = Named<SpinEdit>(Main(), "seStrPosX");
+    auto* y = Named<SpinEdit>(Main(), "seStrPosY");
+    const Surface& base = Main().Document().BasePicture();
+    std::vector<PixelBox> boxes;
+    int first = 0;
+    if (earlierY >= 0) {
+      Register(0, earlierY);
+      boxes.push_back(InkBox(Entry(0)));
+      first = 1;
+      x->setValue(0);
+      y->setValue(0);
+    }
+    for (int i = first; i < first + count; ++i) {
+      const int typedX = x->value();
+      const int typedY = y->value();
+      QTest::mouseClick(Named<QPushButton>(Main(), "btRegist"), Qt::LeftButton);
+      QCOMPARE(Entry(i).PosX, typedX + 10);
+      QCOMPARE(Entry(i).PosY, typedY + 10);
+      QCOMPARE(Named<SpinEdit>(Main(), "sePosY")->value(), y->value());
+      if (!room) {
+        if (i > first) QCOMPARE(Entry(i).PosX, Entry(i - 1).PosX + 10);
+        if (i > first) QCOMPARE(Entry(i).PosY, Entry(i - 1).PosY + 10);
+        continue;
+      }
+      const PixelBox box = InkBox(Entry(i));
+      QVERIFY2(box.Left >= 0 && box.Top >= 0 && box.Right() <= base.Width() &&
+                   box.Bottom() <= base.Height(),
+               qPrintable(QStringLiteral("caption %1 at %2, %3 leaves the picture")
+                              .arg(i)
+                              .arg(box.Left)
+                              .arg(box.Top)));
+      for (size_t j = 0; j < boxes.size(); ++j) {
+        QVERIFY2(box.Intersected(boxes[j]).Empty(),
+                 qPrintable(QStringLiteral("caption %1 covers caption %2").arg(i).arg(j)));
+      }
+      boxes.push_back(box);
+    }
+    QCOMPARE(Rows(), first + count);
+    QVERIFY(!AllWhite(Shown()));
   }
 
   void deleteAsksWithTheEscapedTextAndNoKeepsTheEntry() {

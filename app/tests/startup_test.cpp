@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "app/composition/CompositionTools.h"
 #include "app/preview/ImageFrame.h"
 #include "app/project/ProjectCommands.h"
 #include "app/tests/AppTestMain.h"
@@ -36,7 +37,9 @@ class StartUpTest : public QObject {
     QVERIFY(main.isVisible());
     QVERIFY(!app.Preview->isVisible());
     QCOMPARE(main.windowTitle(), QStringLiteral("ヘッダー画像文字入れ補助ツール - Hakubeta 7号"));
-    QCOMPARE(main.size(), QSize(554, 450));
+    // As narrow as designed; as tall as eight rows of the entry list need (see below).
+    QCOMPARE(main.width(), 554);
+    QVERIFY(main.height() >= 450);
     QCOMPARE(app.Preview->windowTitle(), QStringLiteral("プレビュー画面"));
     QCOMPARE(Named<QTabWidget>(main, "PageControl1")->currentIndex(), 0);
     QCOMPARE(Named<QTabWidget>(main, "PageControl1")->tabText(0), QStringLiteral("文字設定"));
@@ -100,22 +103,35 @@ class StartUpTest : public QObject {
     QVERIFY(AllWhite(again.Main->Document().BasePicture()));
   }
 
-  // A 30-entry banner is common: the list grows with a taller window, and its splitter
-  // trades the controls' room for more rows.
+  // A 30-entry banner is common: the list shows eight rows or more at the window's first
+  // size, with the design aids' two columns too (and their scroll bar); it grows with a
+  // taller window, and its splitter trades the controls' room for more rows.
+  void theEntryListGrowsWithTheWindowAndItsSplitter_data() {
+    QTest::addColumn<bool>("extraColumns");
+    QTest::newRow("four columns") << false;
+    QTest::newRow("with the contrast and crop columns") << true;
+  }
   void theEntryListGrowsWithTheWindowAndItsSplitter() {
+    QFETCH(bool, extraColumns);
     TestDialogs dialogs;
     AppWindows app(SettingsPath());
     MainWindow& main = *app.Main;
     for (int i = 0; i < 30; ++i) Named<QAbstractButton>(main, "btRegist")->click();
+    if (extraColumns) {
+      main.Composition->ContrastCheck->setChecked(true);
+      main.Composition->CropOverlay->setChecked(true);
+    }
     auto* list = main.findChild<QTableView*>(QStringLiteral("lvStrs"));
     auto rowsShown = [list] {
       QCoreApplication::processEvents();
-      return list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+      return list->viewport()->height() / list->rowHeight(0);
     };
     const int designed = rowsShown();
-    QVERIFY(designed >= 3);
+    QVERIFY2(designed >= 8, qPrintable(QString::number(designed)));
+    // The window's first size fits the screen's room.
+    QVERIFY(main.screen()->availableGeometry().height() >= main.frameGeometry().height());
 
-    main.resize(554, 900);
+    main.resize(main.width(), main.height() + 500);
     const int taller = rowsShown();
     QVERIFY2(taller >= designed + 20,
              qPrintable(QStringLiteral("%1 -> %2").arg(designed).arg(taller)));

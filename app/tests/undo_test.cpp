@@ -7,6 +7,7 @@
 
 #include "app/tests/AppTestMain.h"
 #include "app/tests/ProjectTestHelpers.h"
+#include "app/widgets/ColorPanel.h"
 #include "app/widgets/EntryTableView.h"
 #include "platform/JpegCodec.h"
 
@@ -146,6 +147,65 @@ class UndoTest : public QObject {
       }
     }
     QVERIFY(!Main().Projects->tbRedo->isEnabled());
+  }
+
+  // After undo and redo the style panel shows the selected entry as it now is, so that the
+  // next 変更 does not bring back what was undone. With no entry selected the panel keeps
+  // what the user was writing: no command can write it into an entry before one is chosen.
+  void thePanelFollowsUndoAndRedo_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("change") << QStringLiteral("btnChangeString");
+    QTest::newRow("move to the top left") << QStringLiteral("btnMove");
+  }
+  void thePanelFollowsUndoAndRedo() {
+    QFETCH(QString, command);
+    auto* size = Named<SpinEdit>(Main(), "seFontSize");
+    auto* size2 = Named<SpinEdit>(Main(), "seFontSize2");
+    auto* text = Named<Editor>(Main(), "edStr");
+    auto* x = Named<SpinEdit>(Main(), "seStrPosX");
+    RegisterText(*app, QStringLiteral("見出し\r\n"), 40, 20);
+    RegisterText(*app, QStringLiteral("ほか\r\n"), 40, 80);
+    View()->selectRow(0);
+    DoubleClickList(Main(), 0);
+    QCOMPARE(size->value(), 30);
+    size->setValue(48);
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("大きな見出し\r\n"));
+    Main().findChild<QPushButton*>(command)->click();
+    QCOMPARE(app->Entry(0).Font.Size, 48);
+    const std::string changed = LinesOf(Main())[0];
+
+    Main().Projects->tbUndo->trigger();
+    QCOMPARE(app->Entry(0).Font.Size, 30);
+    QCOMPARE(Selected(), 0);
+    QCOMPARE(size->value(), 30);
+    QCOMPARE(size2->value(), 30);
+    QCOMPARE(text->WholeText(), QStringLiteral("見出し\r\n"));
+    QCOMPARE(x->value(), 50);
+
+    Main().Projects->tbRedo->trigger();
+    QCOMPARE(size->value(), 48);
+    QCOMPARE(text->WholeText(), QStringLiteral("大きな見出し\r\n"));
+    QCOMPARE(LinesOf(Main())[0], changed);
+
+    // Undone once more, a change of the colour alone leaves the size as undone.
+    Main().Projects->tbUndo->trigger();
+    Dialogs().ColorAnswers = {ColorValue{0x000000FF}};
+    Named<ColorPanel>(Main(), "pnStrColor")->clicked();
+    Named<QPushButton>(Main(), "btnChangeString")->click();
+    QCOMPARE(app->Entry(0).Font.Size, 30);
+    QCOMPARE(app->Entry(0).Font.Color, ColorValue{0x000000FF});
+    QCOMPARE(app->Cell(0, 1), QStringLiteral("見出し"));
+
+    // Nothing selected after the undo: the panel keeps the caption being written.
+    View()->clearSelection();
+    RegisterText(*app, QStringLiteral("下書き\r\n"), 0, 0);
+    View()->clearSelection();
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("書きかけ\r\n"));
+    size->setValue(60);
+    Main().Projects->tbUndo->trigger();
+    QCOMPARE(Selected(), -1);
+    QCOMPARE(text->WholeText(), QStringLiteral("書きかけ\r\n"));
+    QCOMPARE(size->value(), 60);
   }
 
   void aNewCommandAfterUndoDropsTheRedoSteps() {

@@ -1,7 +1,10 @@
 #include "app/widgets/ColorPanel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -15,6 +18,7 @@ ColorPanel::ColorPanel(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(16, 12);
 }
 
@@ -28,8 +32,32 @@ void ColorPanel::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);
     painter.fillRect(contentsRect(), ToQColor(color_));
+    if (hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = contentsRect().adjusted(1, 1, -1, -1);
+      focus.backgroundColor = ToQColor(color_);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
   }
   QFrame::paintEvent(event);
+}
+
+void ColorPanel::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit clicked();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void ColorPanel::mouseReleaseEvent(QMouseEvent* event) {

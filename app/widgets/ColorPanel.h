@@ -4,7 +4,8 @@
 
 #include "render/Surface.h"
 
-// A panel used as a colour swatch: shows its colour and reports clicks.
+// A panel used as a colour swatch: shows its colour and reports clicks. It takes the focus
+// with Tab like a button, shows it, and Space or Enter counts as a click.
 class ColorPanel : public QFrame {
   Q_OBJECT
  public:
@@ -18,6 +19,7 @@ class ColorPanel : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ColorValue color_ = 0;

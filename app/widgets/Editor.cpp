@@ -1,5 +1,6 @@
 #include "app/widgets/Editor.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTextBlock>
@@ -7,6 +8,7 @@
 Editor::Editor(QWidget* parent) : QPlainTextEdit(parent) {
   // A line of the editor is a line of the caption; wrapping would show lines that are not.
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTabChangesFocus(true);
   notice_ = new QLabel(this);
   notice_->setObjectName(QStringLiteral("notice"));
   notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,6 +56,15 @@ QString Editor::Notice() const { return notice_->isHidden() ? QString() : notice
 void Editor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   PlaceNotice();
+}
+
+void Editor::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+    textCursor().insertText(QStringLiteral("\t"));
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void Editor::PlaceNotice() {

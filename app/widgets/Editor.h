@@ -5,7 +5,9 @@
 class QLabel;
 
 // The multi-line text editor. Its whole text is every line followed by CR LF, as the
-// program reads and writes it at once; every change of the text emits textChanged.
+// program reads and writes it at once; every change of the text emits textChanged. Tab and
+// Shift+Tab move to the next and previous control, as in every other field; Ctrl+Tab types a
+// tab, which a caption may hold.
 class Editor : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -22,6 +24,7 @@ class Editor : public QPlainTextEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void PlaceNotice();

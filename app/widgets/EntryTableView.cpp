@@ -222,6 +222,8 @@ int EntryTableView::VisibleRowCount() const {
 void EntryTableView::SelectAndFocus(int index) {
   if (!view_ || !model_ || !view_->selectionModel()) return;
   if (index < 0 || index >= model_->rowCount()) return;
+  const QModelIndex row = model_->index(index, 0);
   view_->selectionModel()->setCurrentIndex(
-      model_->index(index, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view_->scrollTo(row);
 }

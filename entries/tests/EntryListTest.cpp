@@ -60,6 +60,9 @@ class FakeListView : public IListView {
   int VisibleRowCount() const override { return VisibleRows; }
   void SelectAndFocus(int index) override {
     Selected = index;
+    // The row comes into view, at the top when it lay above.
+    if (index < Top) Top = index;
+    if (VisibleRows > 0 && index >= Top + VisibleRows) Top = index - VisibleRows + 1;
     Events.push_back("SelectAndFocus " + std::to_string(index));
   }
 };
@@ -747,9 +750,8 @@ TEST(RefreshListViewOrderTest, CountSelectionAndRepaintInsideTheUpdate) {
   view.Top = 12;
   view.Selected = 3;  // scrolled out of view above
   RefreshListView(&view, lines);
-  EXPECT_EQ(view.Events,
-            (std::vector<std::string>{"BeginUpdate", "SetItemCount 30", "SelectAndFocus 12",
-                                      "Invalidate", "EndUpdate"}));
+  EXPECT_EQ(view.Events, (std::vector<std::string>{"BeginUpdate", "SetItemCount 30",
+                                                   "SelectAndFocus 3", "Invalidate", "EndUpdate"}));
 
   view.Events.clear();
   RefreshListView(&view, lines);
@@ -760,18 +762,19 @@ TEST(RefreshListViewOrderTest, CountSelectionAndRepaintInsideTheUpdate) {
 struct VisibleCase {
   const char* name;
   int count, top, selected, visibleRows;
-  int expectedSelected;
+  bool scrolled;  // the view was asked to bring the selected row into view
 };
 
 const VisibleCase kVisibleCases[] = {
-    {"above the view", 50, 10, 3, 5, 10},          {"first visible row", 50, 10, 10, 5, 10},
-    {"last fully visible row", 50, 10, 14, 5, 14}, {"below the view", 50, 10, 15, 5, 10},
-    {"nothing selected", 50, 10, -1, 5, -1},       {"no items", 0, -1, -1, 5, -1},
+    {"above the view", 50, 10, 3, 5, true},           {"first visible row", 50, 10, 10, 5, false},
+    {"last fully visible row", 50, 10, 14, 5, false}, {"below the view", 50, 10, 15, 5, true},
+    {"nothing selected", 50, 10, -1, 5, false},       {"no items", 0, -1, -1, 5, false},
+    {"no row fits the view", 50, 0, 0, 0, true},
 };
 
 class KeepSelectionVisibleTest : public testing::TestWithParam<VisibleCase> {};
 
-TEST_P(KeepSelectionVisibleTest, MovesAnOutOfViewSelectionToTheTopRow) {
+TEST_P(KeepSelectionVisibleTest, KeepsTheSelectionAndBringsItIntoView) {
   const VisibleCase& c = GetParam();
   FakeListView view;
   view.Count = c.count;
@@ -779,7 +782,9 @@ TEST_P(KeepSelectionVisibleTest, MovesAnOutOfViewSelectionToTheTopRow) {
   view.Selected = c.selected;
   view.VisibleRows = c.visibleRows;
   KeepSelectionVisible(&view);
-  EXPECT_EQ(view.Selected, c.expectedSelected);
+  EXPECT_EQ(view.Selected, c.selected);
+  const std::vector<std::string> scrolled = {"SelectAndFocus " + std::to_string(c.selected)};
+  EXPECT_EQ(view.Events, c.scrolled ? scrolled : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeepSelectionVisibleTest, testing::ValuesIn(kVisibleCases),
