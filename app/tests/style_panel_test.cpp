@@ -178,12 +178,31 @@ class StylePanelTest : public QObject {
     QCOMPARE(Named<QTableView>(*window, "lvStrs")->objectName(), QStringLiteral("lvStrs"));
   }
 
-  // The outline copies' switches at the window's first size: each one whole, as large as it
-  // asks to be and inside the window, laid out as a compass (up above, left to the left), and
-  // a click on one switches its copy on and off in the preview.
+  // The outline copies' switches at the window's first size, with the program's font and with
+  // a larger desktop font (the tab then has less room than it asks for): each one whole, as
+  // large as it asks to be and inside the window, laid out as a compass (up above, left to the
+  // left), and a click on one switches its copy on and off in the preview.
+  void theOutlineSwitchesAreVisibleAndClickable_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("the program's font") << 0;
+    QTest::newRow("a desktop font of 10 points") << 10;
+    QTest::newRow("a desktop font of 11 points") << 11;
+  }
+
   void theOutlineSwitchesAreVisibleAndClickable() {
+    QFETCH(int, points);
+    const QFont programFont = QApplication::font();
+    if (points > 0) {
+      QFont larger = programFont;
+      larger.setPointSize(points);
+      QApplication::setFont(larger);
+      window.reset();
+      window = std::make_unique<MainWindow>(document, history, settings);
+      window->show();
+    }
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(programFont); });
     ShowTab(Named<QWidget>(*window, "TabSheet1"));
-    QCOMPARE(window->size(), QSize(554, 450));
+    if (points == 0) QCOMPARE(window->size(), QSize(554, 450));
     const std::vector<FrameCellControls> cells = FrameCellsOf(*window);
     QList<QRect> places;
     for (const FrameCellControls& cell : cells) {
