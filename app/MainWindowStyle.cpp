@@ -18,6 +18,7 @@
 #include "app/widgets/DetailSettingsPanel.h"
 #include "app/widgets/Editor.h"
 #include "app/widgets/EntryTableView.h"
+#include "app/widgets/FontNameBox.h"
 #include "app/widgets/ImageView.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/SpinEdit.h"
@@ -81,9 +82,9 @@ void MainWindow::LayerToControls(TextLayer& layer) {
   // The typesetting first, so that a preview run by a control below draws with it.
   Typesetting->FromLayer(layer);
 
-  const int fontIndex = Details->cbFontName->findText(FromCp932(font.Name));
-  Details->cbFontName->setCurrentIndex(fontIndex);
-  cbFontName2->setCurrentIndex(fontIndex);
+  for (QComboBox* box : {Details->cbFontName, cbFontName2}) {
+    static_cast<FontNameBox*>(box)->SelectName(FromCp932(font.Name));
+  }
   SetSpin(Details->seFontSize, font.Size);
   Details->pnFontColor->SetColor(font.Color);
   pnStrColor->SetColor(font.Color);

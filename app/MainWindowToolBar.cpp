@@ -83,8 +83,7 @@ void MainWindow::tbSaveImageClick() {
     QString name = choice->FileName;
     QString ext = FileExtension(name);
     if (ext.isEmpty()) {
-      if (choice->FilterIndex == 1) ext = QStringLiteral(".jpg");
-      if (choice->FilterIndex == 2) ext = QStringLiteral(".bmp");
+      ext = SaveFilterExtension(choice->FilterIndex);
       name += ext;
     }
     const QString oneX = OneXName(name);

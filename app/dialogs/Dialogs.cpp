@@ -67,9 +67,6 @@ QStringList OpenPictureFilters() {
           QStringLiteral("ビットマップ (*.bmp)"), QStringLiteral("PNG イメージファイル (*.png)")};
 }
 
-const QStringList kSaveFilters = {QStringLiteral("JPEG イメージファイル (*.jpg)"),
-                                  QStringLiteral("ビットマップ (*.bmp)")};
-
 const QStringList kProjectFilters = {QStringLiteral("Hakubeta プロジェクト (*.hbproj)"),
                                      QStringLiteral("すべてのファイル (*)")};
 
@@ -134,17 +131,16 @@ class QtDialogs : public IUserDialogs {
     QFileDialog dialog(DialogParent(), QStringLiteral("名前を付けて保存"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(kSaveFilters);
+    const QStringList filters = SavePictureFilters();
+    dialog.setNameFilters(filters);
     // The save command adds the extension and asks about an existing file itself.
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     AddPicturePreview(dialog);
     JpegOptionsBox* jpeg = AddJpegOptions(dialog, request.Jpeg);
+    FollowTypedExtension(dialog);
     dialog.setDirectory(StartFolderFor(request.SuggestedName));
     if (!request.SuggestedName.isEmpty()) {
-      if (request.SuggestedName.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
-        dialog.selectNameFilter(kSaveFilters.value(1));
-      }
       dialog.selectFile(QFileInfo(request.SuggestedName).fileName());
     }
     SaveOptionsBox* more = AddSaveOptions(dialog, *jpeg, request.Web, request.Picture);
@@ -153,7 +149,7 @@ class QtDialogs : public IUserDialogs {
     }
     SaveChoice choice;
     choice.FileName = dialog.selectedFiles().first();
-    choice.FilterIndex = std::max<int>(1, kSaveFilters.indexOf(dialog.selectedNameFilter()) + 1);
+    choice.FilterIndex = std::max<int>(1, filters.indexOf(dialog.selectedNameFilter()) + 1);
     choice.Jpeg = jpeg->Options();
     choice.Web = more->Options();
     choice.Jpeg.EmbedSrgb = choice.Web.EmbedSrgb;
@@ -212,7 +208,12 @@ class QtDialogs : public IUserDialogs {
     // The command adds the extension and asks about an existing file itself.
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!lastName.isEmpty()) dialog.selectFile(lastName);
+    // In the suggested name's folder, with the name ready to be kept or changed.
+    if (!lastName.isEmpty()) {
+      const QFileInfo suggested(lastName);
+      dialog.setDirectory(suggested.absolutePath());
+      dialog.selectFile(suggested.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return std::nullopt;
     }

@@ -37,8 +37,9 @@ class IUserDialogs {
   // picture opened or saved (its folder, the file selected); nothing when cancelled.
   virtual std::optional<QString> OpenPicture(const QString& lastName) = 0;
   // The save-picture dialog, with a preview and the JPEG options: the chosen name as typed,
-  // the 1-based filter index (1 = "JPEG イメージファイル (*.jpg)", 2 = "ビットマップ (*.bmp)")
-  // and the JPEG options chosen. It starts in the suggested name's folder with that name.
+  // the 1-based filter index (SavePictureFilters: 1 = "JPEG イメージファイル (*.jpg)",
+  // 2 = "ビットマップ (*.bmp)", then PNG, WebP and AVIF; the file type follows the extension
+  // typed) and the JPEG options chosen. It starts in the suggested name's folder with that name.
   // Below the JPEG options: the WebP and AVIF quality, the sRGB profile, the 1x copy, and
   // the size the picture would have as the chosen name's format, encoded in the background.
   struct SaveRequest {
@@ -64,7 +65,8 @@ class IUserDialogs {
   virtual ChangedOnDiskAnswer AskChangedOnDisk(const QString& path) = 0;
   // The open-project dialog (project files) starting at the last name; nothing when cancelled.
   virtual std::optional<QString> OpenProject(const QString& lastName) = 0;
-  // The save-project dialog starting at the last name; the name as chosen (the caller adds
+  // The save-project dialog starting in the suggested name's folder with that name (the
+  // project's file, or a name from the base picture's); the name as chosen (the caller adds
   // the extension and asks about an existing file); nothing when cancelled.
   virtual std::optional<QString> SaveProject(const QString& lastName) = 0;
 };

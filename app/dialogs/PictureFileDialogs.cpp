@@ -85,17 +85,6 @@ QSpinBox* QualityBox(const char* name, int value, QWidget* parent) {
 
 }  // namespace
 
-QString SamplingText(JpegOptions::Sampling sampling) {
-  return sampling == JpegOptions::Sampling::Yuv444 ? QStringLiteral("4:4:4")
-                                                   : QStringLiteral("4:2:0");
-}
-
-std::optional<JpegOptions::Sampling> SamplingFromText(const QString& text) {
-  if (text == QLatin1String("4:2:0")) return JpegOptions::Sampling::Yuv420;
-  if (text == QLatin1String("4:4:4")) return JpegOptions::Sampling::Yuv444;
-  return std::nullopt;
-}
-
 JpegOptionsBox::JpegOptionsBox(const JpegOptions& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JpegOptions"));
   auto* row = new QHBoxLayout(this);
@@ -231,6 +220,31 @@ void SaveOptionsBox::Shown(quint64 request, const QString& text) {
   if (request == requests_) EstimatedSize->setText(text);
 }
 
+void FollowTypedExtension(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (name == nullptr) return;
+  QPointer<QFileDialog> owner(&dialog);
+  auto following = std::make_shared<bool>(false);
+  QObject::connect(name, &QLineEdit::textChanged, &dialog, [owner, name, following] {
+    if (!owner || *following) return;
+    const int index = SaveFilterIndexFor(name->text());
+    const QString filter = owner->nameFilters().value(index - 1);
+    if (index < 1 || filter.isEmpty() || owner->selectedNameFilter() == filter) return;
+    // Qt's dialog writes the filter's first extension over the typed one (".jpeg" would
+    // become ".jpg"): the name goes back to what the user typed.
+    *following = true;
+    const QString typed = name->text();
+    const int cursor = name->cursorPosition();
+    owner->selectNameFilter(filter);
+    if (name->text() != typed) {
+      name->setText(typed);
+      name->setCursorPosition(cursor);
+    }
+    *following = false;
+  });
+}
+
 SaveOptionsBox* AddSaveOptions(QFileDialog& dialog, JpegOptionsBox& jpeg,
                                const WebSaveOptions& options,
                                std::shared_ptr<const Surface> picture) {
@@ -240,15 +254,14 @@ SaveOptionsBox* AddSaveOptions(QFileDialog& dialog, JpegOptionsBox& jpeg,
     grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
   }
   // The format as the save command chooses it: by the name's extension, or, without one, by
-  // the filter (the first JPEG, the second BMP).
+  // the filter.
   auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   QPointer<QFileDialog> owner(&dialog);
   auto update = [owner, name, box, &jpeg] {
     if (!owner) return;
     const QString typed = name != nullptr ? name->text() : QString();
-    PictureFormat format = owner->selectedNameFilter() == owner->nameFilters().value(1)
-                               ? PictureFormat::Bmp
-                               : PictureFormat::Jpeg;
+    const int filter = int(owner->nameFilters().indexOf(owner->selectedNameFilter())) + 1;
+    PictureFormat format = SaveFormatForPath(QStringLiteral("x") + SaveFilterExtension(filter));
     if (!FileExtension(QFileInfo(typed).fileName()).isEmpty()) {
       format = SaveFormatForPath(typed);
     }

@@ -53,6 +53,10 @@ class JpegOptionsBox : public QWidget {
   QComboBox* Sampling = nullptr;  // "JpegSampling": 4:2:0, 4:4:4
 };
 
+// Keeps the save dialog's file type on the type of the extension typed into its name: typing
+// "banner.png" selects the PNG filter, and the name stays as typed.
+void FollowTypedExtension(QFileDialog& dialog);
+
 // Adds the JPEG options below the file dialog's file type row.
 JpegOptionsBox* AddJpegOptions(QFileDialog& dialog, const JpegOptions& options);
 
@@ -89,7 +93,3 @@ QString FileSizeText(qint64 bytes);
 SaveOptionsBox* AddSaveOptions(QFileDialog& dialog, JpegOptionsBox& jpeg,
                                const WebSaveOptions& options,
                                std::shared_ptr<const Surface> picture);
-
-// The text forms the settings file keeps: "4:2:0" and "4:4:4".
-QString SamplingText(JpegOptions::Sampling sampling);
-std::optional<JpegOptions::Sampling> SamplingFromText(const QString& text);

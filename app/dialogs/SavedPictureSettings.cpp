@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <string>
+#include <vector>
 
-#include "app/dialogs/PictureFileDialogs.h"
 #include "platform/WholeFiles.h"
 #include "settings/SettingsFile.h"
 #include "support/IntegerText.h"
@@ -26,6 +26,61 @@ bool StoredSwitch(SettingsFile& settings, const std::string& key) {
   return settings.ReadValue(key) == "1";
 }
 }  // namespace
+
+QString SamplingText(JpegOptions::Sampling sampling) {
+  return sampling == JpegOptions::Sampling::Yuv444 ? QStringLiteral("4:4:4")
+                                                   : QStringLiteral("4:2:0");
+}
+
+std::optional<JpegOptions::Sampling> SamplingFromText(const QString& text) {
+  if (text == QLatin1String("4:2:0")) return JpegOptions::Sampling::Yuv420;
+  if (text == QLatin1String("4:4:4")) return JpegOptions::Sampling::Yuv444;
+  return std::nullopt;
+}
+
+namespace {
+
+// The save dialog's file types: the filter, and the extensions of its type, the first one
+// added to a name typed without any.
+struct SaveType {
+  const char* Filter;
+  QStringList Extensions;
+};
+
+const std::vector<SaveType>& SaveTypes() {
+  static const std::vector<SaveType> types = {
+      {"JPEG イメージファイル (*.jpg)", {QStringLiteral(".jpg"), QStringLiteral(".jpeg")}},
+      {"ビットマップ (*.bmp)", {QStringLiteral(".bmp")}},
+      {"PNG イメージファイル (*.png)", {QStringLiteral(".png")}},
+      {"WebP イメージファイル (*.webp)", {QStringLiteral(".webp")}},
+      {"AVIF イメージファイル (*.avif)", {QStringLiteral(".avif")}},
+  };
+  return types;
+}
+
+}  // namespace
+
+QStringList SavePictureFilters() {
+  QStringList filters;
+  for (const SaveType& type : SaveTypes()) filters << QString::fromUtf8(type.Filter);
+  return filters;
+}
+
+QString SaveFilterExtension(int filterIndex) {
+  const std::vector<SaveType>& types = SaveTypes();
+  if (filterIndex < 1 || filterIndex > int(types.size())) return QString();
+  return types[size_t(filterIndex) - 1].Extensions.front();
+}
+
+int SaveFilterIndexFor(const QString& name) {
+  const QString extension = FileExtension(QFileInfo(name).fileName());
+  if (extension.isEmpty()) return 0;
+  const std::vector<SaveType>& types = SaveTypes();
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (types[i].Extensions.contains(extension, Qt::CaseInsensitive)) return int(i) + 1;
+  }
+  return 0;
+}
 
 JpegOptions StoredJpegOptions(SettingsFile& settings) {
   JpegOptions options;

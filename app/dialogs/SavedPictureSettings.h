@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "platform/JpegOptions.h"
 #include "platform/PictureFiles.h"
@@ -12,6 +14,10 @@ class SettingsFile;
 // gives the default (quality 100, 4:2:0).
 JpegOptions StoredJpegOptions(SettingsFile& settings);
 void StoreJpegOptions(SettingsFile& settings, const JpegOptions& options);
+
+// The text forms the settings file keeps: "4:2:0" and "4:4:4".
+QString SamplingText(JpegOptions::Sampling sampling);
+std::optional<JpegOptions::Sampling> SamplingFromText(const QString& text);
 
 // The save dialog's choices beyond JPEG's: the quality of WebP and AVIF pictures (1-100), the
 // sRGB profile embedded in JPEG, PNG, WebP and AVIF files, and a half-size copy
@@ -41,3 +47,13 @@ QString OneXName(const QString& path);
 // with "_文字入れ" (captioned) added to its name and ".jpg" for its extension, so that the
 // original is not written over by accident; empty before the first picture.
 QString SuggestedSaveName(const QString& lastSaved, const QString& lastOpened);
+
+// The save dialog's file types, in the order of its filter list (filter indexes count from 1):
+// JPEG and bitmap first, with the numbers they always had, then PNG, WebP and AVIF.
+QStringList SavePictureFilters();
+// The extension a name typed without one takes with the filter of that index (".jpg", ".bmp",
+// ".png", ".webp", ".avif"); empty for an index outside the list.
+QString SaveFilterExtension(int filterIndex);
+// The index of the filter whose type the name's extension says (".jpeg" and ".JPG" are JPEG);
+// 0 for a name without an extension or with one of no listed type.
+int SaveFilterIndexFor(const QString& name);

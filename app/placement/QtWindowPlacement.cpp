@@ -164,7 +164,10 @@ QRect PlaceBeside(const QRect& anchor, const QSize& client, const QMargins& fram
       {QRect(area.topLeft(), QPoint(area.right(), anchor.top() - 1)),
        QPoint(anchor.left(), anchor.top() - outer.height())},
   };
+  // Where no side has room, the side that shows the picture largest: the one whose window
+  // keeps the most of the wanted size in its narrower direction, then the larger.
   QRect best;
+  double bestScale = -1;
   std::int64_t bestArea = -1;
   for (const Side& side : sides) {
     if (side.room.width() <= frame.left() + frame.right() ||
@@ -178,9 +181,12 @@ QRect PlaceBeside(const QRect& anchor, const QSize& client, const QMargins& fram
     placed.moveTop(
         std::clamp(placed.top(), side.room.top(), side.room.bottom() - placed.height() + 1));
     if (placed.size() == outer) return placed.marginsRemoved(frame);
+    const double scale =
+        std::min(double(placed.width()) / outer.width(), double(placed.height()) / outer.height());
     const std::int64_t size = std::int64_t{placed.width()} * placed.height();
-    if (size > bestArea) {
+    if (scale > bestScale || (scale == bestScale && size > bestArea)) {
       best = placed;
+      bestScale = scale;
       bestArea = size;
     }
   }

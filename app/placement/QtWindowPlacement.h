@@ -65,7 +65,8 @@ void KeepInsideScreenWhenShown(QWidget& window);
 
 // Where a window of the given client size goes beside another window (its frame rectangle,
 // `anchor`) so that it covers none of it and lies inside the area: below it, else to its
-// right, its left or above it; where none has room, the side with the most room, the window
-// made smaller to fit. Returns the client rectangle.
+// right, its left or above it; where none has room, the side where the window keeps the most
+// of its shape (a portrait picture to the right, a wide one below), made smaller to fit.
+// Returns the client rectangle.
 QRect PlaceBeside(const QRect& anchor, const QSize& client, const QMargins& frame,
                   const QRect& area);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -49,10 +50,17 @@ class DesignedPlaceWatch : public QObject {
       Apply();
     } else if (event->type() == QEvent::Move && window_.isVisible()) {
       const QRect frame = window_.frameGeometry();
-      if (frame != window_.geometry()) {
-        // Moved by the window manager's frame: the place the watch gave is still meant.
-        placedAt_ = window_.geometry().topLeft();
-        Apply();
+      const QRect client = window_.geometry();
+      if (frame != client) {
+        // The frame is known: the watch's last move. Moved by the frame alone (the client
+        // where the watch put it, or pushed down and right by the frame), the place the
+        // watch gave is still meant; moved anywhere else, the user has put the window there
+        // (the window manager may tell the frame only with the user's first drag).
+        const QPoint byFrame = placedAt_ + (client.topLeft() - frame.topLeft());
+        if (client.topLeft() == placedAt_ || client.topLeft() == byFrame) {
+          placedAt_ = client.topLeft();
+          Apply();
+        }
         Retire();
       }
     }
@@ -63,6 +71,20 @@ class DesignedPlaceWatch : public QObject {
   QWidget& window_;
   std::function<QRect()> place_;
   QPoint placedAt_;
+};
+
+// Tells the preview window which window it keeps clear of; a child of the preview window.
+class ClearOf : public QObject {
+ public:
+  ClearOf(QWidget& window, QWidget& other) : QObject(&window), Other(&other) {
+    setObjectName(QStringLiteral("PlacementClearOf"));
+  }
+  // The window's own, if it has one (found by name: the class has no meta-object of its own).
+  static ClearOf* Of(const QWidget& window) {
+    return dynamic_cast<ClearOf*>(
+        window.findChild<QObject*>(QStringLiteral("PlacementClearOf"), Qt::FindDirectChildrenOnly));
+  }
+  QPointer<QWidget> Other;
 };
 
 // The main window's designed place: its frame in the top-left corner of the screen.
@@ -92,6 +114,7 @@ bool Restore(SettingsFile& settings, QWidget& window, const char* name) {
 }  // namespace
 
 void RestoreWindowPlacements(SettingsFile& settings, QWidget& main, QWidget& preview) {
+  if (ClearOf::Of(preview) == nullptr) new ClearOf(preview, main);
   main.setGeometry(MainDesignedPlace(main));
   if (!Restore(settings, main, "frmFontSetting")) {
     main.installEventFilter(
@@ -112,4 +135,23 @@ void SettleWindowPlacements(QWidget& main, QWidget& preview) {
                                                          Qt::FindDirectChildrenOnly);
     if (watch != nullptr && !window->isVisible()) watch->Apply();
   }
+}
+
+void ResizePreviewClearOfMain(QWidget& preview, const QSize& client) {
+  const ClearOf* clearOf = ClearOf::Of(preview);
+  const QWidget* main = clearOf != nullptr ? clearOf->Other.data() : nullptr;
+  if (main == nullptr || preview.isMaximized() || preview.isFullScreen()) {
+    preview.resize(client);
+    KeepInsideScreen(preview);
+    return;
+  }
+  const QMargins frame = FrameMarginsOf(preview);
+  const QRect wanted(preview.geometry().topLeft(), client);
+  const QRect area = AvailableAreaFor(wanted);
+  const QRect anchor = main->geometry().marginsAdded(FrameMarginsOf(*main));
+  QRect place = area.isEmpty() ? wanted : FitIntoArea(wanted, frame, area);
+  if (place.marginsAdded(frame).intersects(anchor)) {
+    place = PlaceBeside(anchor, client, frame, AvailableAreaFor(anchor));
+  }
+  preview.setGeometry(place);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QSize;
 class QWidget;
 class SettingsFile;
 
@@ -15,3 +16,10 @@ void RestoreWindowPlacements(SettingsFile& settings, QWidget& main, QWidget& pre
 // designed place now, with what is known of the frames by then, so that the place stored is
 // the one it would have been shown at.
 void SettleWindowPlacements(QWidget& main, QWidget& preview);
+
+// The preview window takes a new client size (a picture opened) where it is, when it still
+// lies inside the screen there clear of the main window: a place the user chose is kept.
+// Otherwise it goes beside the main window (PlaceBeside), made smaller where the screen has
+// no room for it, so that it never covers the main window's controls. Before
+// RestoreWindowPlacements has paired the windows, it is only kept inside the screen.
+void ResizePreviewClearOfMain(QWidget& preview, const QSize& client);

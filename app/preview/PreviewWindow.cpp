@@ -9,7 +9,7 @@
 
 #include "app/GuardedActions.h"
 #include "app/dialogs/Dialogs.h"
-#include "app/placement/QtWindowPlacement.h"
+#include "app/placement/WindowPlacements.h"
 #include "app/preview/ImageFrame.h"
 #include "platform/PictureFiles.h"
 #include "project/CaptionProject.h"
@@ -36,9 +36,8 @@ PreviewWindow::PreviewWindow(CaptionDocument& document, QWidget* parent)
 PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::SetClientSize(int width, int height) {
-  resize(width, height);
-  // Never larger than the screen's available area, and inside it.
-  KeepInsideScreen(*this);
+  // Never larger than the screen's available area, and inside it, clear of the main window.
+  ResizePreviewClearOfMain(*this, QSize(width, height));
 }
 
 void PreviewWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,27 +1,23 @@
 #include "app/project/ProjectCommands.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QLockFile>
 #include <QMenu>
 #include <QStringList>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
-#include <cstring>
 
 #include "app/GuardedActions.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/document/CaptionDocument.h"
 #include "app/document/WorkHistory.h"
+#include "app/project/RecoveryCopy.h"
 #include "entries/EntryList.h"
 #include "platform/WholeFiles.h"
 #include "settings/SettingsFile.h"
@@ -31,8 +27,6 @@ namespace {
 // The settings file's key of the recent projects: one path a line, percent-encoded UTF-8,
 // so that no byte of a path can be taken for a code page 932 lead byte or a line break.
 constexpr char kRecentKey[] = "RecentProjects";
-// The line of a recovery copy that names the project file the work belonged to.
-constexpr char kRecoveryFileKey[] = "ProjectFile";
 
 QString DecodeRecent(const std::string& line) {
   return QUrl::fromPercentEncoding(QByteArray::fromStdString(line));
@@ -40,6 +34,17 @@ QString DecodeRecent(const std::string& line) {
 
 std::string EncodeRecent(const QString& path) {
   return QUrl::toPercentEncoding(path, "/").toStdString();
+}
+
+// The name the save-project dialog starts with: the project's own file; for work never saved,
+// the base picture's name as a project beside the picture ("banner.jpg" -> "banner.hbproj"),
+// since a banner's project usually lives with its picture; empty for neither.
+QString SuggestedProjectName(const QString& projectFile, const QString& basePicture) {
+  if (!projectFile.isEmpty()) return projectFile;
+  if (basePicture.isEmpty()) return QString();
+  const QFileInfo picture(basePicture);
+  return picture.absoluteDir().filePath(picture.completeBaseName() +
+                                        QLatin1String(kProjectExtension));
 }
 
 }  // namespace
@@ -108,13 +113,12 @@ ProjectCommands::ProjectCommands(CaptionDocument& document, WorkHistory& history
   connect(&document_, &CaptionDocument::modifiedChanged, this, [this] { UpdateTitle(); });
   connect(&document_, &CaptionDocument::fileNameChanged, this, [this] { UpdateTitle(); });
 
-  // Recovery: a change starts the timer, so a run of changes writes once; never during a drag.
-  recoveryTimer_ = new QTimer(this);
-  recoveryTimer_->setSingleShot(true);
-  recoveryTimer_->setInterval(RecoveryDelayMs);
-  connect(recoveryTimer_, &QTimer::timeout, this, [this] { RecoveryTimeout(); });
-  connect(&history_, &WorkHistory::workChanged, this, [this] {
-    if (!recoveryTimer_->isActive()) recoveryTimer_->start();
+  recovery_ = new RecoveryCopy(
+      document_, history_, [this] { return CurrentProject(); }, RecoveryDelayMs, this);
+  connect(recovery_, &RecoveryCopy::workRestored, this, [this](const QString& projectFile) {
+    // The file as it is now is what the restored work would replace.
+    diskStamp_ = DiskStamp(projectFile);
+    UpdateTitle();
   });
 
   ReadRecent();
@@ -196,7 +200,7 @@ bool ProjectCommands::WriteTo(const QString& path) {
     UpdateTitle();
     RemoveRecovery();
     // Work declined at a start is kept until the next save.
-    RemoveDeclinedCopies();
+    recovery_->RemoveDeclined();
     saved = true;
   });
   return saved;
@@ -236,7 +240,8 @@ bool ProjectCommands::SaveProject() {
 }
 
 bool ProjectCommands::SaveProjectAs() {
-  const std::optional<QString> chosen = UserDialogs().SaveProject(document_.FileName());
+  const std::optional<QString> chosen =
+      UserDialogs().SaveProject(SuggestedProjectName(document_.FileName(), document_.BasePath()));
   if (!chosen || chosen->isEmpty()) return false;
   QString name = *chosen;
   if (FileExtension(name).isEmpty()) name += QLatin1String(kProjectExtension);
@@ -332,180 +337,12 @@ void ProjectCommands::UpdateTitle() {
 
 // --- Recovery ---
 
-QString ProjectCommands::RecoveryFolder() {
-  QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  // A relative path is no state folder.
-  if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-    base = QDir::homePath() + QStringLiteral("/.local/state");
-  }
-  return base + QStringLiteral("/hakubeta");
-}
+QString ProjectCommands::RecoveryFolder() { return RecoveryCopy::Folder(); }
 
-namespace {
+QString ProjectCommands::RecoveryPath() const { return recovery_->Path(); }
 
-QString RecoveryFileFor(const QString& folder, qint64 pid) {
-  return folder + QStringLiteral("/recovery-%1").arg(pid) + QLatin1String(kProjectExtension);
-}
+void ProjectCommands::WriteRecovery() { recovery_->Write(); }
 
-QString SessionLockFor(const QString& folder, qint64 pid) {
-  return folder + QStringLiteral("/session-%1.lock").arg(pid);
-}
+void ProjectCommands::RemoveRecovery() { recovery_->Remove(); }
 
-}  // namespace
-
-QString ProjectCommands::RecoveryPath() const {
-  return RecoveryFileFor(RecoveryFolder(), QCoreApplication::applicationPid());
-}
-
-void ProjectCommands::RecoveryTimeout() {
-  // Never in the middle of a drag: try again once it is over.
-  if (document_.Entries().Dragging) {
-    recoveryTimer_->start();
-    return;
-  }
-  if (Unsaved()) {
-    WriteRecovery();
-  } else {
-    RemoveRecovery();
-  }
-}
-
-void ProjectCommands::WriteRecovery() {
-  try {
-    const QString folder = RecoveryFolder();
-    QDir().mkpath(folder);
-    if (!sessionLock_) {
-      // The lock tells a later start that this run is still alive, so its copy is not offered.
-      sessionLock_ =
-          std::make_unique<QLockFile>(SessionLockFor(folder, QCoreApplication::applicationPid()));
-      sessionLock_->setStaleLockTime(0);
-      if (!sessionLock_->tryLock(0)) sessionLock_.reset();
-    }
-    QByteArray bytes = FormatProject(CurrentProject(), folder);
-    bytes += kRecoveryFileKey;
-    bytes += '\t';
-    bytes += document_.FileName().toUtf8();
-    bytes += '\n';
-    ReplaceFileContents(RecoveryPath(), bytes);
-  } catch (const std::exception&) {
-    // A recovery copy that cannot be written is no reason to interrupt the user.
-  }
-}
-
-void ProjectCommands::RemoveRecovery() {
-  recoveryTimer_->stop();
-  QFile::remove(RecoveryPath());
-  if (sessionLock_) {
-    sessionLock_->unlock();
-    sessionLock_.reset();
-  }
-}
-
-namespace {
-
-// The project file a recovery copy's work belonged to (empty: never saved).
-QString ProjectFileOf(const QByteArray& bytes) {
-  QString projectFile;
-  for (const QByteArray& line : bytes.split('\n')) {
-    if (line.startsWith(QByteArray(kRecoveryFileKey) + '\t')) {
-      projectFile = QString::fromUtf8(line.mid(int(strlen(kRecoveryFileKey)) + 1)).trimmed();
-    }
-  }
-  return projectFile;
-}
-
-// A copy declined once is kept under this name until a project is saved or it is declined
-// again: "declined-<pid>.hbproj".
-constexpr char kDeclinedPrefix[] = "declined-";
-constexpr char kRecoveryPrefix[] = "recovery-";
-
-}  // namespace
-
-void ProjectCommands::RemoveDeclinedCopies() {
-  const QString folder = RecoveryFolder();
-  const QStringList declined = QDir(folder).entryList(
-      {QLatin1String(kDeclinedPrefix) + QStringLiteral("*") + QLatin1String(kProjectExtension)},
-      QDir::Files);
-  for (const QString& copy : declined) QFile::remove(folder + QLatin1Char('/') + copy);
-}
-
-bool ProjectCommands::OfferRecovery() {
-  const QString folder = RecoveryFolder();
-  const QString extension = QLatin1String(kProjectExtension);
-  const QStringList copies =
-      QDir(folder).entryList({QLatin1String(kRecoveryPrefix) + QStringLiteral("*") + extension,
-                              QLatin1String(kDeclinedPrefix) + QStringLiteral("*") + extension},
-                             QDir::Files, QDir::Time);
-  for (const QString& copy : copies) {
-    const QString path = folder + QLatin1Char('/') + copy;
-    if (path == RecoveryPath()) continue;
-    const bool declinedBefore = copy.startsWith(QLatin1String(kDeclinedPrefix));
-    const int prefix = int(strlen(declinedBefore ? kDeclinedPrefix : kRecoveryPrefix));
-    bool ok = false;
-    const qint64 pid = copy.mid(prefix, copy.size() - prefix - extension.size()).toLongLong(&ok);
-    if (!ok) continue;
-    if (!declinedBefore) {
-      // A copy whose run still holds its lock belongs to a program that is running.
-      QLockFile lock(SessionLockFor(folder, pid));
-      lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
-      if (!lock.tryLock(0)) continue;
-      lock.unlock();
-    }
-
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    file.close();
-    const QString projectFile = ProjectFileOf(bytes);
-    // Which work, and from when, so that the user can tell it from another.
-    const QString which =
-        (projectFile.isEmpty() ? QStringLiteral("無題") : QFileInfo(projectFile).fileName()) +
-        QStringLiteral("　") +
-        QLocale().toString(QFileInfo(path).lastModified(), QStringLiteral("yyyy/MM/dd HH:mm"));
-    const QString after =
-        declinedBefore
-            ? QStringLiteral(
-                  "（前回「いいえ」を選んだ作業です。もう一度「いいえ」を選ぶと削除します）")
-            : QStringLiteral(
-                  "（「いいえ」を選んでも、次にプロジェクトを保存するまでは残しておき、"
-                  "次の起動でもう一度たずねます）");
-    const ModalAnswer answer = UserDialogs().YesNoBox(
-        QStringLiteral("前回、保存されないまま終了した作業があります。復元しますか？\r\n\r\n[") +
-            which + QStringLiteral("]\r\n\r\n") + after,
-        false);
-    if (answer != ModalAnswer::Yes) {
-      if (declinedBefore) {
-        QFile::remove(path);
-      } else {
-        // Kept aside, not offered as a crashed run's again but as a declined one.
-        const QString aside = folder + QLatin1Char('/') + QLatin1String(kDeclinedPrefix) +
-                              QString::number(pid) + extension;
-        QFile::remove(aside);
-        QFile::rename(path, aside);
-      }
-      continue;
-    }
-    bool restored = false;
-    RunGuarded([&] {
-      const CaptionProject project = ParseProject(bytes, folder, path);
-      QString baseMessage;
-      document_.LoadProject(project, &baseMessage);
-      history_.Reset();
-      // The restored work is not saved anywhere yet.
-      history_.Stack().resetClean();
-      document_.SetFileName(projectFile);
-      // The file as it is now is what the restored work would replace.
-      diskStamp_ = DiskStamp(projectFile);
-      UpdateTitle();
-      restored = true;
-      if (!baseMessage.isEmpty()) ShowError(baseMessage);
-    });
-    QFile::remove(path);
-    if (restored) {
-      // Our own copy from now on.
-      WriteRecovery();
-      return true;
-    }
-  }
-  return false;
-}
+bool ProjectCommands::OfferRecovery() { return recovery_->Offer(); }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,9 +11,8 @@
 
 class CaptionDocument;
 class QAction;
-class QLockFile;
 class QMenu;
-class QTimer;
+class RecoveryCopy;
 class QToolBar;
 class QWidget;
 class SettingsFile;
@@ -64,17 +62,13 @@ class ProjectCommands : public QObject {
   // writes it (re-read, add, write), so none loses what another added.
   void ReloadRecent();
 
-  // Recovery of unsaved work after a crash: a copy in $XDG_STATE_HOME/hakubeta/
-  // (~/.local/state/hakubeta/ by default), written a few seconds after a change.
+  // Recovery of unsaved work after a crash (RecoveryCopy): its folder and this run's copy;
+  // writes the copy now (the timer does it while the work is unsaved); removes this run's copy
+  // (a clean exit, saved work); offers the work a crashed run left, true when restored.
   static QString RecoveryFolder();
   QString RecoveryPath() const;
-  // Writes the recovery copy now (the timer does it while the work is unsaved).
   void WriteRecovery();
-  // Removes this program's recovery copy (a clean exit, saved work).
   void RemoveRecovery();
-  // Offers to restore the work a crashed run of the program left, naming its project and
-  // time. A copy declined once is kept aside until the next project save, and offered again
-  // at the next start; declined a second time, it is removed. True when work was restored.
   bool OfferRecovery();
   // The delay between a change and the recovery copy: counted from the first change after
   // a copy, so that a steady stream of changes still writes one every so often. Read when
@@ -94,8 +88,6 @@ class ProjectCommands : public QObject {
   void StoreRecent();
   void FillRecentMenu();
   void UpdateTitle();
-  void RecoveryTimeout();
-  void RemoveDeclinedCopies();
   // The project file differs from what this program last read or wrote there.
   bool ChangedOnDisk() const;
   static QByteArray DiskStamp(const QString& path);
@@ -108,6 +100,5 @@ class ProjectCommands : public QObject {
   QByteArray diskStamp_;  // DiskStamp of the project file when it was opened or last saved
   QString plainTitle_;
   QStringList recent_;
-  QTimer* recoveryTimer_ = nullptr;
-  std::unique_ptr<QLockFile> sessionLock_;
+  RecoveryCopy* recovery_ = nullptr;
 };

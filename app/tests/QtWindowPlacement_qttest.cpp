@@ -288,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {1000, 700},
                    kArea,
                    {560 + 3, 24 + 28, 1280 - 560 - 6, 700}},
+        // The old rule, the most room, put it beside: 720 pixels wide, the picture at 45 %.
+        BesideCase{"below for a wide picture, where it shows largest",
+                   kMainFrame,
+                   {1600, 900},
+                   kArea,
+                   {3, 24 + 481 + 28, 1280 - 6, 1000 - 505 - 31}},
         BesideCase{"small screen",
                    QRect(0, 0, 560, 481),
                    {650, 153},

@@ -272,6 +272,9 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("filter");
     QTest::newRow("JPEG") << 1;
     QTest::newRow("bitmap") << 2;
+    QTest::newRow("PNG") << 3;
+    QTest::newRow("WebP") << 4;
+    QTest::newRow("AVIF") << 5;
   }
 
   // The name comes back as typed, without an extension added, with the filter's number.
@@ -293,7 +296,10 @@ class DialogsTest : public QObject {
     });
     const std::optional<IUserDialogs::SaveChoice> choice = QtUserDialogs().SavePicture();
     QCOMPARE(filters, (QStringList{QStringLiteral("JPEG イメージファイル (*.jpg)"),
-                                   QStringLiteral("ビットマップ (*.bmp)")}));
+                                   QStringLiteral("ビットマップ (*.bmp)"),
+                                   QStringLiteral("PNG イメージファイル (*.png)"),
+                                   QStringLiteral("WebP イメージファイル (*.webp)"),
+                                   QStringLiteral("AVIF イメージファイル (*.avif)")}));
     QVERIFY(!confirmsOverwrite);
     QCOMPARE(suffix, QString());
     QVERIFY(choice.has_value());

@@ -317,6 +317,72 @@ class PictureDialogsTest : public QObject {
     QVERIFY(choice->Jpeg.EmbedSrgb);
   }
 
+  // The file type shown follows the extension typed, and the name stays as typed; a name
+  // without an extension leaves the type as it was.
+  void theFileTypeFollowsTheTypedExtension() {
+    QTemporaryDir folder;
+    IUserDialogs::SaveRequest request;
+    request.SuggestedName = folder.filePath(QStringLiteral("banner.jpg"));
+    const struct {
+      const char* typed;
+      int filter;  // SavePictureFilters' index
+    } rows[] = {{"banner.png", 3}, {"banner.webp", 4}, {"banner.AVIF", 5},
+                {"banner.bmp", 2}, {"banner.jpeg", 1}, {"banner", 1},
+                {"banner.png", 3}, {"banner.txt", 3},  {"banner.JPG", 1}};
+    QStringList failures;
+    QString startFilter;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      startFilter = dialog->selectedNameFilter();
+      if (name != nullptr) {
+        for (const auto& row : rows) {
+          const QString typed = QString::fromUtf8(row.typed);
+          name->setFocus();
+          name->selectAll();
+          QTest::keyClicks(name, typed);
+          const QString wanted = SavePictureFilters().value(row.filter - 1);
+          if (dialog->selectedNameFilter() != wanted || name->text() != typed) {
+            failures << typed + QStringLiteral(": ") + dialog->selectedNameFilter() +
+                            QStringLiteral(" / ") + name->text();
+          }
+        }
+      }
+      dialog->reject();
+    });
+    QVERIFY(!QtUserDialogs().SavePicture(request).has_value());
+    QCOMPARE(startFilter, QStringLiteral("JPEG イメージファイル (*.jpg)"));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+  }
+
+  // A name typed without an extension is saved as the chosen file type says.
+  void aNameWithoutAnExtensionTakesTheFileTypes() {
+    // The file's own mark of its type, and where in the file it stands.
+    const struct {
+      int filter;
+      const char* file;
+      QByteArray mark;
+      int at;
+    } rows[] = {{1, "banner.jpg", QByteArray("\xFF\xD8\xFF"), 0},
+                {2, "banner.bmp", QByteArray("BM"), 0},
+                {3, "banner.png", QByteArray("\x89PNG"), 0},
+                {4, "banner.webp", QByteArray("WEBP"), 8},
+                {5, "banner.avif", QByteArray("ftypavif"), 4}};
+    for (const auto& row : rows) {
+      TestDialogs dialogs;
+      QTemporaryDir folder;
+      AppWindows app(folder.filePath(QStringLiteral("hakubeta.ini")));
+      IUserDialogs::SaveChoice choice;
+      choice.FileName = folder.filePath(QStringLiteral("banner"));
+      choice.FilterIndex = row.filter;
+      dialogs.SaveAnswers = {choice};
+      Trigger(*app.Main, "tbSaveImage");
+      const QString saved = folder.filePath(QString::fromLatin1(row.file));
+      QVERIFY2(QFile::exists(saved), row.file);
+      QCOMPARE(ReadAll(saved).mid(row.at, row.mark.size()), row.mark);
+      QVERIFY(dialogs.Errors.isEmpty());
+    }
+  }
+
   void fileSizesAndOneXNames() {
     QCOMPARE(FileSizeText(980), QStringLiteral("980 バイト"));
     QCOMPARE(FileSizeText(126362), QStringLiteral("123.4 KB"));

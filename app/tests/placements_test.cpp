@@ -119,6 +119,74 @@ class PlacementsTest : public QObject {
     QVERIFY(preview.height() >= Area().height() - 40);
   }
 
+  // A picture opened while the preview window shows goes beside the main window, never over
+  // it, whatever its shape: a portrait photo to the right, a wide one below.
+  void aPictureOpensBesideTheMainWindow_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("portrait photo") << QSize(900, 1600);
+    QTest::newRow("tall but narrow") << QSize(500, 900);
+    QTest::newRow("wide photo") << QSize(1600, 900);
+    QTest::newRow("small") << QSize(300, 200);
+  }
+
+  void aPictureOpensBesideTheMainWindow() {
+    QFETCH(QSize, picture);
+    TestDialogs dialogs;
+    AppWindows app(SettingsPath());
+    Trigger(*app.Main, "tbDisplayPreview");
+    QApplication::processEvents();
+    const QRect mainPlace = app.Main->geometry();
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    Surface photo(picture.width(), picture.height());
+    photo.Fill(0x00808080);
+    SaveJpegFile(photo, path);
+    dialogs.OpenAnswers = {path};
+    Trigger(*app.Main, "tbOpenImage");
+    QApplication::processEvents();
+    QCOMPARE(app.Main->geometry(), mainPlace);
+    VerifyBothInsideApart(app);
+    // As large as the room beside the main window allows, or the picture's size.
+    const QSize client = app.Preview->size();
+    QVERIFY(client.width() >= std::min(picture.width() + 4, 400) ||
+            client.height() >= std::min(picture.height() + 4, 400));
+  }
+
+  // The preview window where the user put it: a picture that fits there keeps it there, and
+  // so do hiding and showing it and the next start.
+  void aMovedPreviewStaysWhereTheUserPutIt() {
+    QPoint put;
+    {
+      TestDialogs dialogs;
+      AppWindows app(SettingsPath());
+      Trigger(*app.Main, "tbDisplayPreview");
+      QApplication::processEvents();
+      put = Area().topLeft() + QPoint(Area().width() - 500, Area().height() - 400);
+      app.Preview->move(put);
+      QApplication::processEvents();
+      QCOMPARE(app.Preview->pos(), put);
+      const QString path = dir.filePath(QStringLiteral("small.jpg"));
+      Surface small(300, 200);
+      small.Fill(0x00808080);
+      SaveJpegFile(small, path);
+      dialogs.OpenAnswers = {path};
+      Trigger(*app.Main, "tbOpenImage");
+      QApplication::processEvents();
+      QCOMPARE(app.Preview->pos(), put);
+      QCOMPARE(app.Preview->size(), QSize(304, 204));
+      app.Preview->close();
+      Trigger(*app.Main, "tbDisplayPreview");
+      QApplication::processEvents();
+      QCOMPARE(app.Preview->pos(), put);
+      QVERIFY(app.Main->close());
+    }
+    TestDialogs dialogs;
+    AppWindows app(SettingsPath());
+    Trigger(*app.Main, "tbDisplayPreview");
+    QApplication::processEvents();
+    QCOMPARE(app.Preview->pos(), put);
+    QCOMPARE(app.Preview->size(), QSize(304, 204));
+  }
+
   // A banner wider than the screen: the window opens as wide as the screen allows, and as
   // high as the banner fitted to that width.
   void aPictureWiderThanTheScreenOpensTheWindowAtTheScreensWidth() {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
 
@@ -143,6 +145,44 @@ class ProjectCommandsTest : public QObject {
     QCOMPARE(Dialogs().SaveProjectRequests.size(), 1);
     QCOMPARE(Main().windowTitle(), QStringLiteral("t.hbproj - ") + kPlainTitle);
     QCOMPARE(ReadProjectFile(Path(QStringLiteral("t.hbproj"))).Entries, LinesOf(Main()));
+  }
+
+  // The save-project dialog starts with a name: the base picture's, beside the picture, for
+  // work never saved; the project's own file after that; none for work on the white picture.
+  void theSaveDialogSuggestsTheProjectsNameAndFolder() {
+    const auto absolute = [&](const char* name) {
+      return QFileInfo(Path(QString::fromUtf8(name))).absoluteFilePath();
+    };
+    RegisterText(*app, QStringLiteral("a\r\n"), 0, 0);
+    Dialogs().SaveProjectAnswers = {std::nullopt};
+    Projects().tbSaveProjectAs->trigger();
+    MakeWork();  // opens "写真 1.jpg"
+    Dialogs().SaveProjectAnswers = {std::nullopt};
+    Projects().tbSaveProjectAs->trigger();
+    SaveAs(QStringLiteral("t.hbproj"));
+    Dialogs().SaveProjectAnswers = {std::nullopt};
+    Projects().tbSaveProjectAs->trigger();
+    QCOMPARE(Dialogs().SaveProjectRequests,
+             (QStringList{QString(), absolute("写真 1.hbproj"), absolute("写真 1.hbproj"),
+                          absolute("t.hbproj")}));
+  }
+
+  // The dialog itself opens in the suggested name's folder with that name typed.
+  void theSaveDialogOpensInTheSuggestedFolder() {
+    const QString folder = Path(QStringLiteral("banners"));
+    QVERIFY(QDir().mkpath(folder));
+    QString directory;
+    QString typed;
+    WhenModalShown<QFileDialog>([&](QFileDialog* dialog) {
+      directory = dialog->directory().absolutePath();
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        typed = name->text();
+      }
+      dialog->reject();
+    });
+    QVERIFY(!QtUserDialogs().SaveProject(folder + QStringLiteral("/写真 1.hbproj")).has_value());
+    QCOMPARE(directory, QDir(folder).absolutePath());
+    QCOMPARE(typed, QStringLiteral("写真 1.hbproj"));
   }
 
   void unsavedWorkIsAskedAbout_data() {

@@ -53,6 +53,21 @@ QRect InkBounds(const Surface& bitmap) {
   return bounds;
 }
 
+// Pixels of a clear red (0x00RRGGBB in memory), the fourth byte aside.
+int RedPixels(const Surface& bitmap) {
+  int count = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const Pixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const int red = (row[x] >> 16) & 0xFF;
+      const int green = (row[x] >> 8) & 0xFF;
+      const int blue = row[x] & 0xFF;
+      count += red > 200 && green < 120 && blue < 120;
+    }
+  }
+  return count;
+}
+
 // Types text as the keyboard or an input method delivers it, one character at a time;
 // unlike QTest::keyClicks it takes characters beyond Latin-1.
 void TypeText(QWidget* widget, const QString& text) {
@@ -161,6 +176,79 @@ class StylePanelTest : public QObject {
     QCOMPARE(Named<QPushButton>(*window, "btnMove")->font().pointSize(),
              QApplication::font().pointSize());
     QCOMPARE(Named<QTableView>(*window, "lvStrs")->objectName(), QStringLiteral("lvStrs"));
+  }
+
+  // The outline copies' switches at the window's first size, with the program's font and with
+  // a larger desktop font (the tab then has less room than it asks for): each one whole, as
+  // large as it asks to be and inside the window, laid out as a compass (up above, left to the
+  // left), and a click on one switches its copy on and off in the preview.
+  void theOutlineSwitchesAreVisibleAndClickable_data() {
+    QTest::addColumn<int>("points");
+    QTest::newRow("the program's font") << 0;
+    QTest::newRow("a desktop font of 10 points") << 10;
+    QTest::newRow("a desktop font of 11 points") << 11;
+  }
+
+  void theOutlineSwitchesAreVisibleAndClickable() {
+    QFETCH(int, points);
+    const QFont programFont = QApplication::font();
+    if (points > 0) {
+      QFont larger = programFont;
+      larger.setPointSize(points);
+      QApplication::setFont(larger);
+      window.reset();
+      window = std::make_unique<MainWindow>(document, history, settings);
+      window->show();
+    }
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(programFont); });
+    ShowTab(Named<QWidget>(*window, "TabSheet1"));
+    if (points == 0) QCOMPARE(window->size(), QSize(554, 450));
+    const std::vector<FrameCellControls> cells = FrameCellsOf(*window);
+    QList<QRect> places;
+    for (const FrameCellControls& cell : cells) {
+      QCheckBox* check = cell.Check;
+      const QByteArray name = check->objectName().toLatin1();
+      QVERIFY2(check->isVisible(), name.constData());
+      const QSize wanted = check->sizeHint();
+      QVERIFY2(check->width() >= wanted.width() && check->height() >= wanted.height(),
+               qPrintable(QStringLiteral("%1 is %2 x %3, wants %4 x %5")
+                              .arg(check->objectName())
+                              .arg(check->width())
+                              .arg(check->height())
+                              .arg(wanted.width())
+                              .arg(wanted.height())));
+      // Nothing covers or clips it.
+      QCOMPARE(check->visibleRegion().boundingRect(), check->rect());
+      const QRect place(check->mapTo(window.get(), QPoint(0, 0)), check->size());
+      QVERIFY2(window->rect().contains(place), name.constData());
+      for (const QRect& other : places) QVERIFY2(!other.intersects(place), name.constData());
+      places << place;
+    }
+    // FrameIndex order: left-up, up, right-up, left, right, left-bottom, bottom, right-bottom.
+    const auto centre = [&](int i) { return places[i].center(); };
+    for (const auto& [above, below] : {std::pair{0, 3}, {3, 5}, {1, 6}, {2, 4}, {4, 7}}) {
+      QVERIFY(centre(above).y() < centre(below).y());
+    }
+    for (const auto& [left, right] : {std::pair{0, 1}, {1, 2}, {3, 4}, {5, 6}, {6, 7}}) {
+      QVERIFY(centre(left).x() < centre(right).x());
+    }
+
+    Named<Editor>(*window, "edTestStr")->SetWholeText(QStringLiteral("枠\r\n"));
+    // Black letters and a red copy, so that the copy's pixels are told from the letters'.
+    Named<ColorPanel>(*window, "pnFontColor")->SetColor(kBlack);
+    Named<QCheckBox>(*window, "cbUseBlur")->setChecked(false);
+    for (const FrameCellControls& cell : cells) cell.ColorSwatch->SetColor(kRed);
+    Click(*window, "btPreview");
+    const Surface plain = Pane();
+    QCOMPARE(RedPixels(plain), 0);
+    for (const FrameCellControls& cell : cells) {
+      QTest::mouseClick(cell.Check, Qt::LeftButton, Qt::NoModifier, cell.Check->rect().center());
+      QVERIFY2(cell.Check->isChecked(), qPrintable(cell.Check->objectName()));
+      QVERIFY2(RedPixels(Pane()) > 0, qPrintable(cell.Check->objectName()));
+      QTest::mouseClick(cell.Check, Qt::LeftButton, Qt::NoModifier, cell.Check->rect().center());
+      QVERIFY(!cell.Check->isChecked());
+      QVERIFY(Pane() == plain);
+    }
   }
 
   // Every control of both tabs starts at its design value.

@@ -4,11 +4,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 
 #include "app/preview/ImageFrame.h"
@@ -19,6 +21,7 @@
 #include "app/tests/TestDialogs.h"
 #include "app/widgets/ColorPanel.h"
 #include "app/widgets/Editor.h"
+#include "app/widgets/FontNameBox.h"
 #include "app/widgets/ImageView.h"
 #include "app/widgets/SpinEdit.h"
 #include "app/widgets/TypesettingPanel.h"
@@ -39,7 +42,25 @@ int PixelsOf(const Surface& bitmap, Pixel color) {
   return count;
 }
 
+// Pixels near this colour, within 40 levels in each channel: the colour where a stroke's band
+// covers the pixel wholly or nearly.
+int PixelsNear(const Surface& bitmap, Pixel color) {
+  int count = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const Pixel* row = bitmap.ScanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      bool near = true;
+      for (int shift : {0, 8, 16}) {
+        near = near && std::abs(int((row[x] >> shift) & 0xFF) - int((color >> shift) & 0xFF)) <= 40;
+      }
+      count += near;
+    }
+  }
+  return count;
+}
+
 constexpr Pixel kNavyInMemory = 0x000080;
+constexpr Pixel kOrangeInMemory = 0xFF8000;
 
 }  // namespace
 
@@ -73,7 +94,7 @@ class TypesettingPanelTest : public QObject {
     QStringList labels;
     for (const QLabel* label : panel->findChildren<QLabel*>()) labels << label->text();
     for (const char* expected :
-         {"字間", "境界線 1", "境界線 2", "太さ", "色", "揃え", "ウェイト"}) {
+         {"字間", "境界線 1（内側）", "境界線 2（外側）", "太さ", "色", "揃え", "ウェイト"}) {
       QVERIFY2(labels.contains(QString::fromUtf8(expected)), expected);
     }
     QCOMPARE(Find<QCheckBox>("cbProportional")->text(), QStringLiteral("プロポーショナル"));
@@ -86,12 +107,36 @@ class TypesettingPanelTest : public QObject {
   void aStrokeShowsInThePreviewAndGoesWithTheRegisteredEntry() {
     Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("見出し\r\n"));
     QCOMPARE(PixelsOf(Pane(), kNavyInMemory), 0);
-    Find<SpinEdit>("seStroke2Width")->setValue(6);  // the second stroke's swatch is navy
+    Find<SpinEdit>("seStroke1Width")->setValue(6);  // the inner stroke's swatch starts navy
     QVERIFY(PixelsOf(Pane(), kNavyInMemory) > 100);
     app->Register(10, 10);
-    QCOMPARE(Style(0), std::string("stroke2=6,$00800000"));
+    QCOMPARE(Style(0), std::string("stroke1=6,$00800000"));
     // The entry on the picture has it too.
     QVERIFY(PixelsOf(app->Preview().Frame->PictureView->Bitmap(), kNavyInMemory) > 100);
+  }
+
+  // The panel's white letters with each stroke as it starts: every band shows in its own
+  // colour, the inner one beside the letters and the outer one beyond it.
+  void eachStrokeShowsWithTheFirstColours() {
+    Named<Editor>(Main(), "edTestStr")->SetWholeText(QStringLiteral("見出し\r\n"));
+    QCOMPARE(Find<ColorPanel>("pnFontColor")->Color(), ColorValue{0xFFFFFF});
+    struct Case {
+      int inner;
+      int outer;
+      int navyAtLeast;
+      int orangeAtLeast;
+    };
+    for (const Case& c : {Case{4, 0, 100, 0}, Case{0, 4, 0, 100}, Case{3, 3, 100, 100}}) {
+      Find<SpinEdit>("seStroke1Width")->setValue(c.inner);
+      Find<SpinEdit>("seStroke2Width")->setValue(c.outer);
+      const int navy = PixelsNear(Pane(), kNavyInMemory);
+      const int orange = PixelsNear(Pane(), kOrangeInMemory);
+      QVERIFY2(navy >= c.navyAtLeast && (c.navyAtLeast > 0 || navy == 0),
+               qPrintable(QStringLiteral("navy %1 for %2/%3").arg(navy).arg(c.inner).arg(c.outer)));
+      QVERIFY2(
+          orange >= c.orangeAtLeast && (c.orangeAtLeast > 0 || orange == 0),
+          qPrintable(QStringLiteral("orange %1 for %2/%3").arg(orange).arg(c.inner).arg(c.outer)));
+    }
   }
 
   void aChangedTypesettingIsOneStepOfUndo() {
@@ -133,6 +178,78 @@ class TypesettingPanelTest : public QObject {
     // And the panel, registered, gives the same typesetting back.
     app->Register(0, 0);
     QCOMPARE(Style(0), SplitStyledLine(*project.Editing).Style);
+  }
+
+  // The font list names each family once: no entry is another entry and a weight, and of
+  // the regional families only the Japanese one is listed; its weights are in ウェイト.
+  void theFontListShowsEachFamilyOnce() {
+    auto* font = Find<QComboBox>("cbFontName");
+    QStringList entries;
+    for (int i = 0; i < font->count(); ++i) entries << font->itemText(i);
+    QCOMPARE(FontNameBox::WithoutWeightsAndRegions(
+                 entries, [](const QString&, const QString&) { return true; }),
+             entries);
+    if (!entries.contains(QStringLiteral("Noto Sans CJK JP"))) {
+      QSKIP("Noto Sans CJK JP is not installed (fonts-noto-cjk)");
+    }
+    QCOMPARE(entries.filter(QStringLiteral("Noto Sans CJK")),
+             QStringList{QStringLiteral("Noto Sans CJK JP")});
+    font->setCurrentIndex(font->findText(QStringLiteral("Noto Sans CJK JP")));
+    QVERIFY(Find<QComboBox>("cbWeight")->findData(700) > 0);
+  }
+
+  // The names as the fonts give them when every weight of Noto CJK is installed.
+  void weightsAndRegionsAreFolded_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("listed");
+    const auto list = [](const char* names) {
+      return QString::fromUtf8(names).split(u'|', Qt::SkipEmptyParts);
+    };
+    QTest::newRow("Noto weights and regions")
+        << list(
+               "Noto Sans CJK JP|Noto Sans CJK JP Black|Noto Sans CJK JP DemiLight|"
+               "Noto Sans CJK JP Light|Noto Sans CJK JP Medium|Noto Sans CJK JP Thin|"
+               "Noto Sans CJK KR|Noto Sans CJK KR Black|Noto Sans CJK SC|Noto Sans CJK TC|"
+               "Noto Sans CJK HK|Noto Sans Mono CJK JP|Noto Sans Mono CJK KR|"
+               "Noto Serif CJK JP|Noto Serif CJK JP ExtraLight|Noto Serif CJK JP SemiBold|"
+               "Noto Serif CJK SC")
+        << list("Noto Sans CJK JP|Noto Sans Mono CJK JP|Noto Serif CJK JP");
+    QTest::newRow("a weight whose family is not listed stays")
+        << list("Foo Black|Noto Sans CJK KR") << list("Foo Black|Noto Sans CJK KR");
+    QTest::newRow("other words stay") << list("DejaVu Sans|DejaVu Sans Condensed|IPAGothic")
+                                      << list("DejaVu Sans|DejaVu Sans Condensed|IPAGothic");
+    QTest::newRow("a region without a Japanese one stays")
+        << list("Source Han Sans KR|Source Han Sans SC")
+        << list("Source Han Sans KR|Source Han Sans SC");
+  }
+
+  void weightsAndRegionsAreFolded() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, listed);
+    QCOMPARE(FontNameBox::WithoutWeightsAndRegions(
+                 names, [](const QString&, const QString&) { return true; }),
+             listed);
+  }
+
+  // A caption saved with a family the list now leaves out keeps its font in the panel and
+  // when it is registered again.
+  void aFamilyLeftOutOfTheListStillOpens() {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK KR"))) {
+      QSKIP("Noto Sans CJK KR is not installed (fonts-noto-cjk)");
+    }
+    const QString file = app->Path(QStringLiteral("korean.hbproj"));
+    TextLayer layer;
+    layer.Text = "KR";
+    layer.Font.Name = "Noto Sans CJK KR";
+    EntryRecord rec;
+    CaptionProject project;
+    project.Editing = LayerToLine(rec, layer);
+    WriteProjectFile(project, file);
+    QVERIFY(Main().Projects->OpenProject(file));
+    QCOMPARE(Find<QComboBox>("cbFontName")->currentText(), QStringLiteral("Noto Sans CJK KR"));
+    QCOMPARE(Find<QComboBox>("cbFontName2")->currentText(), QStringLiteral("Noto Sans CJK KR"));
+    app->Register(0, 0);
+    QCOMPARE(app->Entry(0).Font.Name, std::string("Noto Sans CJK KR"));
   }
 
   void theWeightBoxOffersTheFontsWeights() {

@@ -26,7 +26,7 @@ struct FrameCellDesign {
   const char* Caption;  // the direction as the tool tips name it
   int OffsetX;
   int OffsetY;
-  int Row;  // place in the 3 x 3 grid and in the cluster of check boxes
+  int Row;  // place in the 3 x 3 grid
   int Column;
 };
 
@@ -121,14 +121,12 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
   topRow->addWidget(shadow);
   column->addLayout(topRow);
 
-  // The outline: a cell per direction around a cluster of the eight on/off boxes.
+  // The outline: a cell per direction, as a compass around the text, each cell with its own
+  // on/off switch first, so that every switch is as large as the fields beside it.
   QGroupBox* frames = MakeGroup(tab, "GroupBox5", QStringLiteral("枠設定"));
   auto* frameGrid = Tight(new QGridLayout(frames), 6, 2);
   frameGrid->setContentsMargins(6, 2, 6, 4);
   frameGrid->setHorizontalSpacing(6);
-  auto* cluster = new QWidget(frames);
-  cluster->setObjectName(QStringLiteral("FrameSwitches"));
-  auto* clusterGrid = Tight(new QGridLayout(cluster), 0, 0);
   for (int i = 0; i < 8; ++i) {
     const FrameCellDesign& design = kFrameCells[i];
     const QString direction = QString::fromLatin1(design.Direction);
@@ -141,6 +139,10 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
     cell.Panel->setToolTip(caption + QStringLiteral("の枠"));
     auto* cellRow = Tight(new QHBoxLayout(cell.Panel), 1, 2);
     cellRow->setContentsMargins(4, 1, 4, 1);
+    cell.Check = new QCheckBox(cell.Panel);
+    cell.Check->setObjectName("cbFrame" + direction);
+    cell.Check->setToolTip(caption + QStringLiteral("の枠を描く"));
+    cell.Check->setAccessibleName(caption + QStringLiteral("の枠"));
     cell.OfsX = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsX").toLatin1().constData(), -10,
                          99, design.OffsetX, QStringLiteral("-10"));
     cell.OfsY = MakeSpin(cell.Panel, ("seFrame" + direction + "OfsY").toLatin1().constData(), -10,
@@ -149,20 +151,21 @@ DetailSettingsPanel::DetailSettingsPanel(QWidget* parent) : QWidget(parent) {
     cell.OfsY->setToolTip(caption + QStringLiteral("の枠の Y 方向のずれ"));
     cell.ColorSwatch = MakePanel(cell.Panel, ("pnFrame" + direction).toLatin1().constData(),
                                  kFormSilver, caption + QStringLiteral("の枠の色"));
+    cellRow->addWidget(cell.Check);
+    cellRow->addSpacing(2);
     AddLabelled(cellRow, QStringLiteral("X"), cell.OfsX);
     cellRow->addSpacing(6);
     AddLabelled(cellRow, QStringLiteral("Y"), cell.OfsY);
     cellRow->addSpacing(6);
     cellRow->addWidget(cell.ColorSwatch);
     frameGrid->addWidget(cell.Panel, design.Row, design.Column, Qt::AlignVCenter);
-
-    cell.Check = new QCheckBox(cluster);
-    cell.Check->setObjectName("cbFrame" + direction);
-    cell.Check->setToolTip(caption + QStringLiteral("の枠を描く"));
-    cell.Check->setAccessibleName(caption + QStringLiteral("の枠"));
-    clusterGrid->addWidget(cell.Check, design.Row, design.Column, Qt::AlignCenter);
   }
-  frameGrid->addWidget(cluster, 1, 1, Qt::AlignCenter);
+  // The compass's centre: the text the copies lie around.
+  auto* centre = new QLabel(QStringLiteral("文字"), frames);
+  centre->setObjectName(QStringLiteral("FrameCentre"));
+  centre->setAlignment(Qt::AlignCenter);
+  centre->setEnabled(false);
+  frameGrid->addWidget(centre, 1, 1);
   column->addWidget(frames);
 
   // The text, with the preview commands beside it.

@@ -38,7 +38,66 @@ QString WithoutFoundry(const QString& family) {
   return name;
 }
 
+// The words a font appends to its family name for a weight it installs as a family.
+bool IsWeightWord(const QString& word) {
+  static const QStringList words = {
+      QStringLiteral("Thin"),       QStringLiteral("Hairline"),   QStringLiteral("ExtraLight"),
+      QStringLiteral("UltraLight"), QStringLiteral("Light"),      QStringLiteral("DemiLight"),
+      QStringLiteral("SemiLight"),  QStringLiteral("Book"),       QStringLiteral("Regular"),
+      QStringLiteral("Normal"),     QStringLiteral("Medium"),     QStringLiteral("DemiBold"),
+      QStringLiteral("SemiBold"),   QStringLiteral("Bold"),       QStringLiteral("ExtraBold"),
+      QStringLiteral("UltraBold"),  QStringLiteral("Heavy"),      QStringLiteral("Black"),
+      QStringLiteral("ExtraBlack"), QStringLiteral("UltraBlack"), QStringLiteral("Ultra")};
+  return words.contains(word, Qt::CaseInsensitive);
+}
+
+// The regions a CJK family is made for beside Japan.
+bool IsOtherRegion(const QString& word) {
+  static const QStringList regions = {QStringLiteral("KR"), QStringLiteral("SC"),
+                                      QStringLiteral("TC"), QStringLiteral("HK"),
+                                      QStringLiteral("CN"), QStringLiteral("TW")};
+  return regions.contains(word);
+}
+
+// Whether the base family has a style of the weight family's weight, as the font database
+// lists them.
+bool WeightInBase(const QString& base, const QString& weightFamily) {
+  const QStringList styles = QFontDatabase::styles(weightFamily);
+  if (styles.isEmpty()) return false;
+  const int weight = QFontDatabase::weight(weightFamily, styles.front());
+  for (const QString& style : QFontDatabase::styles(base)) {
+    if (QFontDatabase::weight(base, style) == weight) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+QStringList FontNameBox::WithoutWeightsAndRegions(
+    const QStringList& names,
+    const std::function<bool(const QString& base, const QString& weight)>& inBase) {
+  const auto hasWeight = inBase ? inBase : WeightInBase;
+  const QSet<QString> all(names.begin(), names.end());
+  QStringList kept;
+  for (const QString& name : names) {
+    const qsizetype space = name.lastIndexOf(QLatin1Char(' '));
+    if (space > 0) {
+      const QString base = name.left(space);
+      const QString last = name.mid(space + 1);
+      // "Noto Sans CJK JP Black": a weight of "Noto Sans CJK JP".
+      if (IsWeightWord(last) && all.contains(base) && hasWeight(base, name)) continue;
+      // "Noto Sans CJK KR" beside "Noto Sans CJK JP" (its weights went with it above).
+      const auto otherRegion = [&](const QString& family) {
+        const qsizetype at = family.lastIndexOf(QLatin1Char(' '));
+        return at > 0 && IsOtherRegion(family.mid(at + 1)) &&
+               all.contains(family.left(at) + QStringLiteral(" JP"));
+      };
+      if (otherRegion(name)) continue;
+    }
+    kept << name;
+  }
+  return kept;
+}
 
 FontNameBox::FontNameBox(QWidget* parent) : QComboBox(parent) {
   setItemDelegate(new FontNameDelegate(this));
@@ -75,7 +134,7 @@ QStringList FontNameBox::FontNames() {
   others.removeDuplicates();
   others.sort(Qt::CaseInsensitive);
   for (const QString& name : others) add(name);
-  return names;
+  return WithoutWeightsAndRegions(names);
 }
 
 void FontNameBox::Fill(const QString& selected) {
@@ -90,6 +149,15 @@ void FontNameBox::Fill(const QString& selected) {
     }
   }
   setCurrentIndex(findText(selected));
+}
+
+void FontNameBox::SelectName(const QString& name) {
+  int index = findText(name);
+  if (index < 0 && !name.isEmpty() && QFontDatabase::hasFamily(name)) {
+    addItem(name);
+    index = count() - 1;
+  }
+  setCurrentIndex(index);
 }
 
 QString FontNameBox::StandInAt(int index) const { return itemData(index, kStandInRole).toString(); }

@@ -39,8 +39,11 @@ QLabel* NewLabel(const QString& text, QWidget* buddy) {
   return label;
 }
 
-constexpr ColorValue kWhite = 0x00FFFFFF;
+// The strokes' first colours, for the program's white text: a dark inner band that the
+// letters stand out from, and an outer band that shows against a light picture and against
+// the inner one (a white inner stroke would melt into white letters).
 constexpr ColorValue kNavy = 0x00800000;
+constexpr ColorValue kOrange = 0x000080FF;
 
 }  // namespace
 
@@ -64,15 +67,16 @@ TypesettingPanel::TypesettingPanel(QWidget* parent) : QWidget(parent) {
 
   // A width of 0 draws no stroke.
   seStroke1Width = NewSpin(this, "seStroke1Width", 0, kMaxStrokeWidth);
-  pnStroke1Color = NewSwatch(this, "pnStroke1Color", kWhite, QStringLiteral("境界線 1 の色"));
+  pnStroke1Color = NewSwatch(this, "pnStroke1Color", kNavy, QStringLiteral("境界線 1（内側）の色"));
   seStroke2Width = NewSpin(this, "seStroke2Width", 0, kMaxStrokeWidth);
-  pnStroke2Color = NewSwatch(this, "pnStroke2Color", kNavy, QStringLiteral("境界線 2 の色"));
+  pnStroke2Color =
+      NewSwatch(this, "pnStroke2Color", kOrange, QStringLiteral("境界線 2（外側）の色"));
   const struct {
     const char* caption;
     SpinEdit* width;
     ColorPanel* color;
-  } strokes[] = {{"境界線 1", seStroke1Width, pnStroke1Color},
-                 {"境界線 2", seStroke2Width, pnStroke2Color}};
+  } strokes[] = {{"境界線 1（内側）", seStroke1Width, pnStroke1Color},
+                 {"境界線 2（外側）", seStroke2Width, pnStroke2Color}};
   int row = 1;
   for (const auto& stroke : strokes) {
     grid->addWidget(new QLabel(QString::fromUtf8(stroke.caption), this), row, 0);
