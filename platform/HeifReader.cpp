@@ -197,6 +197,11 @@ bool LooksLikeHeif(const uint8_t* data, size_t size) {
 void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QString& name,
                 PictureExtras* extras) {
   InitialiseOnce();
+  // Whatever else a file named .heic holds (text, another format) is told as such.
+  if (size < 12 || heif_check_filetype(data, static_cast<int>(std::min<size_t>(size, INT_MAX))) ==
+                       heif_filetype_no) {
+    ThrowUnreadablePicture(name, QStringLiteral("HEIF ファイルではありません。"));
+  }
   auto check = [&](const heif_error& error) {
     if (error.code != heif_error_Ok) ThrowUnreadablePicture(name, HeifErrorMeaning(error));
   };

@@ -97,7 +97,13 @@ void DecodeWebp(const uint8_t* data, size_t size, Surface& picture, const QStrin
   WebPBitstreamFeatures features{};
   const VP8StatusCode status = WebPGetFeatures(data, size, &features);
   if (status == VP8_STATUS_BITSTREAM_ERROR) RefuseCanvasPastTheFormat(data, size, name);
-  if (status != VP8_STATUS_OK) ThrowUnreadablePicture(name, WebpErrorMeaning(status));
+  if (status != VP8_STATUS_OK) {
+    // Whatever else a file named .webp holds (text, another format) is told as such.
+    if (!LooksLikeWebp(data, size)) {
+      ThrowUnreadablePicture(name, QStringLiteral("WebP ファイルではありません。"));
+    }
+    ThrowUnreadablePicture(name, WebpErrorMeaning(status));
+  }
   const int64_t width = features.width;
   const int64_t height = features.height;
   WebPData whole{data, size};
