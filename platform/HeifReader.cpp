@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -115,23 +116,60 @@ constexpr int kMaxSide = 16384;
   ThrowUnreadablePicture(name, HeifErrorMeaning(error));
 }
 
-// A grid picture costs libheif a decoder of its own for every tile, whatever the tile's size,
-// so a small file of ten thousand tiny tiles takes seconds and gigabytes. A picture's tiles
-// are let be at most 64 and one more for each 128 x 128 pixels of the picture (a phone's
-// 512 x 512 tiles use a sixteenth of that); libheif tells the count as it starts the grid,
-// before any tile is decoded, and the count over the budget stops the decoding there.
-struct TileBudget {
-  int64_t MostTiles = 0;
-  int64_t Tiles = 0;  // the grid's count when it was over the budget
+// The file's bytes as libheif reads them. A grid picture costs libheif a decoder of its own
+// for every tile, however small, so a small file of ten thousand tiny tiles takes seconds and
+// gigabytes. libheif 1.15 neither tells a grid's tile count nor takes a limit of it; it reads
+// each tile's coded data (one piece for a tile, as encoders write them) just before
+// decoding the tile, so the reads while the picture is decoded are counted, and the reads
+// past the budget stop the decoding there.
+struct CountedBytes {
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
+  size_t Position = 0;    // libheif reads under its own lock, one tile at a time
+  bool Decoding = false;  // counting from here
+  int64_t ReadsLeft = 0;  // while decoding
+  bool OverBudget = false;
 };
-struct TooManyTiles {};
 
-void StartOfDecoding(heif_progress_step step, int count, void* budget) {
-  auto* tiles = static_cast<TileBudget*>(budget);
-  if (step == heif_progress_step_total && count > tiles->MostTiles) {
-    tiles->Tiles = count;
-    throw TooManyTiles{};
+int64_t CountedPosition(void* bytes) {
+  return int64_t(static_cast<CountedBytes*>(bytes)->Position);
+}
+
+int CountedRead(void* out, size_t count, void* user) {
+  auto* bytes = static_cast<CountedBytes*>(user);
+  if (bytes->Decoding && --bytes->ReadsLeft < 0) {
+    // libheif takes a failed read of coded data for its own fault (an assertion), so the
+    // read gives zeros instead, which no decoder takes for a picture: the decoding fails at
+    // that tile.
+    bytes->OverBudget = true;
+    std::memset(out, 0, count);
+    return 0;
   }
+  if (bytes->Position > bytes->Size || count > bytes->Size - bytes->Position) return 1;
+  std::memcpy(out, bytes->Data + bytes->Position, count);
+  bytes->Position += count;
+  return 0;
+}
+
+int CountedSeek(int64_t position, void* user) {
+  auto* bytes = static_cast<CountedBytes*>(user);
+  if (position < 0 || uint64_t(position) > bytes->Size) return 1;
+  bytes->Position = size_t(position);
+  return 0;
+}
+
+heif_reader_grow_status CountedWait(int64_t size, void* user) {
+  return size >= 0 && uint64_t(size) <= static_cast<CountedBytes*>(user)->Size
+             ? heif_reader_grow_status_size_reached
+             : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kCountedReader{1, CountedPosition, CountedRead, CountedSeek, CountedWait};
+
+// The most tiles a picture of this size is let have: as many as 256 x 256 tiles would cover
+// it, and 16 more (a phone's 512 x 512 tiles use a quarter of that).
+int64_t MostTilesOf(int64_t width, int64_t height) {
+  return ((width + 255) / 256) * ((height + 255) / 256) + 16;
 }
 
 // Whether the AVIF data codes a picture without colour (4:0:0), and whether in limited range;
@@ -209,8 +247,11 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
   if (!context) throw std::bad_alloc();
   // libheif refuses a side equal to its limit.
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide + 1);
+  CountedBytes bytes;
+  bytes.Data = data;
+  bytes.Size = size;
   if (const heif_error error =
-          heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
+          heif_context_read_from_reader(context.get(), &kCountedReader, &bytes, nullptr);
       error.code != heif_error_Ok) {
     if (error.subcode == heif_suberror_Security_limit_exceeded) {
       RefuseOverTheLimit(data, size, name, error);
@@ -254,25 +295,26 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
 
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const GreyCoding grey = GreyCodingOf(data, size);
-  TileBudget budget;
-  budget.MostTiles = 64 + codedWidth * codedHeight / (128 * 128);
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) throw std::bad_alloc();
   options->convert_hdr_to_8bit = 1;
-  options->start_progress = StartOfDecoding;
-  options->progress_user_data = &budget;
+  // The colour's tiles and the transparency's, and the grids' own descriptions.
+  const int64_t mostTiles = MostTilesOf(codedWidth, codedHeight);
+  bytes.ReadsLeft = (alpha ? 2 : 1) * mostTiles + 8;
+  bytes.Decoding = true;
   heif_image* decodedImage = nullptr;
-  heif_error decodeError{};
-  try {
-    decodeError = heif_decode_image(
-        handle.get(), &decodedImage, grey.Grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
-        grey.Grey ? heif_chroma_monochrome
-                  : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB),
-        options.get());
-  } catch (const TooManyTiles&) {
-    ThrowUnreadablePicture(name,
-                           QStringLiteral("タイルの数（%1）が画像の大きさに対して多すぎます。")
-                               .arg(WithThousandsSeparators(budget.Tiles)));
+  const heif_error decodeError = heif_decode_image(
+      handle.get(), &decodedImage, grey.Grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+      grey.Grey ? heif_chroma_monochrome
+                : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB),
+      options.get());
+  if (bytes.OverBudget) {
+    if (decodedImage != nullptr) heif_image_release(decodedImage);
+    ThrowUnreadablePicture(
+        name, QStringLiteral("画像が細かいタイルに分けられすぎています（%1 × %2 ピクセルの画像で"
+                             "タイル %3 個まで）。")
+                  .arg(WithThousandsSeparators(codedWidth), WithThousandsSeparators(codedHeight),
+                       WithThousandsSeparators(mostTiles)));
   }
   check(decodeError);
   const std::unique_ptr<heif_image, ImageRelease> image(decodedImage);

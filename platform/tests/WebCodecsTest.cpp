@@ -586,6 +586,61 @@ TEST(HeifTest, RotatedMirroredAndCroppedPicturesOpenAsShown) {
   }
 }
 
+TEST(HeifTest, GreyPicturesInLimitedRangeAreSpreadToFullRange) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int left, right;  // the levels shown
+  };
+  const Case cases[] = {
+      {"limited range, black and white", GreyAvif(AVIF_RANGE_LIMITED, 16, 235), 0, 255},
+      {"limited range, below black and above white", GreyAvif(AVIF_RANGE_LIMITED, 4, 250), 0, 255},
+      // (126 - 16) x 255 / 219 = 128.08; (125 - 16) x 255 / 219 = 126.92
+      {"limited range, mid greys", GreyAvif(AVIF_RANGE_LIMITED, 126, 125), 128, 127},
+      {"full range, as coded", GreyAvif(AVIF_RANGE_FULL, 16, 235), 16, 235},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Surface decoded;
+    DecodeHeif(c.file.data(), c.file.size(), decoded);
+    ASSERT_EQ(decoded.Width(), 64);
+    EXPECT_EQ(decoded.ScanLine(5)[0], Rgb(c.left, c.left, c.left));
+    EXPECT_EQ(decoded.ScanLine(5)[63], Rgb(c.right, c.right, c.right));
+  }
+}
+
+TEST(HeifTest, TransparencyIsLaidOnWhite) {
+  Surface picture(4, 2);
+  for (int y = 0; y < 2; ++y) {
+    picture.ScanLine(y)[0] = 0xFF000000u | Rgb(200, 0, 0);  // opaque
+    picture.ScanLine(y)[1] = 0x00000000u | Rgb(200, 0, 0);  // transparent
+    picture.ScanLine(y)[2] = 0x80000000u | Rgb(1, 1, 1);    // 1 x 128 + 255 x 127 = 128.0 x 255
+    picture.ScanLine(y)[3] = 0x80000000u | Rgb(0, 0, 0);
+  }
+  const Bytes file = LosslessAvif(picture, true);
+  Surface decoded;
+  DecodeHeif(file.data(), file.size(), decoded);
+  ASSERT_EQ(decoded.Width(), 4);
+  EXPECT_EQ(decoded.ScanLine(1)[0], Rgb(200, 0, 0));
+  EXPECT_EQ(decoded.ScanLine(1)[1], Rgb(255, 255, 255));
+  EXPECT_EQ(decoded.ScanLine(1)[2], Rgb(128, 128, 128));
+  EXPECT_EQ(decoded.ScanLine(1)[3], Rgb(127, 127, 127));
+}
+
+TEST(HeifTest, AGridOfMoreTilesThanItsSizeWantsIsRefusedBeforeItsTilesAreDecoded) {
+  // As many as 256 x 256 tiles would cover, and 16: 2 x 2 tiles of 64 x 64 are within; 8 x 8
+  // (a 512 x 512 picture, 20 allowed) are not.
+  const Bytes fine = AvifGrid(2, 2);
+  Surface decoded;
+  DecodeHeif(fine.data(), fine.size(), decoded);
+  EXPECT_EQ(decoded.Width(), 128);
+  EXPECT_EQ(decoded.Height(), 128);
+  ExpectRefused(
+      DecodeHeif, AvifGrid(16, 16),
+      QStringLiteral(
+          "タイルに分けられすぎています（1,024 × 1,024 ピクセルの画像でタイル 32 個まで）"));
+}
+
 TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
   const Bytes file = Heic(Tiles(64, 48));
   struct Case {
@@ -599,7 +654,13 @@ TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
       {"cut after the boxes", Bytes(file.begin(), file.begin() + long(file.size() - 40)),
        QStringLiteral("を読み込めません")},
       {"100000 x 100000", WithClaimedSize(file, 100000, 100000),
-       QStringLiteral("を読み込めません")},
+       QStringLiteral(
+           "幅も高さも 16,384 ピクセルまでです（この画像は 100,000 × 100,000 ピクセル）")},
+      // Few pixels, but a side over the program's limit: refused while libheif reads the file.
+      {"20000 x 16", WithClaimedSize(file, 20000, 16),
+       QStringLiteral("幅も高さも 16,384 ピクセルまでです（この画像は 20,000 × 16 ピクセル）")},
+      {"16 x 20000", WithClaimedSize(file, 16, 20000),
+       QStringLiteral("（この画像は 16 × 20,000 ピクセル）")},
       {"16000 x 16000 in a few bytes", WithClaimedSize(file, 16000, 16000),
        QStringLiteral("ファイルの大きさに見合わない大きな画像です")},
       {"only the file type box", Bytes(file.begin(), file.begin() + 24),
