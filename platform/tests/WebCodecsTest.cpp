@@ -636,9 +636,8 @@ TEST(HeifTest, AGridOfMoreTilesThanItsSizeWantsIsRefusedBeforeItsTilesAreDecoded
   EXPECT_EQ(decoded.Width(), 128);
   EXPECT_EQ(decoded.Height(), 128);
   ExpectRefused(
-      DecodeHeif, AvifGrid(16, 16),
-      QStringLiteral(
-          "タイルに分けられすぎています（1,024 × 1,024 ピクセルの画像でタイル 32 個まで）"));
+      DecodeHeif, AvifGrid(8, 8),
+      QStringLiteral("タイルに分けられすぎています（512 × 512 ピクセルの画像でタイル 20 個まで）"));
 }
 
 TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
