@@ -339,6 +339,10 @@ void DecodeHeif(const uint8_t* data, size_t size, Surface& picture, const QStrin
     ThrowUnreadablePicture(name, QStringLiteral("この種類の HEIF には対応していません。"));
   }
   CheckDecodedSize(name, shownWidth, shownHeight, PixelsTheDataCouldHold(size));
+  // Turning and cropping never add pixels: more than the size box says is a broken file.
+  if (shownWidth * shownHeight > codedWidth * codedHeight) {
+    ThrowUnreadablePicture(name, QStringLiteral("画像の大きさが不正です。"));
+  }
 
   Surface decoded(static_cast<int>(shownWidth), static_cast<int>(shownHeight));
   for (int y = 0; y < decoded.Height(); ++y) {

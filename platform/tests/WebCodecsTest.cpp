@@ -658,6 +658,8 @@ TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
       // Few pixels, but a side over the program's limit: refused while libheif reads the file.
       {"20000 x 16", WithClaimedSize(file, 20000, 16),
        QStringLiteral("幅も高さも 16,384 ピクセルまでです（この画像は 20,000 × 16 ピクセル）")},
+      // Its picture codes more pixels than its size box says.
+      {"claiming 32 x 16", WithClaimedSize(file, 32, 16), QStringLiteral("画像の大きさが不正です")},
       {"16 x 20000", WithClaimedSize(file, 16, 20000),
        QStringLiteral("（この画像は 16 × 20,000 ピクセル）")},
       {"16000 x 16000 in a few bytes", WithClaimedSize(file, 16000, 16000),
@@ -668,6 +670,18 @@ TEST(HeifTest, BadFilesAreRefusedBeforeTheirPixelsAreMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExpectRefused(DecodeHeif, c.file, c.words);
+  }
+  // A side of 16,384 is within the limit (the picture opens at the size it is coded at,
+  // 64 x 48).
+  for (const Bytes& within : {WithClaimedSize(file, 16384, 16), WithClaimedSize(file, 16, 16384)}) {
+    Surface picture;
+    try {
+      DecodeHeif(within.data(), within.size(), picture);
+      EXPECT_EQ(picture.Width(), 64);
+    } catch (const EPlatformError& error) {
+      EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("ピクセルまでです")))
+          << error.what();
+    }
   }
 }
 
