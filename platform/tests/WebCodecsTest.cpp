@@ -442,11 +442,16 @@ Bytes LosslessAvif(const Surface& picture, bool alpha = false,
 }
 
 // A grey (4:0:0) AVIF whose left half codes the level left and right half right, in the
-// given range, every sample kept.
-Bytes GreyAvif(avifRange range, uint8_t left, uint8_t right) {
+// given range, every sample kept; with transparency, the right half is transparent.
+Bytes GreyAvif(avifRange range, uint8_t left, uint8_t right, bool transparency = false) {
   avifImage* image = avifImageCreate(64, 32, 8, AVIF_PIXEL_FORMAT_YUV400);
   image->yuvRange = range;
-  avifImageAllocatePlanes(image, AVIF_PLANES_YUV);
+  avifImageAllocatePlanes(image, transparency ? AVIF_PLANES_ALL : AVIF_PLANES_YUV);
+  for (uint32_t y = 0; transparency && y < image->height; ++y) {
+    for (uint32_t x = 0; x < image->width; ++x) {
+      image->alphaPlane[y * image->alphaRowBytes + x] = x < 32 ? 255 : 0;
+    }
+  }
   for (uint32_t y = 0; y < image->height; ++y) {
     for (uint32_t x = 0; x < image->width; ++x) {
       image->yuvPlanes[AVIF_CHAN_Y][y * image->yuvRowBytes[AVIF_CHAN_Y] + x] =
@@ -456,6 +461,7 @@ Bytes GreyAvif(avifRange range, uint8_t left, uint8_t right) {
   avifEncoder* encoder = avifEncoderCreate();
   encoder->speed = AVIF_SPEED_FASTEST;
   encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
   avifRWData output = AVIF_DATA_EMPTY;
   EXPECT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
   Bytes bytes(output.data, output.data + output.size);
@@ -598,6 +604,8 @@ TEST(HeifTest, GreyPicturesInLimitedRangeAreSpreadToFullRange) {
       // (126 - 16) x 255 / 219 = 128.08; (125 - 16) x 255 / 219 = 126.92
       {"limited range, mid greys", GreyAvif(AVIF_RANGE_LIMITED, 126, 125), 128, 127},
       {"full range, as coded", GreyAvif(AVIF_RANGE_FULL, 16, 235), 16, 235},
+      {"limited range, the right half transparent", GreyAvif(AVIF_RANGE_LIMITED, 16, 16, true), 0,
+       255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
