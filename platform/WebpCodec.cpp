@@ -82,6 +82,7 @@ void RefuseCanvasPastTheFormat(const uint8_t* data, size_t size, const QString& 
   const int64_t width = side(24), height = side(27);
   if (width * height >= (int64_t{1} << 32)) ThrowPictureTooLarge(name, width, height);
 }
+
 struct AnimDecoderDelete {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
