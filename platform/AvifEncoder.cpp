@@ -30,10 +30,9 @@ struct DataFree {
                            .toStdString());
 }
 
-// The quantiser (0 best .. 63 worst) of a quality 1..100, as libavif's own tools map it.
-int QuantizerOf(int quality) { return ((100 - quality) * 63 + 50) / 100; }
-
 }  // namespace
+
+int AvifQuantiserOf(int quality) { return ((100 - quality) * 63 + 50) / 100; }
 
 std::vector<uint8_t> EncodeAvif(const Surface& picture, const AvifOptions& options) {
   if (picture.Empty()) throw EPlatformError("画像の大きさが 0 です。");
@@ -67,7 +66,7 @@ std::vector<uint8_t> EncodeAvif(const Surface& picture, const AvifOptions& optio
   if (!encoder) throw std::bad_alloc();
   encoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   encoder->speed = std::clamp(options.Speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
-  encoder->minQuantizer = encoder->maxQuantizer = QuantizerOf(quality);
+  encoder->minQuantizer = encoder->maxQuantizer = AvifQuantiserOf(quality);
   avifRWData output = AVIF_DATA_EMPTY;
   const std::unique_ptr<avifRWData, DataFree> outputOwner(&output);
   if (const avifResult result = avifEncoderWrite(encoder.get(), image.get(), &output);

@@ -22,3 +22,7 @@ struct AvifOptions {
 // quality 90 and kept whole (4:4:4) from 90 on, full range; the fourth byte of the pixels
 // is not written. Throws EPlatformError (Japanese) when the encoder fails.
 std::vector<uint8_t> EncodeAvif(const Surface& picture, const AvifOptions& options = {});
+
+// The quantiser (0 best .. 63 worst) a quality 1..100 is encoded with, as libavif's own
+// tools map it: 100 is 0, 70 is 19, 1 is 62.
+int AvifQuantiserOf(int quality);

@@ -111,10 +111,7 @@ class BmpDecoder {
     }
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (h.width <= 0 || h.height <= 0) Refuse("画像の大きさが不正です。");
-    if (h.width * h.height > Surface::kMaxPixels) {
-      ThrowPictureTooLarge(name_, h.width, h.height);
-    }
+    CheckDecodedSize(name_, h.width, h.height);
 
     const int bits = h.bitCount;
     const bool indexed = bits == 1 || bits == 2 || bits == 4 || bits == 8;

@@ -656,21 +656,9 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
 
   const int64_t width = d.cinfo.image_width;
   const int64_t height = d.cinfo.image_height;
-  if (width * height > Surface::kMaxPixels) {
-    std::string message = "JPEG 画像が大きすぎて開けません（";
-    if (path != nullptr) {
-      message = QStringLiteral("JPEG 画像 \"%1\" は大きすぎて開けません（")
-                    .arg(QDir::toNativeSeparators(*path))
-                    .toStdString();
-    }
-    throw EPlatformError(message + std::to_string(width) + " × " + std::to_string(height) +
-                         " ピクセル、上限は " + std::to_string(Surface::kMaxPixels) +
-                         " ピクセル）");
-  }
-  if (d.cinfo.arith_code && width * height > ArithmeticPixelLimit(size)) {
-    ThrowUnreadablePicture(path != nullptr ? *path : QString(),
-                           QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
-  }
+  CheckDecodedSize(
+      path != nullptr ? *path : QString(), width, height,
+      d.cinfo.arith_code ? ArithmeticPixelLimit(size) : std::numeric_limits<int64_t>::max());
   // Decoded into a surface of its own, so that a failure leaves the caller's picture as it was.
   Surface decoded(static_cast<int>(width), FirstSurfaceRows(size, width, height));
   d.target = &decoded;

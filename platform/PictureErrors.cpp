@@ -23,3 +23,14 @@ void ThrowPictureTooLarge(const QString& name, qint64 width, qint64 height) {
                    .arg(Surface::kMaxPixels))
           .toStdString());
 }
+
+void CheckDecodedSize(const QString& name, qint64 width, qint64 height, qint64 mostPixels) {
+  if (width <= 0 || height <= 0) {
+    ThrowUnreadablePicture(name, QStringLiteral("画像の大きさが不正です。"));
+  }
+  // Each side fits in 32 bits in every format read, so the product cannot overflow.
+  if (width * height > Surface::kMaxPixels) ThrowPictureTooLarge(name, width, height);
+  if (width * height > mostPixels) {
+    ThrowUnreadablePicture(name, QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
+  }
+}

@@ -7,6 +7,7 @@
 
 #include "platform/JpegOptions.h"
 #include "platform/PictureExtras.h"
+#include "platform/PictureFormat.h"
 #include "render/Surface.h"
 
 // Picture files by format: which reader opens a file and which writer saves one. The readers
@@ -14,8 +15,6 @@
 // files come and go through WholeFiles. Every function throws EPlatformError (UTF-8 message
 // naming the file and the reason) and leaves its target, surface or file, unchanged when it
 // fails.
-
-enum class PictureFormat { Jpeg, Bmp, Png, Webp, Avif };
 
 // How a saved picture is coded beyond its format: the save dialog's choices and
 // hakubeta-render's options.

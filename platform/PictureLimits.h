@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/PictureFiles.h"
+#include "platform/PictureFormat.h"
 
 // The largest picture each file format holds, so that a picture too wide or too tall for its
 // format is refused before any encoding starts, with the limit and the file named.

@@ -80,9 +80,7 @@ void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString
 
   const uint64_t width = ihdr.width;
   const uint64_t height = ihdr.height;
-  if (width * height > uint64_t(Surface::kMaxPixels)) {
-    ThrowPictureTooLarge(name, int64_t(width), int64_t(height));
-  }
+  CheckDecodedSize(name, int64_t(width), int64_t(height));
   // The filtered rows that the data must unpack to, against what deflate can pack in the
   // whole file.
   const int channels = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4

@@ -50,6 +50,39 @@ void LayOnWhite(Surface& picture) {
 struct DemuxDelete {
   void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
+
+// The bytes of coded pictures in the file (every frame's VP8 or VP8L data and its alpha), the
+// only part that can make pixels: a chunk of any other kind (metadata, padding of unknown
+// kind) adds nothing to what the file could hold. A file cut short counts what is there.
+size_t ImageDataSize(const WebPData& whole, const QString& name) {
+  WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+  const std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemuxPartial(&whole, &state));
+  if (!demux || state == WEBP_DEMUX_PARSE_ERROR) {
+    ThrowUnreadablePicture(name, QStringLiteral("データが壊れています。"));
+  }
+  size_t bytes = 0;
+  WebPIterator frame{};
+  if (WebPDemuxGetFrame(demux.get(), 1, &frame)) {
+    do {
+      bytes += frame.fragment.size;
+    } while (WebPDemuxNextFrame(&frame));
+    WebPDemuxReleaseIterator(&frame);
+  }
+  return bytes;
+}
+
+// libwebp refuses a canvas (VP8X) of 2^32 pixels or more as a broken bitstream without its
+// size; such a file is told as a picture too large to open, with the size its header gives
+// (24 bits each, less one, at bytes 24 and 27).
+void RefuseCanvasPastTheFormat(const uint8_t* data, size_t size, const QString& name) {
+  if (size < 30 || std::memcmp(data + 12, "VP8X", 4) != 0) return;
+  auto side = [&](size_t at) {
+    return 1 + (int64_t{data[at]} | int64_t{data[at + 1]} << 8 | int64_t{data[at + 2]} << 16);
+  };
+  const int64_t width = side(24), height = side(27);
+  if (width * height >= (int64_t{1} << 32)) ThrowPictureTooLarge(name, width, height);
+}
+
 struct AnimDecoderDelete {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
@@ -64,18 +97,19 @@ void DecodeWebp(const uint8_t* data, size_t size, Surface& picture, const QStrin
                 PictureExtras* extras) {
   WebPBitstreamFeatures features{};
   const VP8StatusCode status = WebPGetFeatures(data, size, &features);
-  if (status != VP8_STATUS_OK) ThrowUnreadablePicture(name, WebpErrorMeaning(status));
+  if (status == VP8_STATUS_BITSTREAM_ERROR) RefuseCanvasPastTheFormat(data, size, name);
+  if (status != VP8_STATUS_OK) {
+    // Whatever else a file named .webp holds (text, another format) is told as such.
+    if (!LooksLikeWebp(data, size)) {
+      ThrowUnreadablePicture(name, QStringLiteral("WebP ファイルではありません。"));
+    }
+    ThrowUnreadablePicture(name, WebpErrorMeaning(status));
+  }
   const int64_t width = features.width;
   const int64_t height = features.height;
-  if (width <= 0 || height <= 0) {
-    ThrowUnreadablePicture(name, QStringLiteral("画像の大きさが不正です。"));
-  }
-  if (width * height > Surface::kMaxPixels) ThrowPictureTooLarge(name, width, height);
-  if (width * height > PixelsTheDataCouldHold(size)) {
-    ThrowUnreadablePicture(name, QStringLiteral("ファイルの大きさに見合わない大きな画像です。"));
-  }
-
   WebPData whole{data, size};
+  CheckDecodedSize(name, width, height, PixelsTheDataCouldHold(ImageDataSize(whole, name)));
+
   Surface decoded(static_cast<int>(width), static_cast<int>(height));
   if (features.has_animation) {
     WebPAnimDecoderOptions options{};

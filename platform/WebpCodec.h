@@ -16,8 +16,9 @@ bool LooksLikeWebp(const uint8_t* data, size_t size);
 // Decodes a WebP file, lossy or lossless; of an animation, the first frame. Transparent
 // pixels are laid on white. The embedded colour profile, when there is one, goes to
 // *extras (the caller applies it, see PictureExtras.h). A picture over Surface::kMaxPixels
-// or over what the data could hold (PixelsTheDataCouldHold) is refused before it is
-// decoded; so is a file that is cut short or broken. Throws EPlatformError with a Japanese
+// or over what its coded picture data could hold (PixelsTheDataCouldHold of the VP8/VP8L and
+// alpha chunks' bytes; other chunks cannot make pixels) is refused before it is decoded; so
+// is a file that is not WebP, is cut short or broken. Throws EPlatformError with a Japanese
 // message naming the file when name is given; the picture is changed only on success.
 void DecodeWebp(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
                 PictureExtras* extras = nullptr);
