@@ -48,12 +48,12 @@ std::optional<QPoint> NextFreeSpot(const EntryList& entries, int index) {
   if (std::abs(int64_t{caption.PosX}) > kFarOff || std::abs(int64_t{caption.PosY}) > kFarOff) {
     return std::nullopt;
   }
-  const PixelBox ink = InkBox(caption);
+  const PixelBox ink = CoverBox(caption);
   if (ink.Empty()) return std::nullopt;
   std::vector<PixelBox> taken;
   for (const auto& layer : entries.Layers()) {
     if (std::abs(int64_t{layer->PosX}) <= kFarOff && std::abs(int64_t{layer->PosY}) <= kFarOff) {
-      taken.push_back(InkBox(*layer));
+      taken.push_back(CoverBox(*layer));
     }
   }
   const int width = entries.Base().Width();

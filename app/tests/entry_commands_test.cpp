@@ -226,7 +226,7 @@ class EntryCommandsTest : public QObject {
     int first = 0;
     if (earlierY >= 0) {
       Register(0, earlierY);
-      boxes.push_back(InkBox(Entry(0)));
+      boxes.push_back(CoverBox(Entry(0)));
       first = 1;
       x->setValue(0);
       y->setValue(0);
@@ -243,7 +243,7 @@ class EntryCommandsTest : public QObject {
         if (i > first) QCOMPARE(Entry(i).PosY, Entry(i - 1).PosY + 10);
         continue;
       }
-      const PixelBox box = InkBox(Entry(i));
+      const PixelBox box = CoverBox(Entry(i));
       QVERIFY2(box.Left >= 0 && box.Top >= 0 && box.Right() <= base.Width() &&
                    box.Bottom() <= base.Height(),
                qPrintable(QStringLiteral("caption %1 at %2, %3 leaves the picture")
