@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 
 #include "app/dialogs/PictureOpening.h"
@@ -55,6 +56,8 @@ class PictureOpeningTest : public QObject {
   std::unique_ptr<RunningApp> app;
   // The worker waits here before it decodes, as it would on a very large picture.
   QSemaphore gate;
+  // The worker was told to stop at its next stage.
+  std::atomic<bool> workerStopped{false};
 
   MainWindow& Main() { return app->Main(); }
   ImageView* Picture() { return app->Preview().Frame->PictureView; }
@@ -68,11 +71,18 @@ class PictureOpeningTest : public QObject {
 
   // The document reads its pictures through a worker that first waits for the gate.
   void GateTheReader() {
+    workerStopped = false;
     app->Document().SetPictureReader([this](const QString& path, Surface& picture, QString* notice,
                                             const PictureOpenSteps& steps) {
       if (steps && !steps(PictureOpenStage::Reading)) throw EPictureOpenStopped();
-      gate.acquire();
-      return ReadPictureFileInStages(path, picture, notice, steps);
+      // Never for ever: an open that waited here on the window's own thread would hang.
+      gate.tryAcquire(1, 10000);
+      try {
+        return ReadPictureFileInStages(path, picture, notice, steps);
+      } catch (const EPictureOpenStopped&) {
+        workerStopped = true;
+        throw;
+      }
     });
   }
 
@@ -168,6 +178,8 @@ class PictureOpeningTest : public QObject {
     QCOMPARE(app->Document().BasePath(), first);
     QCOMPARE(app->Document().Entries().Count(), 1);
     QCOMPARE(Main().History().Stack().count(), undoSteps);
+    // The decoding that nobody waits for any more is not done.
+    QVERIFY(workerStopped);
     QVERIFY(app->Dialogs.Errors.isEmpty());
     QVERIFY(app->Dialogs.Infos.empty());
   }
@@ -183,6 +195,7 @@ class PictureOpeningTest : public QObject {
         OpenWhileWatching(OpenWay(way), large, [&](QProgressDialog&) { gate.release(); });
     QVERIFY2(ticks > 0, "the progress dialog never showed");
     QVERIFY(ShownProgress() == nullptr);
+    QVERIFY(!workerStopped);
     QCOMPARE(app->Document().BasePath(), large);
     QCOMPARE(Picture()->Bitmap().Width(), 200);
     QCOMPARE(Picture()->Bitmap().Height(), 160);
