@@ -2,6 +2,7 @@
 
 #include "app/dialogs/Dialogs.h"
 #include "platform/Cp932.h"
+#include "platform/PictureFiles.h"
 #include "support/AppError.h"
 
 QString ExceptionMessage(const std::exception& error) {
@@ -16,6 +17,8 @@ void ShowExceptionBox(const std::exception& error) {
 void RunGuarded(const std::function<void()>& action) {
   try {
     action();
+  } catch (const EPictureOpenStopped&) {
+    // The user cancelled opening a picture: the action ends with nothing to tell.
   } catch (const std::exception& error) {
     ShowExceptionBox(error);
   }

@@ -1,5 +1,7 @@
 #include "entries/EntryList.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -16,7 +18,7 @@ EntryList::EntryList(IListView* listView)
 EntryList::~EntryList() { layers_.clear(); }
 
 void EntryList::Clear() {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   layers_.clear();
   RebuildLines();
   RefreshListView(ListView, Lines);
@@ -24,7 +26,7 @@ void EntryList::Clear() {
 
 // The lines and the list view stay as they are: a new picture changes no entry's settings.
 void EntryList::SetBase(std::shared_ptr<const Surface> picture) {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   base_ = picture ? std::move(picture) : std::make_shared<const Surface>();
   for (auto& layer : layers_) layer->SetBase(*base_);
 }
@@ -64,7 +66,7 @@ void EntryList::SetLines(const std::vector<std::string>& lines, const Surface& b
 // settings changed, its mask. Every other entry's line and mask are already current, since
 // each operation that changes an entry updates both (a drag's end calls RebuildLines).
 int EntryList::Add(std::unique_ptr<TextLayer> layer) {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   layer->RenderMask();  // kept when registering rendered it already
   Lines.Add(ToLine(layer->EntryRec));
   layers_.push_back(std::move(layer));
@@ -73,7 +75,7 @@ int EntryList::Add(std::unique_ptr<TextLayer> layer) {
 }
 
 void EntryList::Delete(int index) {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   if (index >= 0 && index < Count()) {
     layers_.erase(layers_.begin() + index);
     if (Lines.Count() == Count() + 1) {
@@ -94,7 +96,7 @@ void EntryList::Delete(int index) {
 // drawn leaves the entry (text, record, line, mask) and the given layer as they were, and
 // its error reaches the caller. An invalid index changes nothing and reports nothing.
 void EntryList::Change(int index, TextLayer& layer, int x, int y) {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   if (index < 0 || index >= Count()) return;
   TextLayer& entry = *layers_[index];
   const int oldX = layer.PosX;
@@ -130,13 +132,17 @@ void EntryList::Draw(IPictureTarget* target) {
   Surface& out = canvas != nullptr ? *canvas : Composite;
   const bool dragging = Dragging && Selected >= 0 && Selected < Count();
   if (dragging) {
-    if (!DragBackgroundFits()) MakeDragBackground();
-    out.Assign(dragBackground_);
+    if (DragCanvasFits(out)) {
+      PutBackUnderDragged(out);
+    } else {
+      MakeDragCanvas(out);
+    }
     // The dragged entry lies on top of every other entry until it is dropped.
     TextLayer& layer = *layers_[Selected];
+    KeepUnderDragged(out, layer);
     layer.DrawTo(out, layer.PosX, layer.PosY);
   } else {
-    dragBackgroundValid_ = false;
+    dragCanvasValid_ = false;
     out.Assign(*base_);
     for (auto& layer : layers_) layer->DrawTo(out, layer->PosX, layer->PosY);
   }
@@ -145,37 +151,108 @@ void EntryList::Draw(IPictureTarget* target) {
   if (target != nullptr) target->ShowComposite(out);
 }
 
-bool EntryList::DragBackgroundFits() const {
-  if (!dragBackgroundValid_ || dragBackgroundSelected_ != Selected ||
-      dragBackgroundLayers_.size() + 1 != layers_.size()) {
+bool EntryList::DragCanvasFits(const Surface& out) const {
+  if (!dragCanvasValid_ || dragSelected_ != Selected || dragLayers_.size() + 1 != layers_.size() ||
+      dragCanvas_ != &out || dragCanvasBits_ != out.Bits() || out.Width() != base_->Width() ||
+      out.Height() != base_->Height()) {
     return false;
   }
   size_t placed = 0;
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
     const TextLayer& layer = *layers_[i];
-    if (!(dragBackgroundLayers_[placed++] == PlacedLayer{&layer, layer.PosX, layer.PosY})) {
-      return false;
-    }
+    if (!(dragLayers_[placed++] == PlacedLayer{&layer, layer.PosX, layer.PosY})) return false;
   }
   return true;
 }
 
-void EntryList::MakeDragBackground() {
-  dragBackground_.Assign(*base_);
-  dragBackgroundLayers_.clear();
+void EntryList::MakeDragCanvas(Surface& out) {
+  out.Assign(*base_);
+  dragLayers_.clear();
   for (int i = 0; i < Count(); ++i) {
     if (i == Selected) continue;
     TextLayer& layer = *layers_[i];
-    layer.DrawTo(dragBackground_, layer.PosX, layer.PosY);
-    dragBackgroundLayers_.push_back({&layer, layer.PosX, layer.PosY});
+    layer.DrawTo(out, layer.PosX, layer.PosY);
+    dragLayers_.push_back({&layer, layer.PosX, layer.PosY});
   }
-  dragBackgroundSelected_ = Selected;
-  dragBackgroundValid_ = true;
+  underDragged_ = Surface();
+  dragSelected_ = Selected;
+  dragCanvas_ = &out;
+  dragCanvasBits_ = out.Bits();
+  dragCanvasValid_ = true;
+}
+
+namespace {
+
+// Glyphs may reach a little past the boxes their layer is measured by (overhangs, the edge
+// of antialiasing); what the drag keeps reaches this much further on every side.
+constexpr int64_t kUnderMargin = 32;
+
+// The pixels of a surface a layer drawn at its position can change: its box (the mask's
+// size, which holds the text and its strokes) there and moved by every enabled outline
+// copy, and the shadow's box, all with the margin, inside the surface.
+struct PixelSpan {
+  int64_t Left = 0;
+  int64_t Top = 0;
+  int64_t Right = 0;
+  int64_t Bottom = 0;
+  void Unite(int64_t x, int64_t y, int64_t width, int64_t height) {
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Right = std::max(Right, x + width);
+    Bottom = std::max(Bottom, y + height);
+  }
+};
+
+PixelSpan ReachOf(const TextLayer& layer, const Surface& surface) {
+  const int64_t x = layer.PosX;
+  const int64_t y = layer.PosY;
+  const int64_t width = std::max(0, layer.MaskWidth);
+  const int64_t height = std::max(0, layer.MaskHeight);
+  PixelSpan span{x, y, x + width, y + height};
+  for (const FrameCopy& frame : layer.Frames) {
+    if (frame.Enabled) span.Unite(x + frame.OffsetX, y + frame.OffsetY, width, height);
+  }
+  if (layer.ShadowVisible) {
+    span.Unite(x + layer.ShadowOffsetX, y + layer.ShadowOffsetY, width, height);
+  }
+  span.Left = std::clamp<int64_t>(span.Left - kUnderMargin, 0, surface.Width());
+  span.Top = std::clamp<int64_t>(span.Top - kUnderMargin, 0, surface.Height());
+  span.Right = std::clamp<int64_t>(span.Right + kUnderMargin, span.Left, surface.Width());
+  span.Bottom = std::clamp<int64_t>(span.Bottom + kUnderMargin, span.Top, surface.Height());
+  return span;
+}
+
+}  // namespace
+
+void EntryList::PutBackUnderDragged(Surface& out) const {
+  const size_t rowBytes = static_cast<size_t>(underDragged_.Width()) * sizeof(Pixel);
+  for (int row = 0; row < underDragged_.Height(); ++row) {
+    std::memcpy(out.ScanLine(underY_ + row) + underX_, underDragged_.ScanLine(row), rowBytes);
+  }
+}
+
+void EntryList::KeepUnderDragged(const Surface& out, const TextLayer& layer) {
+  const PixelSpan span = ReachOf(layer, out);
+  underX_ = static_cast<int>(span.Left);
+  underY_ = static_cast<int>(span.Top);
+  const int width = static_cast<int>(span.Right - span.Left);
+  const int height = static_cast<int>(span.Bottom - span.Top);
+  if (width == 0 || height == 0) {
+    underDragged_ = Surface();
+    return;
+  }
+  if (underDragged_.Width() != width || underDragged_.Height() != height) {
+    underDragged_ = Surface(width, height);
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * sizeof(Pixel);
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(underDragged_.ScanLine(row), out.ScanLine(underY_ + row) + underX_, rowBytes);
+  }
 }
 
 void EntryList::PickAt(int x, int y) {
-  dragBackgroundValid_ = false;  // a press starts a new drag
+  dragCanvasValid_ = false;  // a press starts a new drag
   // The picked entry stays picked where later entries overlap it, so a second press on it
   // keeps dragging the same entry.
   if (Selected >= 0 && Selected < Count() && layers_[Selected]->HitTest(x, y)) return;
@@ -196,7 +273,7 @@ TextLayer& EntryList::GetLayer(int index) {
 }
 
 void EntryList::RebuildLines() {
-  dragBackgroundValid_ = false;
+  dragCanvasValid_ = false;
   Lines.Clear();
   for (auto& layer : layers_) {
     Lines.Add(ToLine(layer->EntryRec));

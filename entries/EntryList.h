@@ -70,12 +70,17 @@ class EntryList {
   std::shared_ptr<const Surface> base_;
   const Surface* picture_ = &Composite;
 
-  // A drag redraws on every mouse move while only the dragged entry moves: the other entries
-  // are composited onto the base once per drag and each redraw starts from that picture.
-  // The list's own operations drop it; so does a change of the picked entry or of any other
-  // entry's position.
-  bool DragBackgroundFits() const;
-  void MakeDragBackground();
+  // A drag redraws on every mouse move while only the dragged entry moves. The other entries
+  // are composited onto the base once per drag, straight into the picture drawn into; each
+  // redraw puts back what lay under the dragged entry where it was last drawn and draws it at
+  // its new place. So a drag holds no third picture-sized surface (a 16000 x 16000 picture
+  // is a gigabyte) and copies only the entry's own area. The list's own operations start
+  // again from the base; so does a change of the picked entry, of any other entry's position,
+  // or of the surface drawn into.
+  bool DragCanvasFits(const Surface& out) const;
+  void MakeDragCanvas(Surface& out);
+  void PutBackUnderDragged(Surface& out) const;
+  void KeepUnderDragged(const Surface& out, const TextLayer& layer);
 
   struct PlacedLayer {
     const TextLayer* Layer;
@@ -83,10 +88,15 @@ class EntryList {
     int PosY;
     bool operator==(const PlacedLayer&) const = default;
   };
-  Surface dragBackground_;
-  bool dragBackgroundValid_ = false;
-  int dragBackgroundSelected_ = -1;
-  std::vector<PlacedLayer> dragBackgroundLayers_;
+  bool dragCanvasValid_ = false;
+  int dragSelected_ = -1;
+  const Surface* dragCanvas_ = nullptr;
+  const uint8_t* dragCanvasBits_ = nullptr;
+  std::vector<PlacedLayer> dragLayers_;
+  // What lay under the dragged entry where it was last drawn: its pixels and their place.
+  Surface underDragged_;
+  int underX_ = 0;
+  int underY_ = 0;
 };
 
 // List-view operations.

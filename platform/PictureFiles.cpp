@@ -113,6 +113,14 @@ bool IsPictureName(const QString& path) {
 }
 
 bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
+  return LoadPictureFile(path, picture, notice, {});
+}
+
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice,
+                     const PictureOpenSteps& steps) {
+  const auto next = [&](PictureOpenStage stage) {
+    if (steps && !steps(stage)) throw EPictureOpenStopped();
+  };
   if (notice != nullptr) notice->clear();
   // A FIFO, a device or a folder is named for what it is, whatever its name says, and never
   // opened (a FIFO would keep the open waiting for a writer for ever).
@@ -124,6 +132,7 @@ bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
   const QString ext = LowerExtension(path);
   const Content promised = ContentByExtension(ext);
   if (promised == Content::Unknown) return false;
+  next(PictureOpenStage::Reading);
   const QByteArray bytes = ReadPictureBytes(path);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
   const auto size = static_cast<size_t>(bytes.size());
@@ -133,6 +142,7 @@ bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
   // read leaves the caller's picture as it was.
   Surface loaded;
   PictureExtras extras;
+  next(PictureOpenStage::Decoding);
   switch (content) {
     case Content::Jpeg:
       DecodeJpeg(data, size, loaded, &extras, path);
@@ -147,6 +157,7 @@ bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
       DecodeBitmap(data, size, loaded, path, &extras);
       break;
   }
+  next(PictureOpenStage::Finishing);
   FinishOpenedPicture(loaded, extras, path, notice);
   picture = std::move(loaded);
   return true;

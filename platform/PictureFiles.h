@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 #include "platform/JpegOptions.h"
 #include "platform/PictureExtras.h"
@@ -59,6 +61,31 @@ bool IsPictureName(const QString& path);
 // profile that cannot be used leaves the colours as they are and says so in *notice (when
 // given; cleared otherwise). A file that cannot be read throws and leaves picture as it was.
 bool LoadPictureFile(const QString& path, Surface& picture, QString* notice = nullptr);
+
+// The stages of opening a picture file, in order: reading its bytes, decoding them, turning
+// the picture upright and into sRGB.
+enum class PictureOpenStage { Reading, Decoding, Finishing };
+
+// Asked before each stage whether the open goes on; false stops it.
+using PictureOpenSteps = std::function<bool(PictureOpenStage)>;
+
+// Thrown by LoadPictureFile when its steps stopped it: the caller's picture is as it was, and
+// there is nothing wrong to tell anyone about.
+class EPictureOpenStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "picture open stopped"; }
+};
+
+// LoadPictureFile with a say between its stages (a window opening a picture on a worker
+// thread stops it when the user cancels). An extension that is no picture's returns false
+// before any stage.
+bool LoadPictureFile(const QString& path, Surface& picture, QString* notice,
+                     const PictureOpenSteps& steps);
+
+// Reads a picture as LoadPictureFile does; the window's document opens its pictures through
+// one of these, so that it can read them on a worker thread.
+using PictureFileReader =
+    std::function<bool(const QString& path, Surface& picture, QString* notice)>;
 
 // The format a saved picture is written in, by the extension without regard to case:
 // ".jpg" and ".jpeg" JPEG, ".png" PNG, ".webp" WebP, ".avif" AVIF, every other extension

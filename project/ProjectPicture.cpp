@@ -7,6 +7,12 @@
 #include "support/AppError.h"
 
 Surface LoadProjectBase(const QString& path, QString* message) {
+  return LoadProjectBase(path, message, [](const QString& file, Surface& picture, QString*) {
+    return LoadPictureFile(file, picture);
+  });
+}
+
+Surface LoadProjectBase(const QString& path, QString* message, const PictureFileReader& read) {
   if (message != nullptr) message->clear();
   if (path.isEmpty()) return DefaultBasePicture();
   QString problem;
@@ -15,7 +21,7 @@ Surface LoadProjectBase(const QString& path, QString* message) {
   } else {
     try {
       Surface picture;
-      if (LoadPictureFile(path, picture)) return picture;
+      if (read(path, picture, nullptr)) return picture;
       problem = QStringLiteral("元の画像の種類が分かりません。白い画像で開きます");
     } catch (const EPlatformError& error) {
       problem = QStringLiteral("元の画像を読めません。白い画像で開きます\r\n") +

@@ -1,6 +1,7 @@
 #include "render/Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -9,7 +10,15 @@
 #include <sys/mman.h>
 #endif
 
+#include "render/PixelMemoryUse.h"
 #include "support/AppError.h"
+
+namespace {
+
+std::atomic<size_t> largeHeld{0};
+std::atomic<size_t> largePeak{0};
+
+}  // namespace
 
 void* PixelMemory::Allocate(size_t bytes) {
   if (bytes < kHugeFrom) return ::operator new(bytes);
@@ -19,6 +28,10 @@ void* PixelMemory::Allocate(size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   ::madvise(block, rounded, MADV_HUGEPAGE);  // a request: small pages work as well
 #endif
+  const size_t held = largeHeld.fetch_add(rounded, std::memory_order_relaxed) + rounded;
+  size_t peak = largePeak.load(std::memory_order_relaxed);
+  while (held > peak && !largePeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+  }
   return block;
 }
 
@@ -27,7 +40,16 @@ void PixelMemory::Free(void* block, size_t bytes) {
     ::operator delete(block);
   } else {
     std::free(block);
+    largeHeld.fetch_sub((bytes + kHugePage - 1) / kHugePage * kHugePage, std::memory_order_relaxed);
   }
+}
+
+size_t LargePixelBytesHeld() { return largeHeld.load(std::memory_order_relaxed); }
+
+size_t LargePixelBytesPeak() { return largePeak.load(std::memory_order_relaxed); }
+
+void ResetLargePixelPeak() {
+  largePeak.store(largeHeld.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 Surface::Surface(int width, int height) { SetSize32(width, height); }

@@ -31,7 +31,7 @@ void CaptionDocument::SetBasePicture(Surface picture, const QString& path) {
 
 bool CaptionDocument::OpenBasePicture(const QString& path, QString* notice) {
   Surface loaded;
-  const bool read = LoadPictureFile(path, loaded, notice);
+  const bool read = ReadPictureInBackground(path, loaded, notice, readPicture_);
   if (read) {
     SetBasePicture(std::move(loaded), path);
   } else {
@@ -111,7 +111,11 @@ CaptionProject CaptionDocument::ToProject(const std::optional<std::string>& edit
 void CaptionDocument::LoadProject(const CaptionProject& project, QString* baseMessage) {
   WorkState state;
   state.Lines = project.Entries;
-  state.Base = std::make_shared<const Surface>(LoadProjectBase(project.BasePath, baseMessage));
+  // A cancelled picture throws before anything of the work changes.
+  state.Base = std::make_shared<const Surface>(LoadProjectBase(
+      project.BasePath, baseMessage, [this](const QString& path, Surface& picture, QString*) {
+        return ReadPictureInBackground(path, picture, nullptr, readPicture_);
+      }));
   // A missing picture's path is kept for the next save.
   state.BasePath = project.BasePath;
   Restore(state);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/PictureOpening.h"
 #include "entries/EntryList.h"
 #include "project/CaptionProject.h"
 #include "render/Surface.h"
@@ -54,6 +55,11 @@ class CaptionDocument : public QObject {
   // nothing and returns false. Either way the preview window shows the base picture at its
   // size again. *notice (when given) tells of a colour profile that could not be used.
   bool OpenBasePicture(const QString& path, QString* notice = nullptr);
+  // What reads a picture file, on a worker thread while the windows wait for it
+  // (PictureOpening.h): the picture files' reader unless a test gives another. Opening a
+  // picture or a project's picture that the user cancels throws EPictureOpenStopped and
+  // changes nothing.
+  void SetPictureReader(SteppedPictureReader read) { readPicture_ = std::move(read); }
   // The white picture again, without a file; the preview window keeps its size.
   void ResetBasePicture();
 
@@ -110,6 +116,7 @@ class CaptionDocument : public QObject {
   // The base picture, shared with the entries and the undo steps; replaced, never changed.
   std::shared_ptr<const Surface> base_;
   QString basePath_;
+  SteppedPictureReader readPicture_ = ReadPictureFileInStages;
   EntryList entries_{nullptr};
   QString fileName_;
   bool modified_ = false;

@@ -11,6 +11,7 @@
 #include "entries/EntryLine.h"
 #include "entries/EntryList.h"
 #include "entries/tests/FakeRasterizer.h"
+#include "render/PixelMemoryUse.h"
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
 
@@ -438,6 +439,115 @@ TEST_F(EntryListTest, EveryRedrawOfADragShowsTheCurrentState) {
     list_.Draw(nullptr);
     EXPECT_TRUE(list_.Composite == ReferenceComposite(list_, step.dragged));
   }
+}
+
+// A drag redraws only where the dragged entry was and is: every redraw must still show the
+// base, the other entries and the dragged one on top, whatever the entry's style reaches
+// (shadows and outline copies off either side, strokes, columns), over and off the edges.
+struct DragStyleCase {
+  const char* name;
+  std::function<void(TextLayer&)> style;
+};
+
+const DragStyleCase kDragStyleCases[] = {
+    {"plain", [](TextLayer&) {}},
+    {"shadow right and below",
+     [](TextLayer& layer) {
+       layer.ShadowVisible = true;
+       layer.ShadowOffsetX = 9;
+       layer.ShadowOffsetY = 7;
+       layer.BlurLevel = 3;
+     }},
+    {"negative shadow left and above",
+     [](TextLayer& layer) {
+       layer.ShadowVisible = true;
+       layer.BlendStyle = Negative;
+       layer.ShadowOffsetX = -12;
+       layer.ShadowOffsetY = -8;
+       layer.BlurLevel = 7;
+     }},
+    {"outline copies far out",
+     [](TextLayer& layer) {
+       layer.Frames[LeftUp] = {kBlue, -20, -15, true};
+       layer.Frames[RightBottom] = {kRed, 25, 18, true};
+     }},
+    {"two strokes",
+     [](TextLayer& layer) {
+       layer.Strokes[0] = {3, kBlue};
+       layer.Strokes[1] = {6, 0x0000FF00};
+     }},
+    {"centred columns with a shadow",
+     [](TextLayer& layer) {
+       layer.Vertical = true;
+       layer.Align = LineAlign::Center;
+       layer.ShadowVisible = true;
+       layer.ShadowOffsetX = 4;
+       layer.ShadowOffsetY = 4;
+     }},
+};
+
+class DragStyleTest : public EntryListTest, public testing::WithParamInterface<DragStyleCase> {};
+
+TEST_P(DragStyleTest, EveryRedrawOfADragEqualsAFreshComposite) {
+  Surface base(160, 90);
+  for (int y = 0; y < base.Height(); ++y) {
+    for (int x = 0; x < base.Width(); ++x) base.ScanLine(y)[x] = 0x00204060 + x * 0x100 + y;
+  }
+  list_.SetBase(base);
+  list_.Add(MakeEntry("AB", 10, 10, kRed));
+  auto dragged = MakeEntry("CD\r\nE", 40, 30, kBlue);
+  GetParam().style(*dragged);
+  dragged->SetText(dragged->Text);
+  dragged->SetBase(list_.Base());
+  list_.Add(std::move(dragged));
+  list_.Add(MakeEntry("FG", 50, 35, kRed));
+
+  CanvasTarget target;
+  list_.Draw(&target);
+  list_.Selected = 1;
+  list_.Dragging = true;
+  const std::pair<int, int> places[] = {{40, 30},  {43, 31}, {90, 60}, {-30, -20},
+                                        {140, 80}, {150, 5}, {0, 85},  {41, 29}};
+  for (const auto& [x, y] : places) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    list_.GetLayer(1).PosX = x;
+    list_.GetLayer(1).PosY = y;
+    list_.Draw(&target);
+    ASSERT_TRUE(target.Shown == ReferenceComposite(list_, 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DragStyleTest, testing::ValuesIn(kDragStyleCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) {
+                             if (ch == ' ') ch = '_';
+                           }
+                           return name;
+                         });
+
+// A drag holds the base and the shown picture, nothing of their size beside them: on a
+// 16000 x 16000 photo a third copy is another gigabyte.
+TEST_F(EntryListTest, ADragHoldsNoThirdPicture) {
+  Surface large(1200, 800);  // 3.8 MB, over the pixel memory's large-block size
+  large.Fill(kBasePixel);
+  list_.SetBase(std::move(large));
+  list_.Add(MakeEntry("AB", 10, 10, kRed));
+  list_.Add(MakeEntry("CD", 300, 200, kBlue));
+  CanvasTarget target;
+  list_.Draw(&target);
+  const size_t held = LargePixelBytesHeld();
+  ResetLargePixelPeak();
+  list_.PickAt(305, 205);
+  ASSERT_EQ(list_.Selected, 1);
+  list_.Dragging = true;
+  for (int step = 0; step < 5; ++step) {
+    list_.GetLayer(1).PosX += 40;
+    list_.Draw(&target);
+  }
+  const size_t picture = size_t{1200} * 800 * sizeof(Pixel);
+  EXPECT_LT(LargePixelBytesPeak() - held, picture);
+  EXPECT_TRUE(target.Shown == ReferenceComposite(list_, 1));
 }
 
 struct ChangeCase {
