@@ -10,6 +10,7 @@
 #include "platform/PictureErrors.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
+#include "support/FileCalls.h"
 
 namespace {
 
@@ -115,9 +116,8 @@ QByteArray ReadPictureBytes(const QString& path) {
   }
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
     error = n < 0 ? errno : (bytes.size() + n >= kLimit ? EFBIG : 0);
     if (error != 0) break;
     bytes.append(buffer, static_cast<qsizetype>(n));

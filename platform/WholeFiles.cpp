@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/AppError.h"
+#include "support/FileCalls.h"
 #include "support/TextFiles.h"
 
 QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -149,10 +150,9 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& ope
     bytes.reserve(static_cast<qsizetype>(status.st_size));
     char buffer[65536];
     for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR) continue;
         error = errno;
         break;
       }
