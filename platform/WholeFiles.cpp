@@ -120,7 +120,12 @@ QString FileErrorReason(int error) {
     case ECANCELED:
       return QStringLiteral("操作が取り消されました。");
     default:
-      return QStringLiteral("エラー番号 %1").arg(error);
+      // One the system gives nowhere else: what can be done, and the number for whoever
+      // looks into it.
+      return QStringLiteral(
+                 "思いがけないエラーです。もう一度試し、続くときは別の場所を選んで"
+                 "ください（エラー番号 %1）。")
+          .arg(error);
   }
 }
 

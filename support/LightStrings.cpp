@@ -103,7 +103,7 @@ std::string ReasonText(int error) {
     case EINVAL:
       return "通常のファイルではありません";
     default:
-      return "エラー番号 " + std::to_string(error);
+      return "思いがけないエラーです。もう一度試してください。エラー番号 " + std::to_string(error);
   }
 }
 

@@ -337,6 +337,40 @@ TEST_F(InjectedCallsTest, AFailedCallKeepsTheOldFileAndLeavesNothing) {
   }
 }
 
+// A write may take fewer bytes than it was given, or be interrupted by a signal before it
+// takes any (EINTR): the save goes on until every byte is written, in place or not.
+TEST_F(InjectedCallsTest, ShortAndInterruptedWritesStillWriteEveryByte) {
+  static int calls = 0;
+  FileCalls stingy = kInjectedCalls;
+  stingy.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (++calls % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileCalls::System().Write(fd, data, std::min<std::size_t>(size, 3));
+  };
+  stingy.WriteAt = [](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+    if (++calls % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileCalls::System().WriteAt(fd, data, std::min<std::size_t>(size, 3), offset);
+  };
+  FileReplacer::Calls = &stingy;
+  const std::string bytes = "twenty-six letters, a to z";
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    FileReplacer::UnnamedTemporaryFiles = unnamed;
+    calls = 0;
+    const std::string path = Folder.Path("banner.jpg");
+    TempFolder::Write(path, "old");
+    int error = 0;
+    EXPECT_TRUE(ReplaceFileContent(path, bytes, &error)) << error;
+    EXPECT_EQ(TempFolder::Read(path), bytes);
+    EXPECT_GT(calls, 10);
+  }
+}
+
 // The new bytes reach the disk before the file takes a name (its own or the temporary one
 // the rename gives up), so a crash never leaves the name on a file whose bytes are lost.
 TEST_F(InjectedCallsTest, TheNewFileIsFlushedBeforeItIsNamed) {
