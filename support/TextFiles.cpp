@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <utility>
@@ -84,6 +85,26 @@ bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
     }
   }
   return true;
+}
+
+// Whether the name has the form of any save's temporary name: ".", the file's name, "." and
+// six letters or digits.
+bool LooksTemporary(const std::string& entry) {
+  const std::size_t dot = entry.size() >= 9 ? entry.size() - 7 : 0;
+  return dot > 0 && entry[0] == '.' && entry[dot] == '.' &&
+         IsTemporaryNameOf(entry, entry.substr(0, dot + 1));
+}
+
+// The temporary names each folder held when this run first saved into it, less those a save
+// has since looked at.
+struct TemporaryNames {
+  std::mutex Mutex;
+  std::map<std::string, std::vector<std::string>> ByFolder;
+};
+
+TemporaryNames& TemporaryNamesFound() {
+  static TemporaryNames names;
+  return names;
 }
 
 }  // namespace
@@ -248,12 +269,33 @@ void FileReplacer::RemoveLeftovers() {
   // A save killed between naming its file and the rename leaves the hidden name behind; the
   // next save of the name removes it. Only a regular file of this user with no other name,
   // not written for a while and locked by no running save, is such a leftover.
-  DIR* folder = ::opendir(folder_.c_str());
-  if (folder == nullptr) return;
+  std::vector<std::string> candidates;
+  {
+    TemporaryNames& names = TemporaryNamesFound();
+    std::lock_guard lock(names.Mutex);
+    auto [found, first] = names.ByFolder.try_emplace(folder_);
+    if (first) {
+      // Listed once a run: a batch of thousands of saves into one folder reads it once.
+      if (DIR* folder = ::opendir(folder_.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+          if (LooksTemporary(entry->d_name)) found->second.emplace_back(entry->d_name);
+        }
+        ::closedir(folder);
+      }
+    }
+    std::vector<std::string>& listed = found->second;
+    for (auto name = listed.begin(); name != listed.end();) {
+      if (IsTemporaryNameOf(*name, tempPrefix_)) {
+        candidates.push_back(std::move(*name));
+        name = listed.erase(name);
+      } else {
+        ++name;
+      }
+    }
+  }
   const time_t now = ::time(nullptr);
-  while (const dirent* entry = ::readdir(folder)) {
-    if (!IsTemporaryNameOf(entry->d_name, tempPrefix_)) continue;
-    const std::string path = folder_ + "/" + entry->d_name;
+  for (const std::string& name : candidates) {
+    const std::string path = folder_ + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat status {};
@@ -269,7 +311,6 @@ void FileReplacer::RemoveLeftovers() {
     }
     ::close(fd);
   }
-  ::closedir(folder);
 }
 
 bool FileReplacer::Write(const void* data, std::size_t size) {

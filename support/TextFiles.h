@@ -45,7 +45,8 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes,
 // file, the other names keep the old content, so that no crash can destroy the only copy.
 // A save killed between naming its temporary file and the rename leaves that hidden file;
 // the next save of the same name removes it (only a file of the save's own pattern, of this
-// user, without other names, not written for a minute and not locked by a running save).
+// user, without other names, not written for a minute and not locked by a running save). A
+// folder is listed for such files once a run, at the first save into it.
 //
 // A rename would change what other users see, so the file is written in place instead when
 //   - its owner or its group cannot be given to a new file (a file of another user that the

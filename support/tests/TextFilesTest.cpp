@@ -494,6 +494,13 @@ TEST_F(InjectedCallsTest, TheNextSaveRemovesTheLeftoverOfAKilledOne) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Folder.Names(), expected);
   EXPECT_EQ(TempFolder::Read(path), "saved again\r\n");
+
+  // The folder was listed once; a save of another name in it still finds its own leftover.
+  ASSERT_TRUE(SaveTextFile(Folder.Path("other.jpg"), "other"));
+  expected.erase(std::find(expected.begin(), expected.end(), ".other.jpg.Abc123"));
+  expected.push_back("other.jpg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Folder.Names(), expected);
 }
 
 // Saves by another user than the file's or the folder's owner. The user "nobody" (65534)
