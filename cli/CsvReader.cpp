@@ -12,6 +12,7 @@
 #include "cli/InputError.h"
 #include "cli/TableSource.h"
 #include "platform/WholeFiles.h"
+#include "support/FileCalls.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ constexpr qint64 kChunkSize = 64 * 1024;
 // The standard keeps the blanks of a field: libcsv trims them unless told that nothing is
 // a blank.
 int NothingIsBlank(unsigned char) { return 0; }
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -153,10 +141,8 @@ void CsvReader::OnRecordEnd(int, void* self) {
 bool CsvReader::FillQueue() {
   if (atEnd_) return false;
   QByteArray chunk(kChunkSize, Qt::Uninitialized);
-  ssize_t got;
-  do {
-    got = ::read(file_.fd, chunk.data(), static_cast<size_t>(chunk.size()));
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = RetryOnInterrupt(
+      [&] { return ::read(file_.fd, chunk.data(), static_cast<size_t>(chunk.size())); });
   if (got < 0) Fail(QStringLiteral("読み込めません。%1").arg(FileErrorReason(errno)), -1);
   chunk.truncate(static_cast<qsizetype>(got));
   if (copy_.fd >= 0 && !WriteAll(copy_.fd, chunk.constData(), static_cast<size_t>(chunk.size()))) {

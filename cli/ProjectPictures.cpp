@@ -86,8 +86,8 @@ Surface ReadBase(const QString& projectPath, const QString& basePath) {
     if (!LoadPictureFile(basePath, picture, &notice)) {
       throw InputError(
           where +
-          QStringLiteral(" の種類が分かりません（.jpg .jpeg .bmp .png .webp .heic .heif .avif "
-                         "を読めます）"));
+          QStringLiteral(" は読める画像ではありません（JPEG、BMP、PNG、WebP、HEIF、AVIF の画像を"
+                         "中身で見分けて読みます）"));
     }
     // A colour profile that cannot be used: the picture is drawn with its colours as stored.
     if (!notice.isEmpty()) {

@@ -12,6 +12,7 @@
 
 #include "cli/InputError.h"
 #include "platform/WholeFiles.h"
+#include "support/FileCalls.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ int UnnamedTemporaryFile() {
   fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(name.constData());
   return fd;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -85,12 +73,9 @@ void TableSource::DrainSource() {
   static constexpr size_t kChunk = 64 * 1024;
   auto buffer = std::make_unique<char[]>(kChunk);
   for (;;) {
-    const ssize_t n = ::read(source_, buffer.get(), kChunk);
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(source_, buffer.get(), kChunk); });
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(QStringLiteral("を読み込めません"), errno);
-    }
+    if (n < 0) Fail(QStringLiteral("を読み込めません"), errno);
     if (!WriteAll(copy_, buffer.get(), static_cast<size_t>(n))) {
       Fail(QStringLiteral("を一時ファイルに写せません"), errno);
     }

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <QString>
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,74 @@ constexpr cmsUInt32Number kSurfaceRgb = TYPE_BGRA_8;
 constexpr cmsUInt32Number kSurfaceGrey =
     COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
 
+// Ink amounts as the surface holds them, one byte each in the order C, M, Y, K; the inverted
+// flavour reads 255 as no ink.
+constexpr cmsUInt32Number kSurfaceCmyk = TYPE_CMYK_8;
+constexpr cmsUInt32Number kSurfaceInvertedCmyk = TYPE_CMYK_8_REV;
+
+bool IsCmyk(PictureColours colours) {
+  return colours == PictureColours::Cmyk || colours == PictureColours::InvertedCmyk;
+}
+
+// The profile's colour space a picture of these colours needs, and why a profile of another
+// one is passed over.
+cmsUInt32Number SpaceFor(PictureColours colours) {
+  switch (colours) {
+    case PictureColours::Grey:
+      return cmsSigGrayData;
+    case PictureColours::Cmyk:
+    case PictureColours::InvertedCmyk:
+      return cmsSigCmykData;
+    default:
+      return cmsSigRgbData;
+  }
+}
+
+QString PictureName(PictureColours colours) {
+  switch (colours) {
+    case PictureColours::Grey:
+      return QStringLiteral("グレーの画像");
+    case PictureColours::Cmyk:
+    case PictureColours::InvertedCmyk:
+      return QStringLiteral("CMYK の画像");
+    default:
+      return QStringLiteral("カラーの画像");
+  }
+}
+
+QString ProfileName(cmsUInt32Number space) {
+  switch (space) {
+    case cmsSigGrayData:
+      return QStringLiteral("グレー用");
+    case cmsSigRgbData:
+      return QStringLiteral("RGB 用");
+    default:
+      return QStringLiteral("CMYK 用");
+  }
+}
+
+// The colour space the profile says, or 0 for one Little CMS cannot open.
+cmsUInt32Number ProfileSpace(const uint8_t* profile, size_t size) {
+  if (profile == nullptr || size < 132 || size > UINT32_MAX) return 0;
+  const ContextHandle context(cmsCreateContext(nullptr, nullptr));
+  if (!context) return 0;
+  cmsSetLogErrorHandlerTHR(context.get(), IgnoreError);
+  const ProfileHandle opened(
+      cmsOpenProfileFromMemTHR(context.get(), profile, static_cast<cmsUInt32Number>(size)));
+  return opened ? static_cast<cmsUInt32Number>(cmsGetColorSpace(opened.get())) : 0;
+}
+
+bool EveryPixelIsGrey(const Surface& picture) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    const Pixel* row = picture.ScanLine(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      const Pixel p = row[x];
+      if ((p & 0xFF) != ((p >> 8) & 0xFF) || (p & 0xFF) != ((p >> 16) & 0xFF)) return false;
+    }
+  }
+  return true;
+}
+
 // Pictures this large are converted in two halves at once.
 constexpr int64_t kSplitPixels = 256 * 1024;
 
@@ -46,6 +115,7 @@ struct SrgbConversion::Handles {
   ProfileHandle Source;
   ProfileHandle Srgb;
   TransformHandle Transform;
+  bool Cmyk = false;  // the fourth byte held black, which sRGB has no use for
 };
 
 SrgbConversion::SrgbConversion(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
@@ -53,7 +123,8 @@ SrgbConversion::SrgbConversion(std::unique_ptr<Handles> handles) : handles_(std:
 SrgbConversion::~SrgbConversion() = default;
 
 std::unique_ptr<SrgbConversion> SrgbConversion::ForProfile(const uint8_t* profile, size_t size,
-                                                           QString* reason) {
+                                                           QString* reason,
+                                                           PictureColours colours) {
   auto refuse = [&](const QString& why) {
     if (reason != nullptr) *reason = why;
     return nullptr;
@@ -73,8 +144,12 @@ std::unique_ptr<SrgbConversion> SrgbConversion::ForProfile(const uint8_t* profil
   // The signatures are the profile's own four bytes, any value at all: held as numbers, not
   // as the enumerations Little CMS returns them as.
   const cmsUInt32Number space = cmsGetColorSpace(handles->Source.get());
-  if (space != cmsSigRgbData && space != cmsSigGrayData) {
-    return refuse(QStringLiteral("RGB でもグレーでもない色のプロファイルです。"));
+  if (space != cmsSigRgbData && space != cmsSigGrayData && space != cmsSigCmykData) {
+    return refuse(QStringLiteral("RGB、グレー、CMYK のどれでもない色のプロファイルです。"));
+  }
+  if (space != SpaceFor(colours)) {
+    return refuse(QStringLiteral("%1に%2の色のプロファイルが付いています。")
+                      .arg(PictureName(colours), ProfileName(space)));
   }
   const cmsUInt32Number kind = cmsGetDeviceClass(handles->Source.get());
   if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass) {
@@ -83,10 +158,15 @@ std::unique_ptr<SrgbConversion> SrgbConversion::ForProfile(const uint8_t* profil
   handles->Srgb.reset(cmsCreate_sRGBProfileTHR(context));
   if (!handles->Srgb) return refuse(QStringLiteral("メモリーが足りません。"));
   // Without the cache, one transform may run on two threads at once.
-  handles->Transform.reset(cmsCreateTransformTHR(
-      context, handles->Source.get(), space == cmsSigGrayData ? kSurfaceGrey : kSurfaceRgb,
-      handles->Srgb.get(), kSurfaceRgb, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
+  const cmsUInt32Number input = colours == PictureColours::Grey           ? kSurfaceGrey
+                                : colours == PictureColours::Cmyk         ? kSurfaceCmyk
+                                : colours == PictureColours::InvertedCmyk ? kSurfaceInvertedCmyk
+                                                                          : kSurfaceRgb;
+  handles->Transform.reset(cmsCreateTransformTHR(context, handles->Source.get(), input,
+                                                 handles->Srgb.get(), kSurfaceRgb,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE));
   if (!handles->Transform) return refuse(QStringLiteral("色のプロファイルを使えません。"));
+  handles->Cmyk = IsCmyk(colours);
   return std::unique_ptr<SrgbConversion>(new SrgbConversion(std::move(handles)));
 }
 
@@ -97,12 +177,21 @@ void SrgbConversion::ConvertRows(Surface& picture, int first, int last) const {
   for (int y = first; y < last; ++y) {
     Pixel* row = picture.ScanLine(y);
     cmsDoTransform(handles_->Transform.get(), row, row, width);
+    if (handles_->Cmyk) {
+      for (int x = 0; x < picture.Width(); ++x) row[x] &= 0x00FFFFFFu;
+    }
   }
 }
 
-bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason) {
+bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason,
+                   PictureColours colours) {
+  // A reader that decodes grey into colour pixels may not say so; the pixels do.
+  if (colours == PictureColours::Rgb && ProfileSpace(profile, size) == cmsSigGrayData &&
+      EveryPixelIsGrey(picture)) {
+    colours = PictureColours::Grey;
+  }
   const std::unique_ptr<SrgbConversion> conversion =
-      SrgbConversion::ForProfile(profile, size, reason);
+      SrgbConversion::ForProfile(profile, size, reason, colours);
   if (!conversion) return false;
   if (picture.Empty()) return true;
   const int width = picture.Width();

@@ -13,12 +13,23 @@
 // is opened, with the perceptual intent at 8 bits a channel; a picture without one is
 // taken as sRGB and keeps its bytes.
 
-// Converts the picture's pixels from the profile's colours to sRGB. The profile must be an
-// RGB or a grey profile that Little CMS accepts (a grey picture holds its grey in all three
-// channels). Returns false, the picture unchanged, for a profile that cannot be used:
-// *reason (when given) then says why, in Japanese. The fourth byte of every pixel stays.
-bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size,
-                   QString* reason = nullptr);
+// What the pixels of a decoded picture hold, which the colour space of its profile must
+// match: a profile of another colour space (a grey one on a colour picture) is passed over,
+// as browsers do.
+enum class PictureColours {
+  Rgb,           // colour: blue, green, red and a fourth byte
+  Grey,          // grey, the same in blue, green and red
+  Cmyk,          // ink amounts, 0 none: cyan, magenta, yellow and black, one byte each
+  InvertedCmyk,  // the same stored as 255 less the amount (the JPEGs of Adobe's programs)
+};
+
+// Converts the picture's pixels from the profile's colours to sRGB. The profile's colour
+// space must be the picture's: RGB for colours, grey for grey (a colour picture whose every
+// pixel is grey counts as grey), CMYK for ink amounts. Returns false, the picture unchanged,
+// for a profile that cannot be used: *reason (when given) then says why, in Japanese. The
+// fourth byte of every pixel stays, but for ink amounts, whose fourth byte (black) becomes 0.
+bool ConvertToSrgb(Surface& picture, const uint8_t* profile, size_t size, QString* reason = nullptr,
+                   PictureColours colours = PictureColours::Rgb);
 
 // The conversion ConvertToSrgb makes, made once for a profile so that rows can be converted
 // as they come: the JPEG reader converts the rows it has decoded on a second thread while it
@@ -27,12 +38,14 @@ class SrgbConversion {
  public:
   // Nothing for a profile ConvertToSrgb refuses; *reason (when given) then says why.
   static std::unique_ptr<SrgbConversion> ForProfile(const uint8_t* profile, size_t size,
-                                                    QString* reason = nullptr);
+                                                    QString* reason = nullptr,
+                                                    PictureColours colours = PictureColours::Rgb);
   ~SrgbConversion();
   SrgbConversion(const SrgbConversion&) = delete;
   SrgbConversion& operator=(const SrgbConversion&) = delete;
 
-  // Converts rows first .. last - 1 of the picture in place; the fourth bytes stay.
+  // Converts rows first .. last - 1 of the picture in place; the fourth bytes stay (but for
+  // ink amounts, whose fourth byte becomes 0).
   void ConvertRows(Surface& picture, int first, int last) const;
 
  private:

@@ -152,20 +152,46 @@ const char* JpegErrorMeaning(int code) {
   }
 }
 
-// "JPEG エラー #<n>: " and what the number means, with the file's name when there is one.
-[[noreturn]] void ThrowJpegError(int code, const QString* path) {
-  std::string message = "JPEG エラー #" + std::to_string(code) + ": ";
-  if (path != nullptr) {
-    message += QStringLiteral("画像ファイル \"%1\" を読み込めません。")
-                   .arg(QDir::toNativeSeparators(*path))
-                   .toStdString();
+// What the user can do about libjpeg's error.
+const char* JpegErrorAdvice(int code) {
+  switch (code) {
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+      return "ほかのプログラムで通常の JPEG か PNG に保存し直してから開いてください。";
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+    case JERR_NO_BACKING_STORE:
+      return "画像を小さくしてから開いてください。";
+    case JERR_OUT_OF_MEMORY:
+      return "ほかのプログラムを閉じてから、もう一度開いてください。";
+    case JERR_NO_SOI:
+      return "画像ファイルかどうか、ファイルの名前と中身を確かめてください。";
+    default:
+      return "元の画像からもう一度保存したファイルを開いてください。";
   }
-  throw EPlatformError(message + JpegErrorMeaning(code));
+}
+
+// What happened, what to do, and libjpeg's message number as a detail, with the file's name
+// when there is one.
+[[noreturn]] void ThrowJpegError(int code, const QString* path) {
+  const QString start = path != nullptr ? QStringLiteral("画像ファイル \"%1\" を読み込めません。")
+                                              .arg(QDir::toNativeSeparators(*path))
+                                        : QStringLiteral("JPEG 画像を読み込めません。");
+  throw EPlatformError((start + QString::fromUtf8(JpegErrorMeaning(code)) +
+                        QString::fromUtf8(JpegErrorAdvice(code)) +
+                        QStringLiteral("（JPEG エラー %1）").arg(code))
+                           .toStdString());
 }
 
 // ---- decoding ----
 
-enum class RowKind { Gray, Rgb, Cmyk, InvertedCmyk };
+// RawCmyk keeps the ink amounts as stored, one byte each (C, M, Y, K), for their profile to
+// convert; Cmyk and InvertedCmyk turn them into RGB without one.
+enum class RowKind { Gray, Rgb, Cmyk, InvertedCmyk, RawCmyk };
 
 // Hands the file's bytes to libjpeg a few hundred at a time. libjpeg-turbo decodes Huffman
 // data through a fast path whenever a whole buffer of it is at hand, and that path reads a
@@ -333,6 +359,11 @@ void ConvertRow(const JSAMPLE* in, Pixel* out, int width, RowKind kind) {
                  (Pixel{MulDiv255(255u - in[1], white)} << 8) | MulDiv255(255u - in[2], white);
       }
       break;
+    case RowKind::RawCmyk:
+      for (int x = 0; x < width; ++x, in += 4) {
+        out[x] = Pixel{in[0]} | (Pixel{in[1]} << 8) | (Pixel{in[2]} << 16) | (Pixel{in[3]} << 24);
+      }
+      break;
     case RowKind::InvertedCmyk:
       // Adobe's programs store 255 minus the ink amount.
       for (int x = 0; x < width; ++x, in += 4) {
@@ -413,6 +444,18 @@ void ReadProfileStep(void* work) {
     d.profile = nullptr;
     d.profileSize = 0;
   }
+}
+
+// Whether an APP2 marker holds a piece of a colour profile, put together or not.
+bool HasProfilePieces(const jpeg_decompress_struct& cinfo) {
+  static const uint8_t kIcc[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker == JPEG_APP0 + 2 && m->data_length >= sizeof kIcc &&
+        std::equal(kIcc, kIcc + sizeof kIcc, m->data)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The orientation of the first APP1 marker that holds an EXIF block.
@@ -646,10 +689,19 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
     ThrowJpegError(d.err.code, path);
   }
   PictureExtras found;
+  const bool cmyk = d.kind == RowKind::Cmyk || d.kind == RowKind::InvertedCmyk;
+  found.Colours = d.kind == RowKind::Gray           ? PictureColours::Grey
+                  : d.kind == RowKind::Cmyk         ? PictureColours::Cmyk
+                  : d.kind == RowKind::InvertedCmyk ? PictureColours::InvertedCmyk
+                                                    : PictureColours::Rgb;
   if (extras != nullptr) {
-    // A profile libjpeg cannot put together is no profile: the picture opens as sRGB.
+    // A profile libjpeg cannot put together (pieces missing, numbered twice or out of
+    // order) is passed over: the picture opens as stored, and opening says so.
     if (Guarded(d.err, ReadProfileStep, &d) && d.profile != nullptr) {
       found.IccProfile.assign(d.profile, d.profile + d.profileSize);
+    } else if (HasProfilePieces(d.cinfo)) {
+      found.ProfilePassedOver =
+          QStringLiteral("色のプロファイルの断片（APP2）の番号が合わず、つなぎ合わせられません。");
     }
     found.Orientation = OrientationOf(d.cinfo);
   }
@@ -664,15 +716,25 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
   d.target = &decoded;
   // A large picture with a profile is converted to sRGB band by band on a second thread
   // while it is decoded, when its surface has room for every row from the start (one that
-  // must grow is converted afterwards, as is one whose profile cannot be used).
+  // must grow is converted afterwards, as is one whose profile cannot be used). A CMYK
+  // picture with its CMYK profile is always converted here: its pixels hold the ink amounts
+  // until then. One whose profile cannot be used gets the ink turned into RGB plainly.
   std::unique_ptr<SrgbConversion> conversion;
-  if (!found.IccProfile.empty() && width * height >= kBandedConversionPixels &&
-      decoded.Height() == height && std::thread::hardware_concurrency() >= 2) {
-    conversion = SrgbConversion::ForProfile(found.IccProfile.data(), found.IccProfile.size());
+  const bool banded = width * height >= kBandedConversionPixels && decoded.Height() == height &&
+                      std::thread::hardware_concurrency() >= 2;
+  if (!found.IccProfile.empty() && (cmyk || banded)) {
+    conversion = SrgbConversion::ForProfile(found.IccProfile.data(), found.IccProfile.size(),
+                                            &found.ProfilePassedOver, found.Colours);
+    if (conversion) {
+      found.ProfilePassedOver.clear();
+      if (cmyk) d.kind = RowKind::RawCmyk;
+    } else if (!cmyk) {
+      found.ProfilePassedOver.clear();  // FinishOpenedPicture tries it again and tells why
+    }
   }
   // Made after the surface and gone before it: the converter stops before the rows go.
   std::optional<BandConverter> bands;
-  if (conversion) d.bands = &bands.emplace(*conversion, decoded);
+  if (conversion && banded) d.bands = &bands.emplace(*conversion, decoded);
   if (!Guarded(d.err, StartStep, &d)) {
     ThrowJpegError(d.err.code, path);
   }
@@ -688,8 +750,10 @@ void DecodeJpegData(const uint8_t* data, size_t size, Surface& picture, const QS
   }
   if (bands) {
     bands->Drain();
-    found.InSrgb = true;
+  } else if (conversion) {
+    conversion->ConvertRows(decoded, 0, decoded.Height());
   }
+  found.InSrgb = conversion != nullptr;
   picture = std::move(decoded);
   if (extras != nullptr) *extras = std::move(found);
 }

@@ -31,8 +31,11 @@
 void LoadJpegFile(const QString& path, Surface& picture);
 
 // Decodes JPEG data held in memory, as LoadJpegFile does. With extras, the EXIF orientation
-// (APP1) and the colour profile (APP2) go there, for FinishOpenedPicture (PictureExtras.h);
-// the pixels are left as stored.
+// (APP1), the colour profile (APP2) and the kind of pixels go there, for FinishOpenedPicture
+// (PictureExtras.h); the pixels are left as stored, but for a CMYK picture with a CMYK
+// profile, whose ink is converted through the profile here (extras->InSrgb). A profile in
+// APP2 pieces that do not fit together, or a CMYK picture's profile of another colour space,
+// is passed over (extras->ProfilePassedOver says why).
 // name, when given, is the file's name shown in a message, as LoadJpegFile shows it.
 void DecodeJpeg(const uint8_t* data, size_t size, Surface& picture, PictureExtras* extras = nullptr,
                 const QString& name = {});

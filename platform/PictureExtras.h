@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ColourProfiles.h"
 #include "render/Surface.h"
 
 // What a picture file says beside its pixels and what opening it must apply: the camera's
@@ -19,8 +20,14 @@ struct PictureExtras {
   // The embedded ICC profile as the file holds it; empty: none, the pixels are sRGB.
   std::vector<uint8_t> IccProfile;
   // The reader has already converted the pixels from the profile to sRGB (the JPEG reader
-  // does so while it decodes a large picture).
+  // does so while it decodes a large picture, and for every CMYK one).
   bool InSrgb = false;
+  // What the decoded pixels hold, which the profile's colour space must match.
+  PictureColours Colours = PictureColours::Rgb;
+  // Why the reader passed over the file's profile (too large to read, broken into pieces
+  // that do not fit together, of another colour space than the picture); empty when it did
+  // not. The pixels are then as stored, and opening says so.
+  QString ProfilePassedOver;
 };
 
 // Turns the picture upright by the orientation and converts its colours from the embedded

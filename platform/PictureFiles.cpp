@@ -29,10 +29,25 @@ const uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 enum class Content { Jpeg, Bitmap, Webp, Heif, Unknown };
 
+// The bytes a file's content is told by: HEIF's first box with its brands, the others far less.
+constexpr qint64 kContentHead = 4096;
+
+// Whether the data starts as a BMP file does: "BM" and, at byte 14, the size of one of the
+// info headers BMP files have, so that a text starting with "BM" is no picture.
+bool LooksLikeBmp(const uint8_t* data, size_t size) {
+  if (size < 18 || data[0] != 'B' || data[1] != 'M') return false;
+  const uint32_t header = uint32_t(data[14]) | uint32_t(data[15]) << 8 | uint32_t(data[16]) << 16 |
+                          uint32_t(data[17]) << 24;
+  for (const uint32_t known : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    if (header == known) return true;
+  }
+  return false;
+}
+
 // What the data is, by its first bytes (libheif's own check for HEIF).
 Content ContentOf(const uint8_t* data, size_t size) {
   if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Content::Jpeg;
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return Content::Bitmap;
+  if (LooksLikeBmp(data, size)) return Content::Bitmap;
   if (size >= sizeof kPngSignature &&
       std::equal(kPngSignature, kPngSignature + sizeof kPngSignature, data)) {
     return Content::Bitmap;
@@ -42,15 +57,24 @@ Content ContentOf(const uint8_t* data, size_t size) {
   return Content::Unknown;
 }
 
-// The reader a file of unknown content goes to, by its extension (lower-cased, with the dot),
-// so that its refusal speaks of the format the name promises.
+// The extensions pictures of each content go by, lower-cased with the dot: the open dialog's
+// filter, and the reader a file of unknown content goes to, so that its refusal speaks of the
+// format the name promises.
+struct NamedContent {
+  const char* Extension;
+  Content Kind;
+};
+constexpr NamedContent kPictureExtensions[] = {
+    {".jpg", Content::Jpeg},   {".jpeg", Content::Jpeg},  {".jpe", Content::Jpeg},
+    {".jfif", Content::Jpeg},  {".jif", Content::Jpeg},   {".bmp", Content::Bitmap},
+    {".dib", Content::Bitmap}, {".png", Content::Bitmap}, {".webp", Content::Webp},
+    {".heic", Content::Heif},  {".heif", Content::Heif},  {".hif", Content::Heif},
+    {".avif", Content::Heif},
+};
+
 Content ContentByExtension(const QString& ext) {
-  if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg")) return Content::Jpeg;
-  if (ext == QLatin1String(".bmp") || ext == QLatin1String(".png")) return Content::Bitmap;
-  if (ext == QLatin1String(".webp")) return Content::Webp;
-  if (ext == QLatin1String(".heic") || ext == QLatin1String(".heif") ||
-      ext == QLatin1String(".avif")) {
-    return Content::Heif;
+  for (const NamedContent& named : kPictureExtensions) {
+    if (ext == QLatin1String(named.Extension)) return named.Kind;
   }
   return Content::Unknown;
 }
@@ -112,6 +136,14 @@ bool IsPictureName(const QString& path) {
   return ContentByExtension(LowerExtension(path)) != Content::Unknown;
 }
 
+QStringList PictureNamePatterns() {
+  QStringList patterns;
+  for (const NamedContent& named : kPictureExtensions) {
+    patterns << QStringLiteral("*") + QLatin1String(named.Extension);
+  }
+  return patterns;
+}
+
 bool LoadPictureFile(const QString& path, Surface& picture, QString* notice) {
   return LoadPictureFile(path, picture, notice, {});
 }
@@ -129,15 +161,24 @@ bool LoadPictureFile(const QString& path, Surface& picture, QString* notice,
   if (kind != PathKind::Regular && kind != PathKind::Missing && error == 0) {
     ThrowUnreadablePicture(path, NotARegularFileReason(kind));
   }
-  const QString ext = LowerExtension(path);
-  const Content promised = ContentByExtension(ext);
-  if (promised == Content::Unknown) return false;
+  // The content says what a file is; the name only which format's words refuse a file of
+  // none. A file whose name promises no picture is looked at by its first bytes before a
+  // large one that is none is read whole.
+  const Content promised = ContentByExtension(LowerExtension(path));
+  if (promised == Content::Unknown) {
+    const QByteArray head = ReadPictureBytes(path, kContentHead);
+    if (ContentOf(reinterpret_cast<const uint8_t*>(head.constData()),
+                  static_cast<size_t>(head.size())) == Content::Unknown) {
+      return false;
+    }
+  }
   next(PictureOpenStage::Reading);
   const QByteArray bytes = ReadPictureBytes(path);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
   const auto size = static_cast<size_t>(bytes.size());
   Content content = ContentOf(data, size);
   if (content == Content::Unknown) content = promised;
+  if (content == Content::Unknown) return false;  // changed since its first bytes were read
   // A picture is read whole into a surface of its own first, so that a file that cannot be
   // read leaves the caller's picture as it was.
   Surface loaded;

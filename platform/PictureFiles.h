@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -47,19 +48,23 @@ void LoadBitmapFile(const QString& path, Surface& picture);
 void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
                   PictureExtras* extras = nullptr);
 
-// Whether the file name's extension, without regard to case, is one LoadPictureFile opens:
-// ".jpg", ".jpeg", ".bmp", ".png", ".webp", ".heic", ".heif" or ".avif".
+// Whether the file name's extension, without regard to case, is one pictures go by: ".jpg",
+// ".jpeg", ".jpe", ".jfif", ".jif", ".bmp", ".dib", ".png", ".webp", ".heic", ".heif", ".hif"
+// or ".avif". LoadPictureFile opens other names too, by content.
 bool IsPictureName(const QString& path);
 
-// Opens a picture the way the window, the renderer and projects do. The file name's
-// extension, without regard to case, says whether it is a picture at all: ".jpg", ".jpeg",
-// ".bmp", ".png", ".webp", ".heic", ".heif" and ".avif" are; any other extension reads
-// nothing and returns false. The content then says how it is read (JPEG, BMP, PNG, WebP,
-// HEIF), so a WebP saved as ".jpg" opens too; content of none of them is read as the
-// extension says and refused with that format's message. The picture is turned upright by
-// its EXIF orientation and converted to sRGB from its colour profile (PictureExtras.h); a
-// profile that cannot be used leaves the colours as they are and says so in *notice (when
-// given; cleared otherwise). A file that cannot be read throws and leaves picture as it was.
+// Those extensions as file dialog patterns ("*.jpg", ...), JPEG first.
+QStringList PictureNamePatterns();
+
+// Opens a picture the way the window, the renderer and projects do. The content says what
+// the file is and how it is read (JPEG, BMP, PNG, WebP, HEIF and AVIF), whatever its name: a
+// WebP saved as ".jpg", a ".jfif" or a file without an extension opens too. A file of none of
+// them is refused with the message of the format its extension promises (IsPictureName), and
+// returns false, read no further than its first bytes, when the name promises none. The
+// picture is turned upright by its EXIF orientation and converted to sRGB from its colour
+// profile (PictureExtras.h); a profile that cannot be used leaves the colours as they are and
+// says so in *notice (when given; cleared otherwise). A file that cannot be read throws and
+// leaves picture as it was.
 bool LoadPictureFile(const QString& path, Surface& picture, QString* notice = nullptr);
 
 // The stages of opening a picture file, in order: reading its bytes, decoding them, turning

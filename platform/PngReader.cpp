@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,9 +31,57 @@ QString PngErrorMeaning(int code) {
     case SPNG_ECHUNK_LIMITS:
       return QStringLiteral("付属のデータが大きすぎます。");
     default:
-      return QStringLiteral("データが壊れています（PNG エラー %1）。").arg(code);
+      return QStringLiteral("データが壊れています。");
   }
 }
+
+// What the user can do about libspng's error, and its number as a detail.
+QString PngErrorAdvice(int code) {
+  const QString detail = QStringLiteral("（PNG エラー %1）").arg(code);
+  switch (code) {
+    case SPNG_ESIGNATURE:
+      return QStringLiteral("画像ファイルかどうか、ファイルの名前と中身を確かめてください。") +
+             detail;
+    case SPNG_EMEM:
+      return QStringLiteral("ほかのプログラムを閉じてから、もう一度開いてください。") + detail;
+    case SPNG_EWIDTH:
+    case SPNG_EHEIGHT:
+    case SPNG_EUSER_WIDTH:
+    case SPNG_EUSER_HEIGHT:
+    case SPNG_ECHUNK_LIMITS:
+      return QStringLiteral("ほかのプログラムで PNG に保存し直してから開いてください。") + detail;
+    default:
+      return QStringLiteral("元の画像からもう一度保存したファイルを開いてください。") + detail;
+  }
+}
+
+// The PNG data without its colour profile chunk (iCCP); empty when it has none before its
+// image data. libspng inflates the profile with the other side chunks, within their limits,
+// and a profile past them stops the whole picture; without the chunk the picture opens, as
+// stored. Only the chunk frame (length, type, data, checksum) is walked: the chunks
+// themselves are libspng's to read.
+std::vector<uint8_t> WithoutColourProfile(const uint8_t* data, size_t size) {
+  static const uint8_t kIccp[] = {'i', 'C', 'C', 'P'};
+  static const uint8_t kIdat[] = {'I', 'D', 'A', 'T'};
+  size_t at = 8;  // after the signature
+  while (at + 12 <= size) {
+    const uint64_t length = uint64_t{data[at]} << 24 | uint64_t{data[at + 1]} << 16 |
+                            uint64_t{data[at + 2]} << 8 | data[at + 3];
+    const uint8_t* type = data + at + 4;
+    if (std::equal(kIdat, kIdat + 4, type) || length > size - at - 12) break;
+    const size_t next = at + 12 + size_t(length);
+    if (std::equal(kIccp, kIccp + 4, type)) {
+      std::vector<uint8_t> without(data, data + at);
+      without.insert(without.end(), data + next, data + size);
+      return without;
+    }
+    at = next;
+  }
+  return {};
+}
+
+// The most that the side chunks (text, the colour profile ...) may take once inflated.
+constexpr size_t kSideChunksBytes = size_t{16} << 20;
 
 struct ContextFree {
   void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
@@ -70,10 +119,10 @@ void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString
   spng_ctx* ctx = owner.get();
   if (ctx == nullptr) throw std::bad_alloc();
   auto check = [&](int code) {
-    if (code != 0) ThrowUnreadablePicture(name, PngErrorMeaning(code));
+    if (code != 0) ThrowUnreadablePicture(name, PngErrorMeaning(code) + PngErrorAdvice(code));
   };
   // Text and other side chunks: a few MB at most.
-  check(spng_set_chunk_limits(ctx, size_t{4} << 20, size_t{16} << 20));
+  check(spng_set_chunk_limits(ctx, size_t{4} << 20, kSideChunksBytes));
   check(spng_set_png_buffer(ctx, data, size));
   spng_ihdr ihdr{};
   check(spng_get_ihdr(ctx, &ihdr));
@@ -93,14 +142,31 @@ void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString
   }
 
   // The colour profile (iCCP), inflated by libspng within the chunk limits above. One that
-  // cannot be read is no profile.
+  // cannot be read (too large, broken) is passed over: the picture is read again without
+  // it, and opening says so.
   PictureExtras found;
-  if (extras != nullptr) {
-    spng_iccp iccp{};
-    if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile != nullptr && iccp.profile_len > 0) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(iccp.profile);
-      found.IccProfile.assign(bytes, bytes + iccp.profile_len);
+  spng_iccp iccp{};
+  const int profileRead = spng_get_iccp(ctx, &iccp);
+  if (profileRead == 0 && extras != nullptr && iccp.profile != nullptr && iccp.profile_len > 0) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(iccp.profile);
+    found.IccProfile.assign(bytes, bytes + iccp.profile_len);
+  } else if (profileRead != 0 && profileRead != SPNG_ECHUNKAVAIL) {
+    const std::vector<uint8_t> without = WithoutColourProfile(data, size);
+    if (!without.empty()) {
+      DecodePng(without.data(), without.size(), picture, name, extras);
+      if (extras != nullptr) {
+        extras->ProfilePassedOver =
+            profileRead == SPNG_ECHUNK_LIMITS || profileRead == SPNG_EMEM
+                ? QStringLiteral("色のプロファイルが大きすぎます（展開すると %1 MB を超えます）。")
+                      .arg(kSideChunksBytes >> 20)
+                : QStringLiteral("色のプロファイルが壊れています。");
+      }
+      return;
     }
+  }
+  if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+      ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA) {
+    found.Colours = PictureColours::Grey;
   }
 
   const bool deep = ihdr.bit_depth == 16;

@@ -15,6 +15,8 @@
 // into one) is refused before its pixels are allocated; a file whose data ends early or
 // fails its checksums is refused. Throws EPlatformError with a Japanese message; name, when
 // given, is the file's name shown in it. The picture is changed only on success. With
-// extras, the embedded colour profile (iCCP) goes there for FinishOpenedPicture.
+// extras, the embedded colour profile (iCCP) goes there for FinishOpenedPicture; one that
+// cannot be inflated (larger than 16 MB, broken) is passed over and the picture read
+// without it (extras->ProfilePassedOver says why).
 void DecodePng(const uint8_t* data, size_t size, Surface& picture, const QString& name = {},
                PictureExtras* extras = nullptr);

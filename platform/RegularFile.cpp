@@ -10,6 +10,7 @@
 #include "platform/PictureErrors.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
+#include "support/FileCalls.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int OpenRegularFile(const QString& path, PathKind& kind, int& error) {
   return fd;
 }
 
-QByteArray ReadPictureBytes(const QString& path) {
+QByteArray ReadPictureBytes(const QString& path, qint64 most) {
   PathKind kind = PathKind::Other;
   int error = 0;
   const int fd = OpenRegularFile(path, kind, error);
@@ -110,19 +111,19 @@ QByteArray ReadPictureBytes(const QString& path) {
   constexpr qint64 kLimit = qint64{1} << 31;
   QByteArray bytes;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size < kLimit) {
+  if (most < 0 && ::fstat(fd, &status) == 0 && status.st_size < kLimit) {
     bytes.reserve(static_cast<qsizetype>(status.st_size));
   }
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (most < 0 || bytes.size() < most) {
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
     error = n < 0 ? errno : (bytes.size() + n >= kLimit ? EFBIG : 0);
     if (error != 0) break;
     bytes.append(buffer, static_cast<qsizetype>(n));
   }
   ::close(fd);
+  if (most >= 0 && bytes.size() > most) bytes.truncate(most);
   if (error != 0) {
     throw EPlatformError(QStringLiteral("ファイル \"%1\" を読み込めません。%2")
                              .arg(ShownPath(path), FileErrorReason(error))

@@ -30,5 +30,7 @@ QString NotARegularFileReason(PathKind kind, int error = 0);
 // The whole content of a picture file, read only when the path is a regular file (through
 // OpenRegularFile). Anything else throws EPlatformError "画像ファイル "<name>" を読み込めません。"
 // with what the path is; a missing file or one that cannot be read fails with the reason, as
-// ReadWholeFile (WholeFiles.h) says it. Files of 2 GB and more are refused.
-QByteArray ReadPictureBytes(const QString& path);
+// ReadWholeFile (WholeFiles.h) says it. Files of 2 GB and more are refused. With most >= 0,
+// only the first most bytes are read (less when the file is shorter): enough to tell what
+// the content is before a large file that is no picture is read whole.
+QByteArray ReadPictureBytes(const QString& path, qint64 most = -1);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/AppError.h"
+#include "support/FileCalls.h"
 #include "support/TextFiles.h"
 
 QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -119,7 +120,12 @@ QString FileErrorReason(int error) {
     case ECANCELED:
       return QStringLiteral("操作が取り消されました。");
     default:
-      return QStringLiteral("エラー番号 %1").arg(error);
+      // One the system gives nowhere else: what can be done, and the number for whoever
+      // looks into it.
+      return QStringLiteral(
+                 "思いがけないエラーです。もう一度試し、続くときは別の場所を選んで"
+                 "ください（エラー番号 %1）。")
+          .arg(error);
   }
 }
 
@@ -149,10 +155,9 @@ bool ReadFileBytes(const QString& path, QByteArray& bytes, int& error, bool& ope
     bytes.reserve(static_cast<qsizetype>(status.st_size));
     char buffer[65536];
     for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
       if (n == 0) break;
       if (n < 0) {
-        if (errno == EINTR) continue;
         error = errno;
         break;
       }

@@ -26,7 +26,8 @@ QByteArray ReadWholeFile(const QString& path);
 
 // Replaces the file's contents the way FileReplacer (support/TextFiles.h) does: a failed save
 // never destroys a file nor leaves a temporary one, a saved file keeps its owner, group and
-// permission bits, hard links stay together, and the folder is flushed after the rename.
+// permission bits, another name (hard link) of the file keeps the old content, and the
+// folder is flushed after the rename.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes);
 
 // Japanese words for a file system error number (errno): a full disk, the file size limit,

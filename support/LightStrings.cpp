@@ -13,6 +13,7 @@
 
 #include "support/AppError.h"
 #include "support/DoubleByte.h"
+#include "support/FileCalls.h"
 #include "support/TextFiles.h"
 
 namespace {
@@ -102,7 +103,7 @@ std::string ReasonText(int error) {
     case EINVAL:
       return "通常のファイルではありません";
     default:
-      return "エラー番号 " + std::to_string(error);
+      return "思いがけないエラーです。もう一度試してください。エラー番号 " + std::to_string(error);
   }
 }
 
@@ -304,10 +305,9 @@ void LightStrings::LoadFromFile(const std::string& path) {
   bool ended = false;        // byte 0x1A ends the file
   char buffer[8192];
   while (!ended) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
       RaiseFileError(path, "を読み込めません", errno);
     }
     for (ssize_t i = 0; i < n; ++i) {

@@ -1,14 +1,18 @@
 #include "support/TextFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <utility>
@@ -50,19 +54,6 @@ mode_t CurrentUmask() {
   return 022;
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A write past the file size limit raises SIGXFSZ, whose default action ends the process
 // and would leave the temporary file behind. Ignored, the write fails with EFBIG instead.
 // A handler the program has set on purpose is kept.
@@ -74,32 +65,52 @@ void IgnoreFileSizeSignal() {
   }
 }
 
-// Names the finished file without replacing one that exists. renameat2 does it in one
-// step; where the file system lacks it, a hard link does the same (it fails on an existing
-// name), and the temporary name is dropped after.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
-#endif
-  if (::link(from.c_str(), to.c_str()) != 0) return -1;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-// Gives the open unnamed file (O_TMPFILE) the name, through its /proc/self/fd entry, which
-// needs no privilege (linkat's AT_EMPTY_PATH does). Fails with EEXIST when the name is taken.
-int NameUnnamedFile(int fd, const std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-}
-
 // Whether an unnamed file can be named at all: /proc is mounted.
 bool CanNameUnnamedFiles() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// How old a hidden temporary file of a save must be before another save takes it for the
+// leftover of a killed one: long past the moment between its creation and its lock.
+constexpr time_t kLeftoverAge = 60;
+
+// Whether the name is the temporary name of a save of the file: the pattern's "." + name +
+// "." followed by six letters or digits (what mkostemp and NameUnnamed put in for XXXXXX).
+bool IsTemporaryNameOf(const std::string& entry, const std::string& prefix) {
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the name has the form of any save's temporary name: ".", the file's name, "." and
+// six letters or digits.
+bool LooksTemporary(const std::string& entry) {
+  const std::size_t dot = entry.size() >= 9 ? entry.size() - 7 : 0;
+  return dot > 0 && entry[0] == '.' && entry[dot] == '.' &&
+         IsTemporaryNameOf(entry, entry.substr(0, dot + 1));
+}
+
+// The temporary names each folder held when this run first saved into it, less those a save
+// has since looked at.
+struct TemporaryNames {
+  std::mutex Mutex;
+  std::map<std::string, std::vector<std::string>> ByFolder;
+};
+
+TemporaryNames& TemporaryNamesFound() {
+  static TemporaryNames names;
+  return names;
+}
 
 }  // namespace
 
 bool FileReplacer::UnnamedTemporaryFiles = true;
+const FileCalls* FileReplacer::Calls = nullptr;
 
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -136,10 +147,9 @@ std::string LoadTextFile(const std::string& path) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = RetryOnInterrupt([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
       ::close(fd);
       return kFileLoadError;
     }
@@ -160,14 +170,16 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, int* 
 }
 
 FileReplacer::FileReplacer(std::string path, bool replace)
-    : path_(std::move(path)), replace_(replace) {}
+    : path_(std::move(path)),
+      replace_(replace),
+      calls_(Calls != nullptr ? *Calls : FileCalls::System()) {}
 
 FileReplacer::~FileReplacer() { Abandon(); }
 
 void FileReplacer::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) calls_.Close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) calls_.Unlink(temp_.c_str());
   temp_.clear();
   unnamed_ = false;
   pending_.clear();
@@ -214,40 +226,91 @@ bool FileReplacer::Begin() {
   if (name.empty()) return Fail(EISDIR);
   mode_ = exists_ ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
 
-  inPlace_ = exists_ && old.st_nlink > 1;
   // The temporary name is the target's, hidden and kept short enough for NAME_MAX.
-  tempPattern_ = folder_ + "/." + name.substr(0, 200) + ".XXXXXX";
-  if (!inPlace_) {
-    // Written unnamed where the file system allows it, so that a process killed before the
-    // commit leaves nothing behind; else under a hidden name beside the target.
-    unnamed_ = UnnamedTemporaryFiles && CanNameUnnamedFiles();
-    if (unnamed_) {
-      fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-      unnamed_ = fd_ >= 0;
-    }
-    if (!unnamed_) {
-      std::string pattern = tempPattern_;
-      fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-      if (fd_ >= 0) temp_ = pattern;
-    }
-    if (fd_ < 0) {
-      if (!exists_ || (errno != EACCES && errno != EPERM)) return Fail(errno);
-      inPlace_ = true;  // the folder refuses; the file itself may be written
-    } else {
-      // Only root, or the owner for a group of their own, may keep the old owner and group.
-      if (exists_ && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-        Abandon();
-        inPlace_ = true;
-      } else if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
-        return Fail(errno);
-      }
+  tempPrefix_.assign(1, '.').append(name, 0, 200).push_back('.');
+  tempPattern_ = folder_;
+  tempPattern_.append(1, '/').append(tempPrefix_).append("XXXXXX");
+  RemoveLeftovers();
+  // Written unnamed where the file system allows it, so that a process killed before the
+  // commit leaves nothing behind; else under a hidden name beside the target.
+  unnamed_ = UnnamedTemporaryFiles && CanNameUnnamedFiles();
+  if (unnamed_) {
+    fd_ = calls_.Open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    unnamed_ = fd_ >= 0;
+  }
+  if (!unnamed_) {
+    std::string pattern = tempPattern_;
+    fd_ = calls_.MakeTemporary(pattern.data(), O_CLOEXEC);
+    if (fd_ >= 0) temp_ = pattern;
+  }
+  if (fd_ < 0) {
+    if (!exists_ || (errno != EACCES && errno != EPERM)) return Fail(errno);
+    inPlace_ = true;  // the folder refuses; the file itself may be written
+  } else {
+    // Held while the file is written and named, so that another save of the same name sees
+    // that its hidden name is in use, not left over (the lock ends with the process).
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    // Only root, or the owner for a group of their own, may keep the old owner and group.
+    if (exists_ && calls_.ChangeOwner(fd_, old.st_uid, old.st_gid) != 0) {
+      Abandon();
+      inPlace_ = true;
+    } else if (calls_.ChangeMode(fd_, static_cast<mode_t>(mode_)) != 0) {
+      return Fail(errno);
     }
   }
   if (inPlace_) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = calls_.Open(target_.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd_ < 0) return Fail(errno);
   }
   return true;
+}
+
+void FileReplacer::RemoveLeftovers() {
+  // A save killed between naming its file and the rename leaves the hidden name behind; the
+  // next save of the name removes it. Only a regular file of this user with no other name,
+  // not written for a while and locked by no running save, is such a leftover.
+  std::vector<std::string> candidates;
+  {
+    TemporaryNames& names = TemporaryNamesFound();
+    std::lock_guard lock(names.Mutex);
+    auto [found, first] = names.ByFolder.try_emplace(folder_);
+    if (first) {
+      // Listed once a run: a batch of thousands of saves into one folder reads it once.
+      if (DIR* folder = ::opendir(folder_.c_str())) {
+        while (const dirent* entry = ::readdir(folder)) {
+          if (LooksTemporary(entry->d_name)) found->second.emplace_back(entry->d_name);
+        }
+        ::closedir(folder);
+      }
+    }
+    std::vector<std::string>& listed = found->second;
+    for (auto name = listed.begin(); name != listed.end();) {
+      if (IsTemporaryNameOf(*name, tempPrefix_)) {
+        candidates.push_back(std::move(*name));
+        name = listed.erase(name);
+      } else {
+        ++name;
+      }
+    }
+  }
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : candidates) {
+    const std::string path = folder_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        status.st_uid == ::geteuid() && now - status.st_mtime >= kLeftoverAge &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat named {};
+      // The name still holds the file that was looked at.
+      if (::lstat(path.c_str(), &named) == 0 && named.st_ino == status.st_ino &&
+          named.st_dev == status.st_dev) {
+        calls_.Unlink(path.c_str());
+      }
+    }
+    ::close(fd);
+  }
 }
 
 bool FileReplacer::Write(const void* data, std::size_t size) {
@@ -256,23 +319,26 @@ bool FileReplacer::Write(const void* data, std::size_t size) {
     pending_.append(static_cast<const char*>(data), size);
     return true;
   }
-  if (!WriteAll(fd_, static_cast<const char*>(data), size)) return Fail(errno);
+  if (!WriteAll(fd_, data, size, calls_.Write)) return Fail(errno);
   return true;
 }
 
 bool FileReplacer::Commit() {
   if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
   if (inPlace_) return CommitInPlace();
-  if (::fsync(fd_) != 0) return Fail(errno);
+  // On the disk before it has a name, so that a crash never leaves the name on a file
+  // whose bytes never arrived.
+  if (RetryOnInterrupt([&] { return calls_.Sync(fd_); }) != 0) return Fail(errno);
   // An unnamed file takes the target's name at once when it is new, else a temporary name
-  // that the rename below gives up (a kill between the two leaves that one hidden file).
+  // that the rename below gives up (a kill between the two leaves that hidden file, which
+  // the next save of the name removes).
   if (unnamed_ && !NameUnnamed()) return Fail(errno);
   if (unnamed_ && temp_.empty()) {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
+    if (calls_.Close(fd) != 0) {
       const int error = errno;
-      ::unlink(target_.c_str());
+      calls_.Unlink(target_.c_str());
       return Fail(error);
     }
     FlushFolder();
@@ -280,9 +346,9 @@ bool FileReplacer::Commit() {
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) return Fail(errno);
-  const int named =
-      replace_ ? ::rename(temp_.c_str(), target_.c_str()) : RenameNoReplace(temp_, target_);
+  if (calls_.Close(fd) != 0) return Fail(errno);
+  const int named = replace_ ? calls_.Rename(temp_.c_str(), target_.c_str())
+                             : calls_.RenameNoReplace(temp_.c_str(), target_.c_str());
   if (named != 0) return Fail(errno);
   temp_.clear();
   FlushFolder();
@@ -293,7 +359,7 @@ bool FileReplacer::NameUnnamed() {
   if (!exists_) {
     // A new file takes the target's own name. When another file took it meanwhile, a save
     // that may replace goes on through a temporary name; one that may not fails (EEXIST).
-    if (NameUnnamedFile(fd_, target_) == 0) return true;
+    if (calls_.NameOpenFile(fd_, target_.c_str()) == 0) return true;
     if (errno != EEXIST || !replace_) return false;
   }
   static constexpr char kLetters[] =
@@ -304,7 +370,7 @@ bool FileReplacer::NameUnnamed() {
     for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
       name[i] = kLetters[random() % (sizeof kLetters - 1)];
     }
-    if (NameUnnamedFile(fd_, name) == 0) {
+    if (calls_.NameOpenFile(fd_, name.c_str()) == 0) {
       temp_ = name;
       return true;
     }
@@ -330,28 +396,22 @@ bool FileReplacer::CommitInPlace() {
   const off_t newSize = static_cast<off_t>(pending_.size());
   // Room for the longer content first, so that a full disk or the size limit fails here,
   // before the old content is touched. File systems without reservation skip it.
-  if (newSize > oldSize && ::fallocate(fd_, 0, oldSize, newSize - oldSize) != 0 &&
+  if (newSize > oldSize && calls_.Allocate(fd_, 0, oldSize, newSize - oldSize) != 0 &&
       errno != EOPNOTSUPP) {
     const int error = errno;
-    if (::ftruncate(fd_, oldSize) != 0) {
+    if (calls_.Truncate(fd_, oldSize) != 0) {
       // the reservation made nothing longer
     }
     return Fail(error);
   }
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n =
-        ::pwrite(fd_, pending_.data() + done, pending_.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAllAt(fd_, pending_.data(), pending_.size(), 0, calls_.WriteAt) ||
+      RetryOnInterrupt([&] { return calls_.Truncate(fd_, newSize); }) != 0 ||
+      RetryOnInterrupt([&] { return calls_.Sync(fd_); }) != 0) {
+    return Fail(errno);
   }
-  if (::ftruncate(fd_, newSize) != 0 || ::fsync(fd_) != 0) return Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   pending_.clear();
-  if (::close(fd) != 0) return Fail(errno);
+  if (calls_.Close(fd) != 0) return Fail(errno);
   return true;
 }

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "support/FileCalls.h"
+
 // Whole text files. Paths are byte paths of the local file system and go to the OS as
 // they are; file contents are bytes, written and read without any conversion.
 
@@ -39,8 +41,14 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes,
 // hidden temporary file ".<name>.XXXXXX" from the start. A link is followed and
 // its target replaced. A new file gets the permission bits 0666 less the umask.
 //
-// Renaming would change what other users see, so the file is written in place instead when
-//   - it has other names (hard links), which a rename would leave with the old content;
+// A file with other names (hard links) is replaced like any other: the saved name gets the new
+// file, the other names keep the old content, so that no crash can destroy the only copy.
+// A save killed between naming its temporary file and the rename leaves that hidden file;
+// the next save of the same name removes it (only a file of the save's own pattern, of this
+// user, without other names, not written for a minute and not locked by a running save). A
+// folder is listed for such files once a run, at the first save into it.
+//
+// A rename would change what other users see, so the file is written in place instead when
 //   - its owner or its group cannot be given to a new file (a file of another user that the
 //     process may write, or a group the process does not belong to);
 //   - the folder refuses a temporary file while the file itself may be written.
@@ -79,6 +87,9 @@ class FileReplacer {
   // Whether unnamed temporary files are tried first (true); tests turn it off to see the
   // named files a file system without them gets.
   static bool UnnamedTemporaryFiles;
+  // The system calls replacers made from now on go through; nullptr: the system's own. Tests
+  // fail or stop a chosen call through it.
+  static const FileCalls* Calls;
 
   // errno's value of the failure (0 while none).
   int Error() const { return error_; }
@@ -91,6 +102,7 @@ class FileReplacer {
   bool CommitInPlace();
   bool NameUnnamed();
   void FlushFolder();
+  void RemoveLeftovers();
 
   std::string path_;
   bool replace_ = true;
@@ -98,6 +110,7 @@ class FileReplacer {
   std::string folder_;
   std::string temp_;         // the temporary file's name, while it exists
   std::string tempPattern_;  // a temporary name beside the target, "...XXXXXX"
+  std::string tempPrefix_;   // the temporary name without folder and XXXXXX
   bool unnamed_ = false;     // fd_ is a file without a name (O_TMPFILE)
   int fd_ = -1;
   bool exists_ = false;
@@ -106,6 +119,7 @@ class FileReplacer {
   unsigned mode_ = 0;
   int error_ = 0;
   FolderSyncs* deferredSyncs_ = nullptr;
+  const FileCalls& calls_;
 };
 
 // The folders whose flush a batch of saves has left for later: each file is flushed before

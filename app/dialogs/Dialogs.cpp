@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/dialogs/PictureFileDialogs.h"
+#include "platform/PictureFiles.h"
 
 QString ChangedOnDiskMessage(const QString& path) {
   return QStringLiteral(
@@ -54,10 +55,7 @@ ColorValue FromQColor(const QColor& color) {
 // The filter of the open dialog: every picture type the program can be handed, each type
 // on its own, JPEG and bitmap first as the types it loads.
 QStringList OpenPictureFilters() {
-  QStringList patterns = {QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
-                          QStringLiteral("*.bmp"),  QStringLiteral("*.png"),
-                          QStringLiteral("*.webp"), QStringLiteral("*.heic"),
-                          QStringLiteral("*.heif"), QStringLiteral("*.avif")};
+  QStringList patterns = PictureNamePatterns();
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
     if (!patterns.contains(pattern)) patterns << pattern;

@@ -66,7 +66,12 @@ class DocumentTest : public QObject {
     file.write("\xFF\xD8\xFF\xE0 not a picture");
     file.close();
     QVERIFY_THROWS_EXCEPTION(EPlatformError, document.OpenBasePicture(broken));
-    QVERIFY(!document.OpenBasePicture(folder.filePath(QStringLiteral("notes.txt"))));
+    // A file of no picture format, its name promising none, is not opened.
+    QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("words, no picture");
+    notes.close();
+    QVERIFY(!document.OpenBasePicture(notes.fileName()));
     QCOMPARE(&document.BasePicture(), before);
     QCOMPARE(document.BasePath(), good);
     QCOMPARE(document.BasePicture().Width(), 40);

@@ -127,9 +127,9 @@ class ToolBarTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty jpeg") << "empty.jpg" << QByteArray() << "JPEG エラー #";
+    QTest::newRow("empty jpeg") << "empty.jpg" << QByteArray() << "（JPEG エラー ";
     QTest::newRow("corrupt jpeg") << "corrupt.jpg" << QByteArray("\xFF\xD8\xFF\xE0garbage", 11)
-                                  << "JPEG エラー #";
+                                  << "（JPEG エラー ";
     QTest::newRow("bad bitmap") << "bad.bmp" << QByteArray("BMxxxxxxxxxxxxxxxxxx") << "bad.bmp";
   }
   void aPictureThatCannotBeReadChangesNothing() {

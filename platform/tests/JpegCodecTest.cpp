@@ -173,9 +173,15 @@ Surface Busy(int width, int height) {
   });
 }
 
-// The message of a decode that fails with libjpeg's message number code.
-std::string JpegErrorText(int code, const std::string& meaning) {
-  return "JPEG エラー #" + std::to_string(code) + ": " + meaning;
+// What a damaged file's message asks the user to do.
+const std::string kSaveAgain = "元の画像からもう一度保存したファイルを開いてください。";
+
+// The message of a decode that fails with libjpeg's message number code: what happened, what
+// to do, and the number only as a detail at the end.
+std::string JpegErrorText(int code, const std::string& meaning,
+                          const std::string& advice = kSaveAgain) {
+  return "JPEG 画像を読み込めません。" + meaning + advice + "（JPEG エラー " +
+         std::to_string(code) + "）";
 }
 const std::string kEndsEarly = "画像データが途中で終わっています。";
 const std::string kFileEndsEarly = "ファイルが途中で終わっています。";
@@ -501,7 +507,9 @@ INSTANTIATE_TEST_SUITE_P(
                     JpegErrorText(JERR_INPUT_EMPTY, "ファイルが空です。"), false},
         BadJpegCase{"NotAJpeg",
                     [] { return Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}; },
-                    JpegErrorText(JERR_NO_SOI, "JPEG ファイルではありません。"), false},
+                    JpegErrorText(JERR_NO_SOI, "JPEG ファイルではありません。",
+                                  "画像ファイルかどうか、ファイルの名前と中身を確かめてください。"),
+                    false},
         // Rows are missing: libjpeg would fill them with grey.
         BadJpegCase{"TruncatedInThePixels",
                     [] {
@@ -571,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg.resize(100);
                       return jpeg;
                     },
-                    "JPEG エラー #", true},
+                    "（JPEG エラー ", true},
         BadJpegCase{"TwelveBitSamples",
                     [] {
                       Bytes jpeg = EncodeJpeg(Busy(16, 8));
@@ -579,7 +587,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return jpeg;
                     },
                     JpegErrorText(JERR_BAD_PRECISION,
-                                  "この精度（1 色 8 ビット以外）の JPEG には対応していません。"),
+                                  "この精度（1 色 8 ビット以外）の JPEG には対応していません。",
+                                  "ほかのプログラムで通常の JPEG か PNG に保存し直してから開いて"
+                                  "ください。"),
                     false},
         BadJpegCase{
             "HugeDimensions", [] { return WithFrameSize(EncodeJpeg(Busy(16, 8)), 65000, 65000); },
@@ -673,7 +683,8 @@ TEST(DecodeJpeg, MemoryIsBoundedByWhatTheDataHoldsNotByTheHeader) {
       {"progressive",
        ClaimingSize(WriteForeignJpeg({JCS_RGB, 3, JCS_YCbCr, false, true}, 16, 8, small), 16383,
                     16383),
-       JpegErrorText(JERR_NO_BACKING_STORE, "ファイルの大きさに見合わない大きな画像です。")},
+       JpegErrorText(JERR_NO_BACKING_STORE, "ファイルの大きさに見合わない大きな画像です。",
+                     "画像を小さくしてから開いてください。")},
       // Its data ends with the end marker, after which the decoder would make up zeros for
       // every missing row: refused by the limit of pixels a byte can hold.
       {"arithmetic",
@@ -778,7 +789,8 @@ TEST(JpegFile, SavesAndLoadsUnderANonAsciiName) {
   EXPECT_TRUE(NearColour(loaded.ScanLine(8)[16], Bgr(30, 60, 90), 2));
 }
 
-// The number stays at the start of the message; what it means and the file's name follow.
+// The message names the file, says what happened and what to do; libjpeg's number comes
+// last, as a detail.
 TEST(JpegFile, ErrorsNameTheFileAndSayWhatHappened) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -794,9 +806,10 @@ TEST(JpegFile, ErrorsNameTheFileAndSayWhatHappened) {
     LoadJpegFile(path, picture);
     FAIL() << "no error";
   } catch (const EPlatformError& e) {
-    EXPECT_EQ(std::string(e.what()), "JPEG エラー #117: 画像ファイル \"" +
+    EXPECT_EQ(std::string(e.what()), "画像ファイル \"" +
                                          QDir::toNativeSeparators(path).toStdString() +
-                                         "\" を読み込めません。画像データが途中で終わっています。");
+                                         "\" を読み込めません。画像データが途中で終わっています。" +
+                                         kSaveAgain + "（JPEG エラー 117）");
   }
   EXPECT_EQ(picture, Sentinel());
 }

@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "TaggedPictures.h"
+#include "platform/AvifEncoder.h"
 #include "platform/JpegCodec.h"
 #include "platform/PictureFiles.h"
 #include "platform/SurfaceImages.h"
+#include "platform/WebpCodec.h"
 #include "platform/WholeFiles.h"
 #include "support/AppError.h"
 
@@ -586,31 +589,45 @@ TEST_F(PictureFilesTest, ToQImageIsAnOpaqueCopy) {
   EXPECT_EQ(back, WithoutFourthByte(picture));
 }
 
-// ---- opening by extension ----
+// ---- opening by content ----
 
-TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
-  const Surface white(16, 8);
-  const std::vector<uint8_t> jpeg = EncodeJpeg(white);
-  const Bytes jpegBytes(jpeg.begin(), jpeg.end());
+// The content says what a picture is, whatever its name: other names of the formats (".jfif",
+// ".jpe", ".HIF"), no extension, a wrong or an unknown one. A file of no picture format is
+// not opened (false) when its name promises none, however it starts.
+TEST_F(PictureFilesTest, OpensEveryPictureByItsContentWhateverTheName) {
+  const Surface small(16, 8);
+  const auto bytesOf = [](const std::vector<uint8_t>& file) {
+    return Bytes(file.begin(), file.end());
+  };
+  const Bytes jpeg = bytesOf(EncodeJpeg(small));
   const Bytes bmp = MakeBmp(2, 2, 24, 0, {}, Bytes(16, 255));
   const Bytes png = MakePng(3, 1, 8, 2, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
+  const Bytes webp = bytesOf(EncodeWebp(Surface(5, 4), {90, true, false}));
+  const Bytes heic = tagged::Heic(tagged::Opaque(Surface(6, 4)));
+  const Bytes avif = bytesOf(EncodeAvif(Surface(7, 4)));
+  const std::string textWords = "BM and then words, a text that starts like a bitmap\n";
+  const Bytes text(textWords.begin(), textWords.end());
+  const Bytes empty;
   const struct {
     const char* name;
     const Bytes* file;
     bool loads;
     int width;
   } cases[] = {
-      {"a.jpg", &jpegBytes, true, 16},
-      {"b.JPG", &jpegBytes, true, 16},
-      {"c.jpeg", &jpegBytes, true, 16},
-      {"d.Jpeg", &jpegBytes, true, 16},
-      {"e.bmp", &bmp, true, 2},
-      {"f.BMP", &bmp, true, 2},
-      {"g.png", &png, true, 3},
-      {"h.PNG", &png, true, 3},
-      {"i.ico", &bmp, false, 0},
-      {"jpg", &jpegBytes, false, 0},
-      {"k.jpg.bak", &jpegBytes, false, 0},
+      {"a.jpg", &jpeg, true, 16},     {"b.JPG", &jpeg, true, 16},
+      {"c.jpeg", &jpeg, true, 16},    {"d.Jpeg", &jpeg, true, 16},
+      {"e.jfif", &jpeg, true, 16},    {"f.JPE", &jpeg, true, 16},
+      {"g.jif", &jpeg, true, 16},     {"jpg", &jpeg, true, 16},
+      {"photo", &jpeg, true, 16},     {"k.jpg.bak", &jpeg, true, 16},
+      {"e.bmp", &bmp, true, 2},       {"f.BMP", &bmp, true, 2},
+      {"i.ico", &bmp, true, 2},       {"j.dib", &bmp, true, 2},
+      {"g.png", &png, true, 3},       {"h.PNG", &png, true, 3},
+      {"p.txt", &png, true, 3},       {"w.webp", &webp, true, 5},
+      {"w.gif", &webp, true, 5},      {"IMG_0001.HIF", &heic, true, 6},
+      {"IMG_0002", &heic, true, 6},   {"a.avif", &avif, true, 7},
+      {"a.heic", &avif, true, 7},     {"a.jpg.download", &avif, true, 7},
+      {"notes.txt", &text, false, 0}, {"notes", &text, false, 0},
+      {"empty", &empty, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -621,6 +638,28 @@ TEST_F(PictureFilesTest, OpensByExtensionWithoutRegardToCase) {
     } else {
       EXPECT_EQ(picture, Sentinel());
     }
+  }
+}
+
+// A file of no picture format whose name promises one is refused with that format's words.
+TEST_F(PictureFilesTest, ANamedPictureOfNoFormatIsRefusedAsTheNameSays) {
+  const std::string words = "BM and then words";
+  const Bytes text(words.begin(), words.end());
+  const std::pair<const char*, QString> cases[] = {
+      {"a.jfif", QStringLiteral("JPEG")},
+      {"a.dib", QStringLiteral("ファイルが途中で終わっています")},
+      {"a.HIF", QStringLiteral("を読み込めません")},
+  };
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    Surface picture = Sentinel();
+    try {
+      LoadPictureFile(Write(QString::fromLatin1(name), text), picture);
+      ADD_FAILURE() << "opened";
+    } catch (const EPlatformError& error) {
+      EXPECT_TRUE(QString::fromUtf8(error.what()).contains(kind)) << error.what();
+    }
+    EXPECT_EQ(picture, Sentinel());
   }
 }
 
@@ -802,7 +841,9 @@ TEST_F(PictureFilesTest, SaveOnAReadOnlyFileSystemSaysSo) {
 
 // Every format goes through the same safe save: the encoder's bytes land in the file as
 // they are, the permission bits stay, and a file with two names keeps both.
-TEST_F(PictureFilesTest, SavesKeepPermissionsAndHardLinks) {
+// A saved picture keeps its permission bits; another name (hard link) of the old file keeps
+// the old bytes, so that a save killed midway never leaves the only copy half-written.
+TEST_F(PictureFilesTest, SavesKeepPermissionsAndLeaveOtherLinksTheOldBytes) {
   const Surface picture = Banner();
   for (const char* name : {"linked.jpg", "linked.bmp", "linked.png"}) {
     SCOPED_TRACE(name);
@@ -811,11 +852,11 @@ TEST_F(PictureFilesTest, SavesKeepPermissionsAndHardLinks) {
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     SavePicture(picture, path);
-    EXPECT_EQ(Read(other), Read(path));
+    EXPECT_EQ(Read(other), QByteArray("old"));
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(status.st_nlink, 2u);
+    EXPECT_EQ(status.st_nlink, 1u);
     if (SaveFormatForPath(path) == PictureFormat::Jpeg) {
       const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
       EXPECT_EQ(Read(path),

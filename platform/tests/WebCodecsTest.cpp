@@ -771,7 +771,7 @@ TEST_F(OpenPictureFileTest, ContentOfNoKnownFormatIsRefusedAsItsNameSays) {
     EXPECT_EQ(picture, Sentinel());
   }
   Surface picture = Sentinel();
-  EXPECT_FALSE(LoadPictureFile(Write(QStringLiteral("a.gif"), LosslessWebp(Tiles(4, 4))), picture));
+  EXPECT_FALSE(LoadPictureFile(Write(QStringLiteral("a.gif"), Bytes(300, 0x42)), picture));
   EXPECT_EQ(picture, Sentinel());
 }
 

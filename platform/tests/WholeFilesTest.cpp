@@ -60,7 +60,9 @@ TEST(WholeFiles, FileErrorReasonsSayWhatHappened) {
       {EFAULT, "プログラムの内部エラーです。"},
       {ECANCELED, "操作が取り消されました。"},
       // Only a number no file operation gives is shown as the number.
-      {EDOM, "エラー番号 33"},
+      {EDOM,
+       "思いがけないエラーです。もう一度試し、続くときは別の場所を選んでください（エラー番号 "
+       "33）。"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FileErrorReason(c.error).toStdString(), c.text) << c.error;

@@ -114,6 +114,11 @@ TEST_F(ProjectPictureTest, BaseLoadsByExtension) {
       EXPECT_EQ(loaded, picture) << c.Name.toStdString();
     }
   }
+  // A file of no picture format whose name promises none is not opened.
+  QFile text(Path(QStringLiteral("a.gif")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("GIF89a? no, just words");
+  text.close();
   Surface untouched = picture;
   EXPECT_FALSE(LoadPictureFile(Path(QStringLiteral("a.gif")), untouched));
   EXPECT_EQ(untouched, picture);

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,9 +160,10 @@ TEST_F(TextFilesTest, FileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"settings.ini"});
 }
 
-// A hard link is another name of the same file: both names must show the new content, so
-// the file is written in place rather than replaced by a new one.
-TEST_F(TextFilesTest, SaveTextFileKeepsHardLinksTogether) {
+// A hard link is another name of the same file. Writing it in place would risk the only copy
+// (a crash midway leaves neither content), so the saved name gets a new file and the other
+// name keeps the old content.
+TEST_F(TextFilesTest, ASavedNameWithAnotherLinkGetsANewFile) {
   const std::string path = Folder.Path("a.ini");
   TempFolder::Write(path, "old content, longer than the new");
   ASSERT_EQ(link(path.c_str(), Folder.Path("b.ini").c_str()), 0);
@@ -168,11 +172,335 @@ TEST_F(TextFilesTest, SaveTextFileKeepsHardLinksTogether) {
   ASSERT_TRUE(SaveTextFile(path, "new"));
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_nlink, 2u);
-  EXPECT_EQ(TempFolder::Read(Folder.Path("b.ini")), "new\r\n");
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 1u);
   EXPECT_EQ(TempFolder::Read(path), "new\r\n");
+  EXPECT_EQ(TempFolder::Read(Folder.Path("b.ini")), "old content, longer than the new");
   EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"a.ini", "b.ini"}));
+}
+
+// ---- the system calls failed or stopped on purpose, through FileReplacer::Calls ----
+
+// The calls a test can fail or stop at.
+enum class Call { None, Open, Write, Sync, Name, Rename, RenameNoReplace, Close, Truncate };
+
+// What the calls do in a test: fail with an errno, or end the process there as a kill would
+// (a write first writing half of its bytes), and the order in which they came.
+struct Injected {
+  Call At = Call::None;
+  int Error = 0;           // the errno the call fails with
+  bool Kill = false;       // the process ends (_exit) at the call instead
+  std::vector<Call> Made;  // the calls made, in order
+  int WrittenFd = -1;      // the descriptor the bytes went to
+  std::vector<int> Synced;
+};
+Injected injected;
+
+Injected Failing(Call at, int error) {
+  Injected calls;
+  calls.At = at;
+  calls.Error = error;
+  return calls;
+}
+
+Injected Killing(Call at) {
+  Injected calls;
+  calls.At = at;
+  calls.Kill = true;
+  return calls;
+}
+
+constexpr int kKilled = 77;
+
+// Fails or stops the call when it is the chosen one; true when the real call is to be made.
+bool Go(Call call) {
+  injected.Made.push_back(call);
+  if (injected.At != call) return true;
+  if (injected.Kill) _exit(kKilled);
+  errno = injected.Error;
+  return false;
+}
+
+const FileCalls kInjectedCalls = [] {
+  FileCalls calls = FileCalls::System();
+  calls.Open = [](const char* path, int flags, mode_t mode) {
+    // Only the unnamed temporary file: a file system without them refuses it.
+    if ((flags & O_TMPFILE) == O_TMPFILE && !Go(Call::Open)) return -1;
+    return FileCalls::System().Open(path, flags, mode);
+  };
+  calls.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+    injected.WrittenFd = fd;
+    if (injected.At == Call::Write && injected.Kill) {
+      FileCalls::System().Write(fd, data, size / 2);
+    }
+    if (!Go(Call::Write)) return -1;
+    return FileCalls::System().Write(fd, data, size);
+  };
+  calls.WriteAt = [](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+    injected.WrittenFd = fd;
+    if (injected.At == Call::Write && injected.Kill) {
+      FileCalls::System().WriteAt(fd, data, size / 2, offset);
+    }
+    if (!Go(Call::Write)) return -1;
+    return FileCalls::System().WriteAt(fd, data, size, offset);
+  };
+  calls.Sync = [](int fd) {
+    injected.Synced.push_back(fd);
+    return Go(Call::Sync) ? FileCalls::System().Sync(fd) : -1;
+  };
+  calls.Truncate = [](int fd, off_t length) {
+    return Go(Call::Truncate) ? FileCalls::System().Truncate(fd, length) : -1;
+  };
+  calls.Close = [](int fd) {
+    const bool go = Go(Call::Close);
+    const int closed = FileCalls::System().Close(fd);  // the descriptor is gone either way
+    return go ? closed : -1;
+  };
+  calls.NameOpenFile = [](int fd, const char* name) {
+    return Go(Call::Name) ? FileCalls::System().NameOpenFile(fd, name) : -1;
+  };
+  calls.Rename = [](const char* from, const char* to) {
+    return Go(Call::Rename) ? FileCalls::System().Rename(from, to) : -1;
+  };
+  calls.RenameNoReplace = [](const char* from, const char* to) {
+    return Go(Call::RenameNoReplace) ? FileCalls::System().RenameNoReplace(from, to) : -1;
+  };
+  return calls;
+}();
+
+// Puts the injected calls in place for a test and the system's back after it.
+class InjectedCallsTest : public TextFilesTest {
+ protected:
+  void SetUp() override {
+    TextFilesTest::SetUp();
+    injected = Injected{};
+    FileReplacer::Calls = &kInjectedCalls;
+    savedUnnamed_ = FileReplacer::UnnamedTemporaryFiles;
+  }
+  void TearDown() override {
+    FileReplacer::Calls = nullptr;
+    FileReplacer::UnnamedTemporaryFiles = savedUnnamed_;
+  }
+
+ private:
+  bool savedUnnamed_ = true;
+};
+
+struct FailedCallCase {
+  const char* Name;
+  Call At;
+  int Error;
+  bool Unnamed;  // unnamed temporary files are tried
+  bool Exists;   // an old file is replaced
+  int Expected;  // the save's errno; 0: it succeeds
+};
+
+// Where the file system refuses unnamed temporary files, the save goes on through a named
+// one; any other failure fails the save and leaves the old file (or none) and nothing else.
+const FailedCallCase kFailedCallCases[] = {
+    {"no unnamed files, new", Call::Open, EOPNOTSUPP, true, false, 0},
+    {"no unnamed files, replacing", Call::Open, EOPNOTSUPP, true, true, 0},
+    {"unnamed files refused otherwise", Call::Open, EISDIR, true, true, 0},
+    {"disk full while writing", Call::Write, ENOSPC, true, true, ENOSPC},
+    {"disk full while writing, named", Call::Write, ENOSPC, false, true, ENOSPC},
+    {"flush fails", Call::Sync, EIO, true, true, EIO},
+    {"flush fails, new", Call::Sync, EIO, true, false, EIO},
+    {"flush fails, named", Call::Sync, EIO, false, true, EIO},
+    {"naming fails", Call::Name, EMLINK, true, true, EMLINK},
+    {"naming a new file fails", Call::Name, EMLINK, true, false, EMLINK},
+    {"close fails", Call::Close, EIO, true, true, EIO},
+    {"close fails, new", Call::Close, EIO, true, false, EIO},
+    {"rename fails", Call::Rename, EXDEV, true, true, EXDEV},
+    {"rename fails, named", Call::Rename, EXDEV, false, true, EXDEV},
+};
+
+TEST_F(InjectedCallsTest, AFailedCallKeepsTheOldFileAndLeavesNothing) {
+  for (const FailedCallCase& c : kFailedCallCases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Folder.Path("banner.jpg");
+    if (c.Exists) TempFolder::Write(path, "old");
+    FileReplacer::UnnamedTemporaryFiles = c.Unnamed;
+    injected = Failing(c.At, c.Error);
+    int error = 0;
+    EXPECT_EQ(ReplaceFileContent(path, "new bytes", &error), c.Expected == 0);
+    EXPECT_EQ(error, c.Expected);
+    EXPECT_NE(std::find(injected.Made.begin(), injected.Made.end(), c.At), injected.Made.end())
+        << "the call was never made";
+    if (c.Expected == 0) {
+      EXPECT_EQ(TempFolder::Read(path), "new bytes");
+    } else if (c.Exists) {
+      EXPECT_EQ(TempFolder::Read(path), "old");
+    }
+    EXPECT_EQ(Folder.Names(), c.Exists || c.Expected == 0 ? std::vector<std::string>{"banner.jpg"}
+                                                          : std::vector<std::string>{});
+    std::filesystem::remove(path);
+  }
+}
+
+// A write may take fewer bytes than it was given, or be interrupted by a signal before it
+// takes any (EINTR): the save goes on until every byte is written, in place or not.
+TEST_F(InjectedCallsTest, ShortAndInterruptedWritesStillWriteEveryByte) {
+  static int calls = 0;
+  FileCalls stingy = kInjectedCalls;
+  stingy.Write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (++calls % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileCalls::System().Write(fd, data, std::min<std::size_t>(size, 3));
+  };
+  stingy.WriteAt = [](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+    if (++calls % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileCalls::System().WriteAt(fd, data, std::min<std::size_t>(size, 3), offset);
+  };
+  FileReplacer::Calls = &stingy;
+  const std::string bytes = "twenty-six letters, a to z";
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    FileReplacer::UnnamedTemporaryFiles = unnamed;
+    calls = 0;
+    const std::string path = Folder.Path("banner.jpg");
+    TempFolder::Write(path, "old");
+    int error = 0;
+    EXPECT_TRUE(ReplaceFileContent(path, bytes, &error)) << error;
+    EXPECT_EQ(TempFolder::Read(path), bytes);
+    EXPECT_GT(calls, 10);
+  }
+}
+
+// The new bytes reach the disk before the file takes a name (its own or the temporary one
+// the rename gives up), so a crash never leaves the name on a file whose bytes are lost.
+TEST_F(InjectedCallsTest, TheNewFileIsFlushedBeforeItIsNamed) {
+  struct Case {
+    const char* Name;
+    bool Unnamed;
+    bool Exists;
+    bool Replace;
+    Call Naming;
+  };
+  const Case cases[] = {
+      {"unnamed, new", true, false, true, Call::Name},
+      {"unnamed, replacing", true, true, true, Call::Name},
+      {"named, replacing", false, true, true, Call::Rename},
+      {"named, new only", false, false, false, Call::RenameNoReplace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Folder.Path("banner.jpg");
+    std::filesystem::remove(path);
+    if (c.Exists) TempFolder::Write(path, "old");
+    FileReplacer::UnnamedTemporaryFiles = c.Unnamed;
+    injected = Injected{};
+    FileReplacer file(path, c.Replace);
+    ASSERT_TRUE(file.Begin() && file.Write("new bytes", 9) && file.Commit()) << file.Error();
+    const auto sync = std::find(injected.Made.begin(), injected.Made.end(), Call::Sync);
+    const auto named = std::find(injected.Made.begin(), injected.Made.end(), c.Naming);
+    ASSERT_NE(named, injected.Made.end());
+    EXPECT_LT(sync, named) << "named before the flush, or never flushed";
+    EXPECT_NE(std::find(injected.Synced.begin(), injected.Synced.end(), injected.WrittenFd),
+              injected.Synced.end())
+        << "the written file itself was not flushed";
+  }
+}
+
+// A save killed at any step (here ended at the chosen call, a write after half its bytes)
+// leaves each name with a whole content, old or new; a second name (hard link) of the file
+// keeps the old one.
+TEST_F(InjectedCallsTest, ASaveKilledAtAnyCallKeepsAWholeFile) {
+  const Call steps[] = {Call::Write, Call::Truncate, Call::Sync,
+                        Call::Name,  Call::Close,    Call::Rename};
+  const std::string old = "the old picture's bytes, longer than the new ones";
+  for (const bool linked : {false, true}) {
+    for (const Call step : steps) {
+      SCOPED_TRACE(testing::Message() << (linked ? "linked, " : "") << "call " << int(step));
+      const std::string path = Folder.Path("banner.jpg");
+      const std::string other = Folder.Path("copy.jpg");
+      TempFolder::Write(path, old);
+      if (linked) {
+        ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+      }
+      const int status = InChildProcess([&] {
+        injected = Killing(step);
+        return ReplaceFileContent(path, "new bytes") ? 0 : 1;
+      });
+      EXPECT_TRUE(status == kKilled || status == 0) << status;
+      const std::string now = TempFolder::Read(path);
+      EXPECT_TRUE(now == old || now == "new bytes") << now;
+      if (linked) {
+        EXPECT_EQ(TempFolder::Read(other), old);
+      }
+      std::filesystem::remove(path);
+      std::filesystem::remove(other);
+      // A kill between naming and renaming may leave a hidden file; nothing else is left.
+      for (const std::string& name : Folder.Names()) {
+        EXPECT_EQ(name.rfind(".banner.jpg.", 0), 0u) << name;
+        std::filesystem::remove(Folder.Path(name));
+      }
+    }
+  }
+}
+
+// A replace killed between naming its file and the rename leaves ".banner.jpg.XXXXXX"; the
+// next save of banner.jpg removes it once it is a minute old, and nothing else: not a fresh
+// one (a save may be running), not one a running save holds locked, not one with a second
+// name, nor another file's or another pattern's.
+TEST_F(InjectedCallsTest, TheNextSaveRemovesTheLeftoverOfAKilledOne) {
+  const std::string path = Folder.Path("banner.jpg");
+  TempFolder::Write(path, "old");
+  const int status = InChildProcess([&] {
+    injected = Killing(Call::Rename);
+    return ReplaceFileContent(path, "new bytes") ? 0 : 1;
+  });
+  ASSERT_EQ(status, kKilled);
+  std::vector<std::string> names = Folder.Names();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string leftover = names[0];
+  ASSERT_EQ(leftover.rfind(".banner.jpg.", 0), 0u) << leftover;
+  ASSERT_EQ(leftover.size(), std::string(".banner.jpg.").size() + 6);
+
+  const auto age = [&](const std::string& name) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Folder.Path(name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  age(leftover);
+  const std::vector<std::string> kept = {
+      ".banner.jpg.Fresh1", ".banner.jpg.Locked",  ".banner.jpg.Linked", ".other.jpg.Abc123",
+      ".banner.jpg.Abc12",  ".banner.jpg.Abc1234", ".banner.jpg.Ab-123", "banner.jpg.Abc123",
+      ".banner.jpg.Folder", ".banner.jpg.Symlnk",
+  };
+  for (const std::string& name : kept) {
+    if (name == ".banner.jpg.Folder") {
+      ASSERT_EQ(mkdir(Folder.Path(name).c_str(), 0755), 0);
+    } else if (name == ".banner.jpg.Symlnk") {
+      ASSERT_EQ(symlink(leftover.c_str(), Folder.Path(name).c_str()), 0);
+    } else {
+      TempFolder::Write(Folder.Path(name), "someone's");
+    }
+    if (name != ".banner.jpg.Fresh1") age(name);
+  }
+  ASSERT_EQ(link(Folder.Path(".banner.jpg.Linked").c_str(), Folder.Path("elsewhere").c_str()), 0);
+  const int locked = open(Folder.Path(".banner.jpg.Locked").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  ASSERT_EQ(flock(locked, LOCK_EX), 0);
+
+  ASSERT_TRUE(SaveTextFile(path, "saved again"));
+  close(locked);
+  std::vector<std::string> expected = kept;
+  expected.push_back("banner.jpg");
+  expected.push_back("elsewhere");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Folder.Names(), expected);
+  EXPECT_EQ(TempFolder::Read(path), "saved again\r\n");
+
+  // The folder was listed once; a save of another name in it still finds its own leftover.
+  ASSERT_TRUE(SaveTextFile(Folder.Path("other.jpg"), "other"));
+  expected.erase(std::find(expected.begin(), expected.end(), ".other.jpg.Abc123"));
+  expected.push_back("other.jpg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Folder.Names(), expected);
 }
 
 // Saves by another user than the file's or the folder's owner. The user "nobody" (65534)
@@ -280,28 +608,33 @@ TEST_F(TextFilesTest, SaveTextFileThroughLinkReplacesTheLinkedFile) {
 // A replacer that writes new files only keeps whatever takes the name between its start and
 // its commit: a file, or a link (dangling here, so following it would create its target).
 TEST_F(TextFilesTest, NewFileOnlyKeepsWhatAppearsBeforeTheCommit) {
-  for (const bool link : {false, true}) {
-    SCOPED_TRACE(link ? "a link" : "a file");
-    const std::string path = Folder.Path("new.txt");
-    FileReplacer file(path, false);
-    ASSERT_TRUE(file.Begin());
-    ASSERT_TRUE(file.Write("mine", 4));
-    if (link) {
-      ASSERT_EQ(symlink("elsewhere.txt", path.c_str()), 0);
-    } else {
-      TempFolder::Write(path, "theirs");
+  const bool savedUnnamed = FileReplacer::UnnamedTemporaryFiles;
+  for (const bool unnamed : {true, false})
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(link ? "a link" : "a file");
+      SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+      FileReplacer::UnnamedTemporaryFiles = unnamed;
+      const std::string path = Folder.Path("new.txt");
+      FileReplacer file(path, false);
+      ASSERT_TRUE(file.Begin());
+      ASSERT_TRUE(file.Write("mine", 4));
+      if (link) {
+        ASSERT_EQ(symlink("elsewhere.txt", path.c_str()), 0);
+      } else {
+        TempFolder::Write(path, "theirs");
+      }
+      EXPECT_FALSE(file.Commit());
+      EXPECT_EQ(file.Error(), EEXIST);
+      EXPECT_EQ(Folder.Names(), std::vector<std::string>{"new.txt"});
+      struct stat status {};
+      ASSERT_EQ(lstat(path.c_str(), &status), 0);
+      EXPECT_EQ(S_ISLNK(status.st_mode), link);
+      if (!link) {
+        EXPECT_EQ(TempFolder::Read(path), "theirs");
+      }
+      ASSERT_EQ(unlink(path.c_str()), 0);
     }
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.Error(), EEXIST);
-    EXPECT_EQ(Folder.Names(), std::vector<std::string>{"new.txt"});
-    struct stat status {};
-    ASSERT_EQ(lstat(path.c_str(), &status), 0);
-    EXPECT_EQ(S_ISLNK(status.st_mode), link);
-    if (!link) {
-      EXPECT_EQ(TempFolder::Read(path), "theirs");
-    }
-    ASSERT_EQ(unlink(path.c_str()), 0);
-  }
+  FileReplacer::UnnamedTemporaryFiles = savedUnnamed;
   // Nothing in the way: the new file is written.
   FileReplacer file(Folder.Path("new.txt"), false);
   ASSERT_TRUE(file.Begin() && file.Write("mine", 4) && file.Commit());
