@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <cmath>
 #include <exception>
 
 #include "app/widgets/FormParts.h"
@@ -143,7 +144,9 @@ QString FormatName(PictureFormat format) {
 
 QString FileSizeText(qint64 bytes) {
   if (bytes < 1024) return QStringLiteral("%1 バイト").arg(bytes);
-  if (bytes < 1024 * 1024) return QStringLiteral("%1 KB").arg(bytes / 1024.0, 0, 'f', 1);
+  // Kilobytes only while they show below 1024.0: 1,048,575 bytes would read "1024.0 KB".
+  const double kilobytes = bytes / 1024.0;
+  if (std::round(kilobytes * 10) < 10240) return QStringLiteral("%1 KB").arg(kilobytes, 0, 'f', 1);
   return QStringLiteral("%1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1);
 }
 

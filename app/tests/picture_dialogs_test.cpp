@@ -391,7 +391,8 @@ class PictureDialogsTest : public QObject {
     QCOMPARE(OneXName(QStringLiteral("/p.d/banner")), QStringLiteral("/p.d/banner@1x"));
   }
 
-  // The estimate's unit changes at 1 KB = 1,024 bytes and 1 MB = 1,024 KB exactly.
+  // The estimate's unit changes at 1 KB = 1,024 bytes, and to MB where kilobytes would show as
+  // 1024.0 KB.
   void fileSizesAtTheUnitsEdges_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("shown");
@@ -399,6 +400,9 @@ class PictureDialogsTest : public QObject {
     QTest::newRow("one byte short of 1 KB") << qint64{1023} << QStringLiteral("1023 バイト");
     QTest::newRow("1 KB") << qint64{1024} << QStringLiteral("1.0 KB");
     QTest::newRow("1 KB and a half") << qint64{1536} << QStringLiteral("1.5 KB");
+    QTest::newRow("shows as 1024.0 KB") << qint64{1048525} << QStringLiteral("1.0 MB");
+    QTest::newRow("one byte short of 1 MB") << qint64{1048575} << QStringLiteral("1.0 MB");
+    QTest::newRow("last that shows as KB") << qint64{1048524} << QStringLiteral("1023.9 KB");
     QTest::newRow("1 MB") << qint64{1048576} << QStringLiteral("1.0 MB");
     QTest::newRow("1 GB") << (qint64{1} << 30) << QStringLiteral("1024.0 MB");
   }
