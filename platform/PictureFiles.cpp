@@ -4,6 +4,7 @@
 #include <QColorSpace>
 #include <QImageWriter>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "platform/AvifEncoder.h"
@@ -134,6 +135,19 @@ void LoadBitmapFile(const QString& path, Surface& picture) {
 
 bool IsPictureName(const QString& path) {
   return ContentByExtension(LowerExtension(path)) != Content::Unknown;
+}
+
+bool IsPictureFile(const QString& path) {
+  if (IsPictureName(path)) return true;
+  // Only a regular file is looked into: a FIFO would keep the look waiting for a writer.
+  if (KindOfPath(path) != PathKind::Regular) return false;
+  try {
+    const QByteArray head = ReadPictureBytes(path, kContentHead);
+    return ContentOf(reinterpret_cast<const uint8_t*>(head.constData()),
+                     static_cast<size_t>(head.size())) != Content::Unknown;
+  } catch (const std::exception&) {
+    return false;  // what cannot be read is no picture to the look; the open says why
+  }
 }
 
 QStringList PictureNamePatterns() {

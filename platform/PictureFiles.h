@@ -53,6 +53,10 @@ void DecodeBitmap(const uint8_t* data, size_t size, Surface& picture, const QStr
 // or ".avif". LoadPictureFile opens other names too, by content.
 bool IsPictureName(const QString& path);
 
+// Whether the file is a picture by its name, or else by its first bytes (a JPEG named
+// ".jfif.bak", a photo without an extension). A file that cannot be read is none.
+bool IsPictureFile(const QString& path);
+
 // Those extensions as file dialog patterns ("*.jpg", ...), JPEG first.
 QStringList PictureNamePatterns();
 

@@ -79,8 +79,8 @@ void PreviewWindow::FilesDropped(const QStringList& paths) {
     emit projectDropped(name);
     return;
   }
-  // Any name the open command opens goes straight in; any other asks first.
-  if (!IsPictureName(name)) {
+  // A picture, by its name or its bytes, goes straight in; any other file asks first.
+  if (!IsPictureFile(name)) {
     raise();
     activateWindow();
     if (ConfirmDeclined(

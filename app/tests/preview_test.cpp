@@ -337,6 +337,12 @@ class PreviewTest : public QObject {
     QTest::newRow("BMP") << QStringLiteral("picture.bmp") << QStringLiteral("BMP");
     QTest::newRow("WebP, upper-case extension")
         << QStringLiteral("picture.WEBP") << QStringLiteral("WEBP");
+    // A picture is told by its bytes: a name that says nothing still opens without a question.
+    QTest::newRow("JPEG without an extension") << QStringLiteral("IMG_0001") << QString();
+    QTest::newRow("PNG named as a backup")
+        << QStringLiteral("banner.png.bak") << QStringLiteral("PNG");
+    QTest::newRow("WebP named as a download")
+        << QStringLiteral("photo.part") << QStringLiteral("WEBP");
   }
   void droppingOnePictureLoadsIt() {
     QFETCH(QString, name);
