@@ -136,6 +136,8 @@ int64_t CountedPosition(void* bytes) {
 }
 
 int CountedRead(void* out, size_t count, void* user) {
+  // libheif asks for empty reads too, into no buffer at all: nothing to copy, no tile to count.
+  if (count == 0) return 0;
   auto* bytes = static_cast<CountedBytes*>(user);
   if (bytes->Decoding && --bytes->ReadsLeft < 0) {
     // libheif takes a failed read of coded data for its own fault (an assertion), so the
