@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -88,67 +89,24 @@ std::array<double, 3> LittleCmsSrgb(const Bytes& profile, const std::array<uint8
 // less each amount; without, the amounts themselves.
 Bytes CmykJpeg(const std::array<uint8_t, 4>& ink, bool adobe, const Bytes& profile, int width = 16,
                int height = 8) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, JCS_CMYK);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_start_compress(&cinfo, TRUE);
-  if (!profile.empty()) jpeg_write_icc_profile(&cinfo, profile.data(), unsigned(profile.size()));
-  std::vector<JSAMPLE> row(size_t(width) * 4);
-  for (int x = 0; x < width; ++x) {
-    for (int i = 0; i < 4; ++i) {
-      row[size_t(x) * 4 + size_t(i)] = JSAMPLE(adobe ? 255 - ink[size_t(i)] : ink[size_t(i)]);
+  const auto cmyk = [adobe](jpeg_compress_struct& cinfo) {
+    jpeg_set_colorspace(&cinfo, JCS_CMYK);
+    cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+  };
+  const auto fill = [&](JSAMPLE* row, int) {
+    for (int x = 0; x < width; ++x) {
+      for (int i = 0; i < 4; ++i) {
+        row[size_t(x) * 4 + size_t(i)] = JSAMPLE(adobe ? 255 - ink[size_t(i)] : ink[size_t(i)]);
+      }
     }
-  }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  };
+  return EncodeTestJpeg(width, height, 4, JCS_CMYK, cmyk, fill, {}, profile);
 }
 
 // A grey JPEG of one level.
 Bytes GreyJpeg(int level, const Bytes& profile) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = 16;
-  cinfo.image_height = 8;
-  cinfo.input_components = 1;
-  cinfo.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  if (!profile.empty()) jpeg_write_icc_profile(&cinfo, profile.data(), unsigned(profile.size()));
-  std::vector<JSAMPLE> row(16, JSAMPLE(level));
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  const auto fill = [level](JSAMPLE* row, int) { std::fill(row, row + 16, JSAMPLE(level)); };
+  return EncodeTestJpeg(16, 8, 1, JCS_GRAYSCALE, {}, fill, {}, profile);
 }
 
 Surface Flat(Pixel colour, int width = 16, int height = 8) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,9 +94,13 @@ inline Bytes DisplayP3LikeProfile() {
                     cmsBuildParametricToneCurve(nullptr, 4, srgbCurve));
 }
 
-// A JPEG of the picture (quality 100, colour at full resolution) with an EXIF block in
-// APP1 and a colour profile in APP2 when given.
-inline Bytes TaggedJpeg(const Surface& picture, const Bytes& exif, const Bytes& profile) {
+// A JPEG at quality 100 of width x height pixels of components samples each in space;
+// settings adjusts the compressor after its defaults, fill writes row y's samples, and an
+// EXIF block (APP1) and a colour profile (APP2) are written when given.
+inline Bytes EncodeTestJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                            const std::function<void(jpeg_compress_struct&)>& settings,
+                            const std::function<void(JSAMPLE* row, int y)>& fill, const Bytes& exif,
+                            const Bytes& profile) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);
@@ -103,29 +108,21 @@ inline Bytes TaggedJpeg(const Surface& picture, const Bytes& exif, const Bytes& 
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(picture.Width());
-  cinfo.image_height = JDIMENSION(picture.Height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 100, TRUE);
-  for (int i = 0; i < cinfo.num_components; ++i) {
-    cinfo.comp_info[i].h_samp_factor = 1;
-    cinfo.comp_info[i].v_samp_factor = 1;
-  }
+  if (settings) settings(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   if (!exif.empty()) {
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
   }
   if (!profile.empty()) jpeg_write_icc_profile(&cinfo, profile.data(), unsigned(profile.size()));
-  std::vector<JSAMPLE> row(size_t(picture.Width()) * 3);
+  std::vector<JSAMPLE> row(size_t(width) * size_t(components));
   while (cinfo.next_scanline < cinfo.image_height) {
-    const Pixel* in = picture.ScanLine(int(cinfo.next_scanline));
-    for (int x = 0; x < picture.Width(); ++x) {
-      row[size_t(x) * 3] = JSAMPLE(Red(in[x]));
-      row[size_t(x) * 3 + 1] = JSAMPLE(Green(in[x]));
-      row[size_t(x) * 3 + 2] = JSAMPLE(Blue(in[x]));
-    }
+    fill(row.data(), int(cinfo.next_scanline));
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -134,6 +131,27 @@ inline Bytes TaggedJpeg(const Surface& picture, const Bytes& exif, const Bytes& 
   Bytes bytes(buffer, buffer + size);
   std::free(buffer);
   return bytes;
+}
+
+// A JPEG of the picture (quality 100, colour at full resolution) with an EXIF block in
+// APP1 and a colour profile in APP2 when given.
+inline Bytes TaggedJpeg(const Surface& picture, const Bytes& exif, const Bytes& profile) {
+  const auto fullResolution = [](jpeg_compress_struct& cinfo) {
+    for (int i = 0; i < cinfo.num_components; ++i) {
+      cinfo.comp_info[i].h_samp_factor = 1;
+      cinfo.comp_info[i].v_samp_factor = 1;
+    }
+  };
+  const auto fill = [&](JSAMPLE* row, int y) {
+    const Pixel* in = picture.ScanLine(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      row[size_t(x) * 3] = JSAMPLE(Red(in[x]));
+      row[size_t(x) * 3 + 1] = JSAMPLE(Green(in[x]));
+      row[size_t(x) * 3 + 2] = JSAMPLE(Blue(in[x]));
+    }
+  };
+  return EncodeTestJpeg(picture.Width(), picture.Height(), 3, JCS_RGB, fullResolution, fill, exif,
+                        profile);
 }
 
 // An 8-bit RGB PNG of the picture with an iCCP chunk holding the profile.

@@ -411,6 +411,21 @@ Bytes WithClaimedSize(Bytes file, uint32_t width, uint32_t height) {
   return file;
 }
 
+// The image coded as AVIF with every sample kept, fastest; the image is destroyed.
+Bytes EncodeLosslessAvif(avifImage* image) {
+  avifEncoder* encoder = avifEncoderCreate();
+  encoder->speed = AVIF_SPEED_FASTEST;
+  encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+  avifRWData output = AVIF_DATA_EMPTY;
+  EXPECT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
+  Bytes bytes(output.data, output.data + output.size);
+  avifRWDataFree(&output);
+  avifEncoderDestroy(encoder);
+  avifImageDestroy(image);
+  return bytes;
+}
+
 // An AVIF of the picture made by libavif with every sample kept (RGB as it is at 4:4:4, no
 // quantising), transparent by the fourth byte of the pixels when alpha is asked for. adjust,
 // when given, sets the file's rotation, mirror or crop.
@@ -428,17 +443,7 @@ Bytes LosslessAvif(const Surface& picture, bool alpha = false,
   rgb.rowBytes = uint32_t(picture.BytesPerLine());
   EXPECT_EQ(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
   if (adjust != nullptr) adjust(image);
-  avifEncoder* encoder = avifEncoderCreate();
-  encoder->speed = AVIF_SPEED_FASTEST;
-  encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
-  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
-  avifRWData output = AVIF_DATA_EMPTY;
-  EXPECT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
-  Bytes bytes(output.data, output.data + output.size);
-  avifRWDataFree(&output);
-  avifEncoderDestroy(encoder);
-  avifImageDestroy(image);
-  return bytes;
+  return EncodeLosslessAvif(image);
 }
 
 // A grey (4:0:0) AVIF whose left half codes the level left and right half right, in the
@@ -458,17 +463,7 @@ Bytes GreyAvif(avifRange range, uint8_t left, uint8_t right, bool transparency =
           x < 32 ? left : right;
     }
   }
-  avifEncoder* encoder = avifEncoderCreate();
-  encoder->speed = AVIF_SPEED_FASTEST;
-  encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
-  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
-  avifRWData output = AVIF_DATA_EMPTY;
-  EXPECT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
-  Bytes bytes(output.data, output.data + output.size);
-  avifRWDataFree(&output);
-  avifEncoderDestroy(encoder);
-  avifImageDestroy(image);
-  return bytes;
+  return EncodeLosslessAvif(image);
 }
 
 // An AVIF grid of columns x rows flat 64 x 64 tiles (libavif's smallest).
